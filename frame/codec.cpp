@@ -1,0 +1,263 @@
+// Statements walked through records: pairing values with descriptors, layout reuse, console lines.
+#include "frame/codec.h"
+
+#include <algorithm>
+#include <new>
+#include <stdexcept>
+
+#include "frame/failure.h"
+#include "frame/platform.h"
+
+namespace frame {
+namespace {
+
+[[noreturn]] void mismatch() { throw std::logic_error("value does not match its descriptor"); }
+
+// Walks one read statement: the current record and the position in the layout.
+class read_walk {
+ public:
+  read_walk(unit_file& file, int statement, const layout& lay)
+      : file_(file), statement_(statement), lay_(lay) {}
+
+  bool start() { return file_.next_record(statement_, &record_); }
+
+  // The next descriptor, reading a new record when the layout is used up.
+  const descriptor& next() {
+    if (index_ == lay_.fields.size()) {
+      if (!file_.next_record(statement_, &record_)) fail_end_of_file(file_.number(), statement_);
+      index_ = lay_.reuse_at;
+      column_ = 0;
+    }
+    return lay_.fields[index_++];
+  }
+
+  // The field of `w` columns at the current position, blank-padded past the record's end.
+  const char* field(std::size_t w) {
+    const char* p;
+    if (column_ + w <= record_.size()) {
+      p = record_.data() + column_;
+    } else {
+      padded_.assign(w, ' ');
+      if (column_ < record_.size())
+        std::memcpy(padded_.data(), record_.data() + column_, record_.size() - column_);
+      p = padded_.data();
+    }
+    return p;
+  }
+
+  std::int32_t integer(const descriptor& d) {
+    if (d.kind != descriptor_kind::i) mismatch();
+    std::size_t w = static_cast<std::size_t>(d.w);
+    const char* p = field(w);
+    auto r = read_int_field(p, p + w);
+    if (r.status != field_status::ok) fail_field(r.status, r.column, p, w);
+    column_ += w;
+    return r.value;
+  }
+
+  float real(const descriptor& d) {
+    if (d.kind != descriptor_kind::f && d.kind != descriptor_kind::e) mismatch();
+    std::size_t w = static_cast<std::size_t>(d.w);
+    const char* p = field(w);
+    auto r = read_real_field(p, p + w, d.d);
+    if (r.status != field_status::ok) fail_field(r.status, r.column, p, w);
+    column_ += w;
+    return r.value;
+  }
+
+  void text(const descriptor& d, char* target, std::size_t length) {
+    if (d.kind != descriptor_kind::a) mismatch();
+    std::memcpy(target, field(length), length);
+    column_ += length;
+  }
+
+  int statement() const { return statement_; }
+
+ private:
+  [[noreturn]] void fail_field(field_status status, std::size_t at, const char* p, std::size_t w) {
+    if (status == field_status::invalid_character)
+      fail_invalid_character(file_.number(), statement_, record_, column_ + at);
+    fail_number_range(file_.number(), statement_, std::string_view(p, w));
+  }
+
+  unit_file& file_;
+  int statement_;
+  const layout& lay_;
+  std::string_view record_;
+  std::size_t index_ = 0;
+  std::size_t column_ = 0;
+  std::string padded_;
+};
+
+void read_into_store(read_walk& walk, unit_file& file, const read_target& t,
+                     std::size_t per_record) {
+  auto* v = static_cast<std::vector<float>*>(t.data);
+  v->clear();
+  // Reserve only what the rest of the file could still supply.
+  std::size_t want = t.count;
+  long long records = file.records_left_bound();
+  std::size_t limit = records < 0 ? std::size_t{1} << 16
+                                  : static_cast<std::size_t>(records) * per_record + per_record;
+  std::size_t reserve = std::min(want, limit);
+  try {
+    v->reserve(reserve);
+  } catch (const std::bad_alloc&) {
+    fail_memory(walk.statement(), reserve * sizeof(float));
+  }
+  for (std::size_t n = 0; n < want; ++n) {
+    float value = walk.real(walk.next());
+    if (v->size() == v->capacity()) {
+      try {
+        v->reserve(std::min(want, v->capacity() * 2 + 16));
+      } catch (const std::bad_alloc&) {
+        fail_memory(walk.statement(), v->capacity() * 2 * sizeof(float));
+      }
+    }
+    v->push_back(value);
+  }
+}
+
+}  // namespace
+
+bool read_statement(int unit, int statement, const layout& lay,
+                    std::initializer_list<read_target> list, bool end_exit) {
+  unit_file& file = find_unit(unit);
+  read_walk walk(file, statement, lay);
+  if (!walk.start()) {
+    if (end_exit) return false;
+    fail_end_of_file(unit, statement);
+  }
+  for (const read_target& t : list) {
+    switch (t.k) {
+      case read_target::kind::integer: {
+        auto* out = static_cast<std::int32_t*>(t.data);
+        for (std::size_t n = 0; n < t.count; ++n) out[n] = walk.integer(walk.next());
+        break;
+      }
+      case read_target::kind::real: {
+        auto* out = static_cast<float*>(t.data);
+        for (std::size_t n = 0; n < t.count; ++n) out[n] = walk.real(walk.next());
+        break;
+      }
+      case read_target::kind::text: {
+        auto* out = static_cast<char*>(t.data);
+        for (std::size_t n = 0; n < t.count; ++n) walk.text(walk.next(), out + n * t.length, t.length);
+        break;
+      }
+      case read_target::kind::store:
+        read_into_store(walk, file, t, std::max<std::size_t>(lay.fields.size(), 1));
+        break;
+    }
+  }
+  return true;
+}
+
+void skip_record(int unit, int statement) {
+  std::string_view record;
+  if (!find_unit(unit).next_record(statement, &record)) fail_end_of_file(unit, statement);
+}
+
+void format_records(const layout& lay, const write_item* items, std::size_t count,
+                    std::string* out) {
+  std::size_t index = 0;
+  char field[128];
+  for (std::size_t n = 0; n < count; ++n) {
+    if (index == lay.fields.size()) {
+      out->append("\r\n");
+      index = lay.reuse_at;
+    }
+    const descriptor& d = lay.fields[index++];
+    const write_item& it = items[n];
+    std::size_t w = static_cast<std::size_t>(d.w);
+    if (d.kind != descriptor_kind::a && w > sizeof field) mismatch();
+    switch (d.kind) {
+      case descriptor_kind::a:
+        if (it.k != write_item::kind::text) mismatch();
+        out->append(it.s);
+        break;
+      case descriptor_kind::i:
+        if (it.k != write_item::kind::integer) mismatch();
+        write_int_field(field, d.w, it.i);
+        out->append(field, w);
+        break;
+      case descriptor_kind::f:
+      case descriptor_kind::e:
+        if (it.k != write_item::kind::real) mismatch();
+        format_real(field, {d.kind, d.w, d.d}, it.f);
+        out->append(field, w);
+        break;
+    }
+  }
+  out->append("\r\n");
+}
+
+void write_statement(int unit, int statement, const layout& lay, const write_item* items,
+                     std::size_t count) {
+  std::string text;
+  format_records(lay, items, count, &text);
+  unit_file& file = find_unit(unit);
+  char* p = file.room(statement, text.size());
+  std::memcpy(p, text.data(), text.size());
+  file.commit(text.size());
+}
+
+std::string write_internal(std::size_t length, const layout& lay,
+                           std::initializer_list<write_item> items) {
+  std::string text;
+  format_records(lay, items.begin(), items.size(), &text);
+  text.resize(text.size() - 2);
+  text.resize(length, ' ');
+  return text;
+}
+
+namespace {
+struct console_state {
+  bool started = false;
+  bool pending = false;
+};
+console_state& console() {
+  static console_state state;
+  return state;
+}
+}  // namespace
+
+void console_write(std::initializer_list<console_item> items) {
+  // Column 1 of every console record is the carriage control: it stands for the
+  // line break that ends the previous line, so it is written as that break.
+  console_state& c = console();
+  std::string line;
+  if (c.started) {
+    line = "\r\n";
+  } else if (platform::stdout_is_terminal()) {
+    line = "\r";
+  }
+  c.started = true;
+  bool after_text = false;
+  bool separator_pending = false;
+  for (const console_item& it : items) {
+    if (it.is_integer) {
+      if (separator_pending || after_text) line += ' ';
+      line += std::to_string(it.i);
+      separator_pending = true;
+      after_text = false;
+    } else {
+      if (separator_pending) line += ' ';
+      line.append(it.s);
+      separator_pending = false;
+      after_text = true;
+    }
+  }
+  c.pending = true;
+  sink().write_stdout(line);
+}
+
+void console_finish() {
+  console_state& c = console();
+  if (!c.pending) return;
+  c.pending = false;
+  sink().write_stdout("\r\n");
+}
+
+void console_reset() { console() = console_state{}; }
+
+}  // namespace frame

@@ -1,0 +1,87 @@
+// The batch driver: reads the list and calls the program's convert for each accepted line.
+#include "frame/driver.h"
+
+#include <cstdint>
+#include <new>
+
+#include "frame/codec.h"
+#include "frame/failure.h"
+#include "frame/platform.h"
+#include "frame/units.h"
+
+namespace frame {
+namespace {
+
+std::string& stem_variable() {
+  static std::string s(stem_length, ' ');
+  return s;
+}
+
+const layout& text_layout() {
+  static const layout lay = parse_layout("(A)");
+  return lay;
+}
+
+}  // namespace
+
+const std::string& stem() { return stem_variable(); }
+
+std::string_view trim(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return text.substr(0, n);
+}
+
+std::string stem_file_name(std::size_t length, std::string_view suffix) {
+  static const layout two = parse_layout("(2A)");
+  std::string name = write_internal(length, two, {item(trim(stem())), item(suffix)});
+  return std::string(trim(name));
+}
+
+bool accept_list_line(std::string_view line, const program_texts& texts, std::string* stem_out) {
+  std::string_view name = trim(line);
+  std::size_t size = name.size();
+  if (size < 3) return false;
+  std::string_view ending = name.substr(size - 3);
+  // Upper case is tried first, then lower; a mixed-case ending is not the kind.
+  if (ending != texts.upper_ending && ending != texts.lower_ending) return false;
+  std::size_t keep = size >= 4 ? size - 4 : 0;
+  std::string s(name.substr(0, std::min(keep, stem_length)));
+  s.resize(stem_length, ' ');
+  *stem_out = std::move(s);
+  return true;
+}
+
+// Reads the list to its end, converting every accepted line.
+static void walk_list(const program_texts& program, void (*convert)(), routine& main_routine) {
+  std::uint32_t count = 0;  // wraps as the 32-bit counter would, never overflows
+  char line[list_line_length];
+  while (read_statement(list_unit, program.read_list_statement, text_layout(),
+                        {texts(line, 1, list_line_length)}, /*end_exit=*/true)) {
+    if (!accept_list_line(std::string_view(line, list_line_length), program, &stem_variable()))
+      continue;
+    ++count;
+    console_write({say(static_cast<std::int32_t>(count)), say(" "), say(stem())});
+    main_routine.calls(program.call_statement);
+    convert();
+  }
+}
+
+void run_main(const program_texts& program, void (*convert)()) {
+  routine main_routine("_MAIN__");
+  platform::clear_console();
+  for (std::string_view line : program.banner) console_write({say(line)});
+  open_unit(list_unit, "flist.txt", open_status::old, direction::read,
+            program.open_list_statement);
+  try {
+    walk_list(program, convert, main_routine);
+  } catch (const std::bad_alloc&) {
+    // Every store reports its own size; this catches the small rest.
+    fail_memory(0, 0);
+  }
+  close_unit(list_unit, program.close_list_statement);
+  console_write({say("Finished ... ")});
+  normal_stop();
+}
+
+}  // namespace frame

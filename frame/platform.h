@@ -1,0 +1,45 @@
+// The thin platform layer: every operating-system call of the programs lives behind it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace frame::platform {
+
+// Called once at start-up: a closed pipe or a file-size limit must end in a
+// report, never in a signal.
+void init();
+
+bool stdout_is_terminal();
+void write_stdout(std::string_view bytes);
+void write_stderr(std::string_view bytes);
+
+// Clears the console before the banner; cannot fail.
+void clear_console();
+
+enum class entry_kind : std::uint8_t { missing, directory, file };
+
+// Maps a name to the file system the way a case-insensitive system would:
+// backslashes are separators, and each component that does not exist as
+// written is matched against its directory ignoring ASCII case.
+std::string match_name(std::string_view name);
+entry_kind probe(const std::string& path);
+
+// File descriptors; a negative result means failure with *error set.
+int open_read(const std::string& path, int* error);
+int open_write(const std::string& path, int* error);  // created when missing, never truncated here
+int create_empty(const std::string& path, int* error);
+long long read_some(int fd, char* buffer, std::size_t size, int* error);
+bool write_all(int fd, const char* bytes, std::size_t size, int* error);
+bool truncate_at(int fd, std::uint64_t size, int* error);
+long long regular_file_size(int fd);  // -1 when not a regular file
+void close_file(int fd);
+
+std::string error_text(int error);
+std::uint64_t memory_in_use();
+
+[[noreturn]] void exit_process(int status);
+
+}  // namespace frame::platform

@@ -1,0 +1,185 @@
+// The platform layer on POSIX systems.
+#include "frame/platform.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <malloc.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace frame::platform {
+
+void init() {
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
+}
+
+bool stdout_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
+
+static void write_fd(int fd, std::string_view bytes) {
+  // Console output is best effort: a closed or full stream must not stop a batch.
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+}
+
+void write_stdout(std::string_view bytes) { write_fd(STDOUT_FILENO, bytes); }
+void write_stderr(std::string_view bytes) { write_fd(STDERR_FILENO, bytes); }
+
+void clear_console() {
+  // No command processor is started: a terminal is cleared with its own codes,
+  // and a redirected stream gets nothing.
+  if (stdout_is_terminal()) write_stdout("\x1b[H\x1b[2J");
+}
+
+static bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]);
+    unsigned char y = static_cast<unsigned char>(b[i]);
+    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
+    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
+    if (x != y) return false;
+  }
+  return true;
+}
+
+static bool exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// The first entry of `dir` equal to `component` ignoring case, in byte order.
+static bool find_ignoring_case(const std::string& dir, std::string_view component,
+                               std::string* found) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (d == nullptr) return false;
+  bool any = false;
+  while (struct dirent* e = ::readdir(d)) {
+    std::string_view name(e->d_name);
+    if (!ascii_equal_ignoring_case(name, component)) continue;
+    if (!any || name < std::string_view(*found)) *found = std::string(name);
+    any = true;
+  }
+  ::closedir(d);
+  return any;
+}
+
+std::string match_name(std::string_view name) {
+  std::string path(name);
+  std::replace(path.begin(), path.end(), '\\', '/');
+  std::string result;
+  std::size_t pos = 0;
+  if (!path.empty() && path[0] == '/') {
+    result = "/";
+    pos = 1;
+  }
+  bool matching = true;  // once a component is missing, the rest is used as written
+  while (pos <= path.size()) {
+    std::size_t slash = path.find('/', pos);
+    if (slash == std::string::npos) slash = path.size();
+    std::string component = path.substr(pos, slash - pos);
+    std::string dir = result;
+    std::string candidate = result + component;
+    if (matching && !component.empty() && component != "." && component != ".." &&
+        !exists(candidate)) {
+      std::string found;
+      if (find_ignoring_case(dir, component, &found)) {
+        candidate = result + found;
+      } else {
+        matching = false;
+      }
+    }
+    result = candidate;
+    if (slash < path.size()) result += '/';
+    pos = slash + 1;
+  }
+  return result;
+}
+
+entry_kind probe(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return entry_kind::missing;
+  return S_ISDIR(st.st_mode) ? entry_kind::directory : entry_kind::file;
+}
+
+static int open_with(const std::string& path, int flags, int* error) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) *error = errno;
+  return fd;
+}
+
+int open_read(const std::string& path, int* error) { return open_with(path, O_RDONLY, error); }
+int open_write(const std::string& path, int* error) {
+  return open_with(path, O_WRONLY | O_CREAT, error);
+}
+int create_empty(const std::string& path, int* error) {
+  return open_with(path, O_WRONLY | O_CREAT | O_EXCL, error);
+}
+
+long long read_some(int fd, char* buffer, std::size_t size, int* error) {
+  for (;;) {
+    ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0) return static_cast<long long>(n);
+    if (errno == EINTR) continue;
+    *error = errno;
+    return -1;
+  }
+}
+
+bool write_all(int fd, const char* bytes, std::size_t size, int* error) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, bytes, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      *error = errno;
+      return false;
+    }
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool truncate_at(int fd, std::uint64_t size, int* error) {
+  if (::ftruncate(fd, static_cast<off_t>(size)) == 0) return true;
+  *error = errno;
+  return false;
+}
+
+long long regular_file_size(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return -1;
+  return static_cast<long long>(st.st_size);
+}
+
+void close_file(int fd) { ::close(fd); }
+
+std::string error_text(int error) { return std::strerror(error); }
+
+std::uint64_t memory_in_use() {
+  struct mallinfo2 info = mallinfo2();
+  return static_cast<std::uint64_t>(info.uordblks) + static_cast<std::uint64_t>(info.hblkhd);
+}
+
+void exit_process(int status) { std::exit(status); }
+
+}  // namespace frame::platform

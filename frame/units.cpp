@@ -1,0 +1,230 @@
+// Units: opening rules, buffered record reading and writing, closing.
+#include "frame/units.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stdexcept>
+
+#include "frame/failure.h"
+#include "frame/platform.h"
+
+namespace frame {
+namespace {
+
+constexpr std::size_t block_size = std::size_t{1} << 19;
+
+std::vector<std::unique_ptr<unit_file>>& table() {
+  static std::vector<std::unique_ptr<unit_file>> units;
+  return units;
+}
+
+bool is_separator(char c) { return c == '/' || c == '\\'; }
+
+// A separator directly followed by another, or directly after a blank, makes
+// the name invalid; so does a NUL, which no path can hold.
+bool valid_name(std::string_view name) {
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name[i] == '\0') return false;
+    if (!is_separator(name[i])) continue;
+    if (i + 1 < name.size() && is_separator(name[i + 1])) return false;
+    if (i > 0 && name[i - 1] == ' ') return false;
+  }
+  return !name.empty();
+}
+
+}  // namespace
+
+unit_file::~unit_file() {
+  if (fd_ >= 0) platform::close_file(fd_);
+}
+
+void open_unit(int unit, std::string_view name, open_status status, direction dir,
+               int statement) {
+  if (!valid_name(name)) fail_invalid_name(unit, statement);
+  std::string path = platform::match_name(name);
+  platform::entry_kind kind = platform::probe(path);
+  if (status == open_status::old && kind == platform::entry_kind::missing)
+    fail_open_status(unit, statement);
+
+  auto file = std::make_unique<unit_file>(unit, dir);
+  if (kind == platform::entry_kind::directory) {
+    file->is_directory_ = true;
+  } else {
+    int error = 0;
+    if (kind == platform::entry_kind::missing) {
+      int fd = platform::create_empty(path, &error);
+      if (fd >= 0) platform::close_file(fd);
+    }
+    if (error == 0) {
+      file->fd_ = dir == direction::read ? platform::open_read(path, &error)
+                                         : platform::open_write(path, &error);
+    }
+    file->open_error_ = error;
+  }
+  auto& units = table();
+  units.erase(std::remove_if(units.begin(), units.end(),
+                             [unit](const auto& u) { return u->number() == unit; }),
+              units.end());
+  units.push_back(std::move(file));
+}
+
+unit_file& find_unit(int unit) {
+  for (auto& u : table())
+    if (u->number() == unit) return *u;
+  throw std::logic_error("unit not open");
+}
+
+void close_unit(int unit, int statement) {
+  auto& units = table();
+  for (auto it = units.begin(); it != units.end(); ++it) {
+    if ((*it)->number() != unit) continue;
+    (*it)->close(statement);
+    units.erase(it);
+    return;
+  }
+}
+
+void close_all_units() {
+  auto& units = table();
+  for (auto& u : units) u->close_quietly();
+  units.clear();
+}
+
+void unit_file::connect(int statement) {
+  if (connected_) return;
+  if (is_directory_) fail_directory(number_, statement);
+  if (open_error_ != 0) fail_system_call(number_, statement, "CreateFile", open_error_);
+  try {
+    buffer_.resize(block_size);
+  } catch (const std::bad_alloc&) {
+    fail_memory(statement, block_size);
+  }
+  if (dir_ == direction::read) file_size_ = platform::regular_file_size(fd_);
+  connected_ = true;
+}
+
+// Reads more bytes after the unread ones, making room first. False at the end.
+bool unit_file::fill(int statement) {
+  if (at_end_) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.data(), buffer_.data() + begin_, used_ - begin_);
+    used_ -= begin_;
+    begin_ = 0;
+  }
+  if (used_ == buffer_.size()) {
+    // One record longer than the buffer: records have no length limit.
+    std::size_t larger = buffer_.size() * 2;
+    try {
+      buffer_.resize(larger);
+    } catch (const std::bad_alloc&) {
+      fail_memory(statement, larger);
+    }
+  }
+  int error = 0;
+  long long n = platform::read_some(fd_, buffer_.data() + used_, buffer_.size() - used_, &error);
+  if (n < 0) fail_system_call(number_, statement, "ReadFile", error);
+  if (n == 0) {
+    at_end_ = true;
+    return false;
+  }
+  used_ += static_cast<std::size_t>(n);
+  bytes_read_ += n;
+  return true;
+}
+
+bool unit_file::next_record(int statement, std::string_view* record) {
+  connect(statement);
+  std::size_t scanned = begin_;
+  for (;;) {
+    const char* base = buffer_.data();
+    const void* lf = std::memchr(base + scanned, '\n', used_ - scanned);
+    if (lf != nullptr) {
+      std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lf) - base);
+      const void* cr = std::memchr(base + begin_, '\r', end - begin_);
+      std::size_t stop = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : end;
+      *record = std::string_view(base + begin_, stop - begin_);
+      begin_ = end + 1;
+      return true;
+    }
+    std::size_t offset = scanned - begin_;
+    std::size_t pending = used_ - begin_;
+    if (!fill(statement)) break;
+    scanned = begin_ + std::max(offset, pending);
+  }
+  if (begin_ == used_) return false;
+  // The last line needs no line end.
+  const char* base = buffer_.data();
+  const void* cr = std::memchr(base + begin_, '\r', used_ - begin_);
+  std::size_t stop = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : used_;
+  *record = std::string_view(base + begin_, stop - begin_);
+  begin_ = used_;
+  return true;
+}
+
+long long unit_file::records_left_bound() const {
+  if (!connected_ || file_size_ < 0) return -1;
+  long long unread = file_size_ - bytes_read_ + static_cast<long long>(used_ - begin_);
+  return std::max(unread, 0LL) + 1;
+}
+
+char* unit_file::room(int statement, std::size_t size) {
+  connect(statement);
+  if (buffer_.size() - used_ < size) {
+    flush(statement);
+    if (buffer_.size() < size) {
+      try {
+        buffer_.resize(size);
+      } catch (const std::bad_alloc&) {
+        fail_memory(statement, size);
+      }
+    }
+  }
+  return buffer_.data() + used_;
+}
+
+void unit_file::write_record(int statement, std::string_view text) {
+  char* p = room(statement, text.size() + 2);
+  std::memcpy(p, text.data(), text.size());
+  p[text.size()] = '\r';
+  p[text.size() + 1] = '\n';
+  commit(text.size() + 2);
+}
+
+void unit_file::flush(int statement) {
+  if (used_ == 0) return;
+  int error = 0;
+  std::size_t size = used_;
+  used_ = 0;  // a failed write is not tried again by the close at the failure
+  if (!platform::write_all(fd_, buffer_.data(), size, &error))
+    fail_system_call(number_, statement, "WriteFile", error);
+  bytes_written_ += size;
+}
+
+void unit_file::close(int statement) {
+  // A unit opened for writing is cut after its last record even when nothing
+  // was written, so an older file of that name never shows through.
+  if (dir_ == direction::write && fd_ >= 0) {
+    flush(statement);
+    int error = 0;
+    if (!platform::truncate_at(fd_, bytes_written_, &error))
+      fail_system_call(number_, statement, "WriteFile", error);
+  }
+  if (fd_ >= 0) platform::close_file(fd_);
+  fd_ = -1;
+}
+
+void unit_file::close_quietly() {
+  if (dir_ == direction::write && fd_ >= 0) {
+    int error = 0;
+    if (used_ > 0 && platform::write_all(fd_, buffer_.data(), used_, &error))
+      bytes_written_ += used_;
+    used_ = 0;
+    platform::truncate_at(fd_, bytes_written_, &error);
+  }
+  if (fd_ >= 0) platform::close_file(fd_);
+  fd_ = -1;
+}
+
+}  // namespace frame

@@ -1,0 +1,207 @@
+// The record codec: records and line ends, the walk of a statement, reuse, console lines.
+#include "frame/codec.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "frame/failure.h"
+#include "frame/units.h"
+#include "tests/support.h"
+
+namespace {
+
+using test_support::read_file;
+using test_support::recorder;
+using test_support::run_to_stop;
+using test_support::scratch_dir;
+using test_support::write_file;
+
+const frame::layout text_layout = frame::parse_layout("(A)");
+const frame::layout ten_i8 = frame::parse_layout("(10I8)");
+const frame::layout ten_f8 = frame::parse_layout("(10F8.0)");
+
+struct codec : ::testing::Test {
+  scratch_dir dir;
+  recorder rec;
+
+  void open_input(std::string_view bytes) {
+    write_file("in.txt", bytes);
+    frame::open_unit(40, "in.txt", frame::open_status::none, frame::direction::read, 1);
+  }
+  std::string next_text(std::size_t length) {
+    std::string s(length, '#');
+    frame::read_statement(40, 2, text_layout, {frame::texts(s.data(), 1, length)});
+    return s;
+  }
+};
+
+TEST_F(codec, records_end_at_cr_lf_bare_lf_lone_cr_or_the_end_of_the_file) {
+  open_input("one\r\ntwo\nthree\rhidden\nfour");
+  EXPECT_EQ(next_text(6), "one   ");
+  EXPECT_EQ(next_text(6), "two   ");
+  EXPECT_EQ(next_text(6), "three ");  // a lone CR ends the record; the rest of the line is passed
+  EXPECT_EQ(next_text(6), "four  ");  // the last line needs no line end
+  EXPECT_EQ(run_to_stop([&] { next_text(6); }), 12);
+  EXPECT_NE(rec.err().find("An endfile record was detected in a READ statement (unit=40)."),
+            std::string::npos);
+}
+
+TEST_F(codec, a_file_ending_in_a_line_end_has_no_further_record) {
+  open_input("only\r\n");
+  EXPECT_EQ(next_text(4), "only");
+  char line[4];
+  EXPECT_FALSE(frame::read_statement(40, 2, text_layout, {frame::texts(line, 1, 4)}, true));
+}
+
+TEST_F(codec, text_fields_are_cut_or_padded_to_the_declared_length) {
+  open_input(std::string(50, 'x') + "\nabc\n\n");
+  EXPECT_EQ(next_text(40), std::string(40, 'x'));
+  EXPECT_EQ(next_text(40), "abc" + std::string(37, ' '));
+  EXPECT_EQ(next_text(40), std::string(40, ' '));
+}
+
+TEST_F(codec, layout_reuse_reads_new_records_and_the_next_statement_starts_on_a_new_one) {
+  // 25 values under (10I8): records of 10, 10 and 5 fields; the rest of the
+  // third record is never examined, so its junk is no failure.
+  std::string bytes;
+  for (int line = 0; line < 3; ++line) {
+    for (int f = 0; f < 10; ++f) {
+      char field[16];
+      std::snprintf(field, sizeof field, "%8d", line * 10 + f);
+      bytes += field;
+    }
+    if (line == 2) bytes.replace(bytes.size() - 40, 8, "  junk! ");
+    bytes += "\r\n";
+  }
+  bytes += "     777\n";
+  open_input(bytes);
+  std::int32_t v[25];
+  frame::read_statement(40, 3, ten_i8, {frame::ints(v, 25)});
+  for (int n = 0; n < 25; ++n) EXPECT_EQ(v[n], n);
+  std::int32_t next = 0;
+  frame::read_statement(40, 3, ten_i8, {frame::ints(&next, 1)});
+  EXPECT_EQ(next, 777);
+}
+
+TEST_F(codec, short_records_read_missing_columns_as_blanks) {
+  open_input("     1.5    -2.5\n  12\n");
+  float v[10];
+  std::fill(std::begin(v), std::end(v), 99.0f);
+  frame::read_statement(40, 3, ten_f8, {frame::reals(v, 10)});
+  EXPECT_EQ(v[0], 1.5f);
+  EXPECT_EQ(v[1], -2.5f);
+  for (int n = 2; n < 10; ++n) EXPECT_EQ(v[n], 0.0f);
+  // A field cut by the record's end keeps its characters: "  12" reads 12.
+  std::int32_t i = 0;
+  frame::read_statement(40, 3, ten_i8, {frame::ints(&i, 1)});
+  EXPECT_EQ(i, 12);
+}
+
+TEST_F(codec, an_empty_list_still_passes_over_exactly_one_record) {
+  open_input("first\nsecond\nthird\n");
+  frame::read_statement(40, 3, ten_f8, {frame::reals(nullptr, 0)});
+  frame::skip_record(40, 4);
+  EXPECT_EQ(next_text(5), "third");
+  EXPECT_EQ(run_to_stop([] { frame::skip_record(40, 4); }), 12);
+}
+
+TEST_F(codec, a_store_takes_its_count_and_no_more_room_than_the_file_can_fill) {
+  open_input("     1.0     2.0     3.0\n     4.0\nnext\n");
+  std::vector<float> v;
+  frame::read_statement(40, 5, frame::parse_layout("(3F8.0)"), {frame::store(&v, 4)});
+  EXPECT_EQ(v, (std::vector<float>{1, 2, 3, 4}));
+  EXPECT_EQ(next_text(4), "next");
+
+  open_input("     1.0\n");
+  std::vector<float> big;
+  EXPECT_EQ(run_to_stop([&] {
+              frame::read_statement(40, 64, ten_f8, {frame::store(&big, 99999999)});
+            }),
+            12);
+  EXPECT_LT(big.capacity(), 1000u);
+}
+
+TEST_F(codec, records_longer_than_the_read_buffer_are_read_whole) {
+  std::string longline(3 << 20, 'y');
+  longline.replace(0, 3, "abc");
+  open_input(longline + "\nafter\n");
+  EXPECT_EQ(next_text(3), "abc");
+  EXPECT_EQ(next_text(5), "after");
+}
+
+TEST_F(codec, write_statements_reuse_the_layout_and_end_each_record) {
+  frame::open_unit(41, "out.csv", frame::open_status::none, frame::direction::write, 1);
+  const frame::layout row = frame::parse_layout("(2(F6.1,A),F6.1)");
+  frame::write_statement(41, 2, row,
+                         {frame::item(1.0f), frame::item(","), frame::item(-2.5f), frame::item(","),
+                          frame::item(3.0f), frame::item(4.0f)});
+  frame::write_statement(41, 3, text_layout, nullptr, 0);  // an empty list: one empty record
+  frame::write_statement(41, 4, frame::parse_layout("(A,2(A,I3),A)"),
+                         {frame::item("D"), frame::item(","), frame::item(5), frame::item(","),
+                          frame::item(-7), frame::item(",na "), frame::item(","), frame::item(1)});
+  frame::close_unit(41, 5);
+  EXPECT_EQ(read_file("out.csv"),
+            "   1.0,  -2.5,   3.0\r\n   4.0\r\n\r\nD,  5, -7,na \r\n,  1\r\n");
+}
+
+TEST_F(codec, closing_a_written_file_cuts_what_lay_beyond_the_last_record) {
+  write_file("out.csv", std::string(1000, 'z'));
+  frame::open_unit(41, "out.csv", frame::open_status::none, frame::direction::write, 1);
+  frame::write_statement(41, 2, text_layout, {frame::item("new")});
+  frame::close_unit(41, 3);
+  EXPECT_EQ(read_file("out.csv"), "new\r\n");
+
+  frame::open_unit(41, "out.csv", frame::open_status::none, frame::direction::write, 1);
+  frame::close_unit(41, 3);
+  EXPECT_EQ(read_file("out.csv"), "");
+}
+
+TEST_F(codec, data_rows_match_the_general_walk_of_their_layout) {
+  frame::open_unit(41, "fast.csv", frame::open_status::none, frame::direction::write, 1);
+  std::mt19937 gen(7);
+  std::uniform_real_distribution<float> value(-2e6f, 2e6f);
+  std::vector<float> values(4 * 500);
+  for (float& v : values) v = value(gen) / static_cast<float>(1 << (gen() % 20));
+  frame::write_rows(41, 2, {frame::descriptor_kind::f, 12, 3}, 4, 500,
+                    [&](long long r, float* out) {
+                      std::memcpy(out, &values[static_cast<std::size_t>(r) * 4], 4 * sizeof(float));
+                    });
+  frame::write_rows(41, 3, {frame::descriptor_kind::e, 10, 3}, 4, 0, [](long long, float*) {});
+  frame::close_unit(41, 4);
+
+  std::string expected;
+  std::vector<frame::write_item> items;
+  for (float v : values) {
+    items.push_back(frame::item(v));
+    items.push_back(frame::item(","));
+  }
+  items.pop_back();
+  frame::format_records(frame::parse_layout("(3(F12.3,A),F12.3)"), items.data(), items.size(),
+                        &expected);
+  expected += "\r\n";
+  EXPECT_EQ(read_file("fast.csv"), expected);
+}
+
+TEST(internal_record, is_written_from_column_one_and_blank_filled) {
+  std::string name =
+      frame::write_internal(12, frame::parse_layout("(2A)"), {frame::item("ab"), frame::item(".v1a")});
+  EXPECT_EQ(name, "ab.v1a      ");
+}
+
+TEST(console, list_directed_lines_and_the_console_rule) {
+  recorder rec;
+  frame::console_write({frame::say(" ")});
+  frame::console_write({frame::say(3), frame::say(" "), frame::say("abc  ")});
+  frame::console_write({frame::say("n="), frame::say(12), frame::say(-4)});
+  frame::console_write({frame::say("Finished ... ")});
+  frame::console_finish();
+  frame::console_finish();  // the pending line end is written once
+  // Not a terminal: nothing for the first record, CR LF before each later one.
+  EXPECT_EQ(rec.out(), " \r\n3  abc  \r\nn= 12 -4\r\nFinished ... \r\n");
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+// The batch driver and the opening rules: banner, list walk, stems, progress, missing files.
+#include "frame/driver.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "frame/codec.h"
+#include "frame/failure.h"
+#include "frame/units.h"
+#include "tests/support.h"
+
+namespace {
+
+using test_support::file_exists;
+using test_support::read_file;
+using test_support::recorder;
+using test_support::run_to_stop;
+using test_support::scratch_dir;
+using test_support::write_file;
+
+const frame::program_texts texts{
+    {" ", "----", "Create", "Kind", "----", " ", "Prog", "Maker", "Date", " ", "Processes", " "},
+    "V1A", "v1a", 21, 35, 39, 46, 51};
+
+const std::string banner =
+    " \r\n----\r\nCreate\r\nKind\r\n----\r\n \r\nProg\r\nMaker\r\nDate\r\n \r\nProcesses\r\n \r\n";
+
+std::vector<std::string> stems;
+void remember_stem() { stems.push_back(frame::stem()); }
+
+struct driver : ::testing::Test {
+  scratch_dir dir;
+  recorder rec;
+  int run() {
+    stems.clear();
+    return run_to_stop([] { frame::run_main(texts, remember_stem); });
+  }
+};
+
+TEST_F(driver, an_empty_list_gives_the_banner_and_the_closing_line) {
+  write_file("flist.txt", "");
+  EXPECT_EQ(run(), 0);
+  EXPECT_EQ(rec.out(), banner + "Finished ... \r\n");
+  EXPECT_EQ(rec.err(), "");
+}
+
+TEST_F(driver, a_missing_list_is_the_open_status_failure_after_the_banner) {
+  EXPECT_EQ(run(), 8);
+  EXPECT_EQ(rec.out(), banner);
+  EXPECT_EQ(rec.err(),
+            "The value of the STATUS specifier in an OPEN statement does not match the file status "
+            "(unit=31).\r\n Error occurs at or near line 35 of _MAIN__\r\n");
+}
+
+TEST_F(driver, a_list_that_is_a_directory_fails_at_its_first_read) {
+  ASSERT_EQ(system("mkdir flist.txt"), 0);
+  EXPECT_EQ(run(), 8);
+  EXPECT_EQ(rec.err(),
+            "An I/O statement cannot be executed for a directory (unit=31).\r\n"
+            " Error occurs at or near line 39 of _MAIN__\r\n");
+}
+
+TEST_F(driver, accepts_its_own_endings_and_counts_only_accepted_lines) {
+  std::string list =
+      "p.v1a\r\n"
+      "q.v2a\n"
+      "ABC.V1A   \n"                                      // trailing blanks are ignored
+      "abc.V1a\n"                                         // mixed case is skipped
+      "x.v1a\t\n"                                         // so is anything after the ending
+      "\n"
+      "  \n"
+      "v1a\n"                                             // an empty stem
+      "dataV1A\n"                                         // four characters always go
+      " lead in.v1a\n"                                    // leading and inner blanks stay
+      "0123456789012345678901234567890123456789.v1a\n"    // judged on 40 characters: skipped
+      "0123456789012345678901234567890123.v1a\n"          // the stem is cut to 30
+      "p.v1a";                                            // listed twice, converted twice
+  write_file("flist.txt", list);
+  EXPECT_EQ(run(), 0);
+  auto padded = [](std::string s) {
+    s.resize(30, ' ');
+    return s;
+  };
+  std::vector<std::string> expected = {padded("p"),        padded("ABC"),
+                                       padded(""),         padded("dat"),
+                                       padded(" lead in"), padded("012345678901234567890123456789"),
+                                       padded("p")};
+  EXPECT_EQ(stems, expected);
+  std::string progress;
+  for (std::size_t n = 0; n < expected.size(); ++n)
+    progress += std::to_string(n + 1) + "  " + expected[n] + "\r\n";
+  EXPECT_EQ(rec.out(), banner + progress + "Finished ... \r\n");
+}
+
+TEST_F(driver, list_bytes_of_any_kind_are_read_without_harm) {
+  std::string list("a\0b.v1a\n", 8);
+  list += std::string(100000, 'L') + "\n";
+  list += "c\rd.v1a\n";  // a lone CR ends the record: "c" is skipped
+  list += "\xff\xfe.v1a";
+  write_file("flist.txt", list);
+  EXPECT_EQ(run(), 0);
+  ASSERT_EQ(stems.size(), 2u);
+  EXPECT_EQ(stems[0].substr(0, 3), std::string("a\0b", 3));
+  EXPECT_EQ(stems[1].substr(0, 2), "\xff\xfe");
+}
+
+TEST_F(driver, file_names_are_built_from_the_stem_in_lower_case) {
+  write_file("flist.txt", "dir/My File.V1A\n");
+  stems.clear();
+  std::vector<std::string> names;
+  static std::vector<std::string>* sink_names;
+  sink_names = &names;
+  EXPECT_EQ(run_to_stop([] {
+              frame::run_main(texts, [] {
+                sink_names->push_back(frame::stem_file_name(40, ".v1a"));
+                sink_names->push_back(frame::stem_file_name(50, "_V1A.csv"));
+              });
+            }),
+            0);
+  EXPECT_EQ(names, (std::vector<std::string>{"dir/My File.v1a", "dir/My File_V1A.csv"}));
+}
+
+struct opening : ::testing::Test {
+  scratch_dir dir;
+  recorder rec;
+};
+
+TEST_F(opening, a_missing_file_is_created_empty_and_its_first_read_meets_the_end) {
+  frame::open_unit(40, "gone.v1a", frame::open_status::none, frame::direction::read, 79);
+  EXPECT_TRUE(file_exists("gone.v1a"));
+  EXPECT_EQ(run_to_stop([] { frame::skip_record(40, 23); }), 12);
+  EXPECT_EQ(read_file("gone.v1a"), "");
+}
+
+TEST_F(opening, names_match_existing_files_ignoring_case) {
+  ASSERT_EQ(system("mkdir -p Sub/Deeper && printf 'hello\\n' > Sub/Deeper/ABC.v1a"), 0);
+  frame::open_unit(40, "sub\\deeper/abc.V1A", frame::open_status::none, frame::direction::read, 79);
+  char text[5];
+  frame::read_statement(40, 23, frame::parse_layout("(A)"), {frame::texts(text, 1, 5)});
+  EXPECT_EQ(std::string(text, 5), "hello");
+  EXPECT_FALSE(file_exists("sub"));
+}
+
+TEST_F(opening, bad_names_and_unusable_files_fail_where_they_should) {
+  ASSERT_EQ(system("mkdir adir"), 0);
+  struct row {
+    const char* name;
+    frame::direction dir;
+    int status;
+    std::string report;
+  };
+  const std::string bad_name =
+      "The value of the FILE specifier in an OPEN statement is invalid (unit=40).\r\n";
+  const row rows[] = {
+      {"a//b.v1a", frame::direction::read, 8, bad_name},
+      {"a\\/b.v1a", frame::direction::read, 8, bad_name},
+      {"a /b.v1a", frame::direction::write, 8, bad_name},
+      {"adir", frame::direction::read, 8,
+       "An I/O statement cannot be executed for a directory (unit=40).\r\n"},
+      {"adir", frame::direction::write, 8,
+       "An I/O statement cannot be executed for a directory (unit=40).\r\n"},
+      {"nowhere/x_V1A.csv", frame::direction::write, 12,
+       "No such file or directory (CreateFile, errno=2, unit=40).\r\n"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.name);
+    recorder each;
+    EXPECT_EQ(run_to_stop([&] {
+                frame::open_unit(40, r.name, frame::open_status::none, r.dir, 7);
+                if (r.dir == frame::direction::read)
+                  frame::skip_record(40, 8);
+                else
+                  frame::write_statement(40, 8, frame::parse_layout("(A)"), {frame::item("x")});
+              }),
+              r.status);
+    EXPECT_EQ(each.err(), r.report);
+  }
+}
+
+}  // namespace

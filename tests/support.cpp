@@ -1,0 +1,104 @@
+// Test support implementation.
+#include "tests/support.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "frame/codec.h"
+#include "frame/failure.h"
+#include "frame/units.h"
+
+namespace test_support {
+namespace {
+
+std::string recorded_out;
+std::string recorded_err;
+
+void keep_out(std::string_view b) { recorded_out.append(b); }
+void keep_err(std::string_view b) { recorded_err.append(b); }
+void stop(int status) { throw stopped{status}; }
+
+}  // namespace
+
+recorder::recorder() {
+  recorded_out.clear();
+  recorded_err.clear();
+  frame::console_reset();
+  frame::install_sink({keep_out, keep_err, stop});
+}
+
+recorder::~recorder() {
+  frame::close_all_units();
+  frame::console_reset();
+}
+
+const std::string& recorder::out() const { return recorded_out; }
+const std::string& recorder::err() const { return recorded_err; }
+
+scratch_dir::scratch_dir() {
+  char pattern[] = "/tmp/tresk-test-XXXXXX";
+  if (mkdtemp(pattern) == nullptr) throw std::runtime_error("mkdtemp");
+  path_ = pattern;
+  char cwd[4096];
+  if (getcwd(cwd, sizeof cwd) == nullptr) throw std::runtime_error("getcwd");
+  previous_ = cwd;
+  if (chdir(path_.c_str()) != 0) throw std::runtime_error("chdir");
+}
+
+scratch_dir::~scratch_dir() {
+  if (chdir(previous_.c_str()) != 0) return;
+  std::string command = "rm -rf '" + path_ + "'";
+  if (std::system(command.c_str()) != 0) return;
+}
+
+void write_file(const std::string& name, std::string_view bytes) {
+  std::ofstream f(name, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string read_file(const std::string& name) {
+  std::ifstream f(name, std::ios::binary);
+  std::ostringstream s;
+  s << f.rdbuf();
+  return s.str();
+}
+
+bool file_exists(const std::string& name) {
+  struct stat st;
+  return ::stat(name.c_str(), &st) == 0;
+}
+
+run_result run_program(const std::string& program, const std::string& dir) {
+  std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork");
+  if (pid == 0) {
+    int in = open("/dev/null", O_RDONLY);
+    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || err < 0 || chdir(dir.c_str()) != 0) _exit(127);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  run_result r;
+  r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = read_file(out_path);
+  r.err = read_file(err_path);
+  unlink(out_path.c_str());
+  unlink(err_path.c_str());
+  return r;
+}
+
+}  // namespace test_support

@@ -1,0 +1,58 @@
+// Test support: a recording sink, a scratch directory, and running the real programs.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace test_support {
+
+// Thrown by the recording sink's stop, so a failure ends a test case, not the process.
+struct stopped {
+  int status;
+};
+
+// Installs a sink that keeps what the programs would write and throws at the stop.
+class recorder {
+ public:
+  recorder();
+  ~recorder();
+  const std::string& out() const;
+  const std::string& err() const;
+};
+
+// Runs `body` and returns the status it stopped with; -1 when it returned.
+template <class Body>
+int run_to_stop(Body body) {
+  try {
+    body();
+  } catch (const stopped& s) {
+    return s.status;
+  }
+  return -1;
+}
+
+// A fresh directory that is the current directory for the fixture's lifetime.
+class scratch_dir {
+ public:
+  scratch_dir();
+  ~scratch_dir();
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+  std::string previous_;
+};
+
+void write_file(const std::string& name, std::string_view bytes);
+std::string read_file(const std::string& name);
+bool file_exists(const std::string& name);
+
+struct run_result {
+  int status;  // exit status; 128 + signal when killed
+  std::string out;
+  std::string err;
+};
+// Runs a program in `dir` with standard input closed and both streams captured.
+run_result run_program(const std::string& program, const std::string& dir);
+
+}  // namespace test_support

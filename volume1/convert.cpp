@@ -1,0 +1,58 @@
+// convert for Tresk1: a Volume-1 file to its CSV of time and three accelerations.
+#include "volume1/convert.h"
+
+#include "frame/codec.h"
+#include "frame/driver.h"
+#include "frame/failure.h"
+#include "frame/units.h"
+#include "volume1/reader.h"
+#include "volume1/record.h"
+
+namespace volume1 {
+
+namespace {
+constexpr int record_unit = 40;
+constexpr int csv_unit = 41;
+}  // namespace
+
+void convert() {
+  static const frame::layout six = frame::parse_layout("(6A)");
+  static const frame::layout two = frame::parse_layout("(2A)");
+  static const frame::layout one = frame::parse_layout("(A)");
+  frame::routine here("_convert_");
+  component_record& r = esv2c;
+
+  std::string input = frame::stem_file_name(40, ".v1a");
+  frame::open_unit(record_unit, input, frame::open_status::none, frame::direction::read, 79);
+  here.calls(80);
+  esin1c(record_unit);
+  frame::close_unit(record_unit, 81);
+
+  std::string output = frame::stem_file_name(50, "_V1A.csv");
+  frame::open_unit(csv_unit, output, frame::open_status::none, frame::direction::write, 95);
+  std::string_view site(r.site, 4);
+  frame::write_statement(csv_unit, 98, six,
+                         {frame::item("Site,"), frame::item(site), frame::item(","),
+                          frame::item(site), frame::item(","), frame::item(site)});
+  frame::write_statement(csv_unit, 99, six,
+                         {frame::item("Component,"), frame::item(std::string_view(r.comp[0], 4)),
+                          frame::item(","), frame::item(std::string_view(r.comp[1], 4)),
+                          frame::item(","), frame::item(std::string_view(r.comp[2], 4))});
+  frame::write_statement(csv_unit, 100, two, {frame::item("Filtering,"), frame::item("None")});
+  frame::write_statement(csv_unit, 101, one,
+                         {frame::item("Time,Acceleration,Acceleration,Acceleration")});
+  frame::write_statement(csv_unit, 102, one, {frame::item("s,mm/s/s,mm/s/s,mm/s/s")});
+
+  const float dt = r.dt(2);
+  frame::write_rows(csv_unit, 105, {frame::descriptor_kind::f, 12, 3}, 4, r.nacl(2),
+                    [&r, dt](long long j, float* v) {
+                      v[0] = sample_time(j, dt);
+                      v[1] = at(r.facl[0], j);
+                      v[2] = at(r.facl[1], j);
+                      v[3] = at(r.facl[2], j);
+                    });
+  frame::close_unit(csv_unit, 108);
+  r.release_stores();
+}
+
+}  // namespace volume1

@@ -1,0 +1,48 @@
+// esin1c: reads the three component blocks of a Volume-1 file.
+//
+// Each component block, read in this order (each part starts on a new line):
+//   lines          layout    fields                        stored in
+//   1..16          (A)       text header, 80 columns each   htext
+//   17..20         (10I8)    integer fields 1..40           hint (34: nacl)
+//   21..26         (10F8.0)  real fields 1..60              hreal (26: dt)
+//   27..           (10F8.0)  nacl accelerations             facl; one line when nacl <= 0
+// site: text line 2 of component 1, columns 6..9; comp: text line 13, columns 11..14.
+#include "volume1/reader.h"
+
+#include "frame/codec.h"
+#include "frame/failure.h"
+#include "volume1/record.h"
+
+namespace volume1 {
+
+void read_headers(int unit, int text_statement, int integer_statement, int real_statement,
+                  int i) {
+  static const frame::layout text = frame::parse_layout("(A)");
+  static const frame::layout integers = frame::parse_layout("(10I8)");
+  static const frame::layout reals = frame::parse_layout("(10F8.0)");
+  component_record& r = esv2c;
+  frame::read_statement(unit, text_statement, text,
+                        {frame::texts(&r.htext[i][0][0], text_lines, text_length)});
+  frame::read_statement(unit, integer_statement, integers, {frame::ints(r.hint[i], integer_fields)});
+  frame::read_statement(unit, real_statement, reals, {frame::reals(r.hreal[i], real_fields)});
+}
+
+void read_samples(int unit, int statement, std::vector<float>* store, std::int32_t count) {
+  static const frame::layout reals = frame::parse_layout("(10F8.0)");
+  frame::read_statement(unit, statement, reals, {frame::store(store, count)});
+}
+
+void esin1c(int unit) {
+  frame::routine here("_esin1c_");
+  component_record& r = esv2c;
+  for (int i = 0; i < components; ++i) {
+    read_headers(unit, 23, 25, 35, i);
+    read_samples(unit, 64, &r.facl[i], r.nacl(i));
+    // Only values above the limit go, a NaN with them; negatives of any size stay.
+    for (float& v : r.facl[i])
+      if (!(v <= aclmax)) v = 0.0f;
+  }
+  r.take_names();
+}
+
+}  // namespace volume1

@@ -1,0 +1,23 @@
+// The one component record of Tresk1 and Tresk2.
+#include "volume1/record.h"
+
+#include <cstring>
+
+namespace volume1 {
+
+component_record esv2c;
+
+void component_record::take_names() {
+  std::memcpy(site, &htext[0][1][5], 4);
+  for (int i = 0; i < components; ++i) std::memcpy(comp[i], &htext[i][12][10], 4);
+}
+
+void component_record::release_stores() {
+  for (int i = 0; i < components; ++i) {
+    std::vector<float>().swap(facl[i]);
+    std::vector<float>().swap(fvel[i]);
+    std::vector<float>().swap(fdsp[i]);
+  }
+}
+
+}  // namespace volume1

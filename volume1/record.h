@@ -1,0 +1,53 @@
+// esv2c: the component record of a Volume-1 or Volume-2 file while it is converted.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace volume1 {
+
+constexpr int components = 3;
+constexpr int text_lines = 16;
+constexpr int text_length = 80;
+constexpr int integer_fields = 40;
+constexpr int real_fields = 60;
+
+// Rejection limit of the Volume-1 reader.
+constexpr float aclmax = 999999.0f;
+
+struct component_record {
+  char htext[components][text_lines][text_length];
+  std::int32_t hint[components][integer_fields];
+  float hreal[components][real_fields];
+  char site[4];
+  char comp[components][4];
+  // One store per component and kind, each as long as that component's own
+  // count: rows past it read as 0.0.
+  std::vector<float> facl[components];
+  std::vector<float> fvel[components];
+  std::vector<float> fdsp[components];
+
+  std::int32_t nacl(int i) const { return hint[i][33]; }
+  std::int32_t nvel(int i) const { return hint[i][34]; }
+  std::int32_t ndsp(int i) const { return hint[i][35]; }
+  float dt(int i) const { return hreal[i][25]; }
+
+  // Copies site and component names out of the text headers.
+  void take_names();
+  void release_stores();
+};
+
+extern component_record esv2c;
+
+// The value of a store at row j (from 0), 0.0 past its end.
+inline float at(const std::vector<float>& store, long long j) {
+  return static_cast<unsigned long long>(j) < store.size() ? store[static_cast<std::size_t>(j)]
+                                                            : 0.0f;
+}
+
+// The time of sample j (from 0): formed in double, rounded to single once.
+inline float sample_time(long long j, float dt) {
+  return static_cast<float>(static_cast<double>(j) * static_cast<double>(dt) - 5.0);
+}
+
+}  // namespace volume1

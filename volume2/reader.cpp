@@ -1,0 +1,32 @@
+// esin2c: reads the three component blocks of a Volume-2 file.
+//
+// Each component block, read in this order (each part starts on a new line):
+//   lines          layout    fields                        stored in
+//   1..16          (A)       text header, 80 columns each   htext (line 12 of component 1: "Filtering,")
+//   17..20         (10I8)    integer fields 1..40           hint (34: nacl, 35: nvel, 36: ndsp)
+//   21..26         (10F8.0)  real fields 1..60              hreal (26: dt)
+//   next           (10F8.0)  nacl accelerations             facl; one line when the count <= 0
+//   next           (10F8.0)  nvel velocities                fvel; likewise
+//   next           (10F8.0)  ndsp displacements             fdsp; likewise
+// No rejection limit applies to Volume-2 values.
+#include "volume2/reader.h"
+
+#include "frame/failure.h"
+#include "volume1/reader.h"
+#include "volume1/record.h"
+
+namespace volume2 {
+
+void esin2c(int unit) {
+  frame::routine here("_esin2c_");
+  volume1::component_record& r = volume1::esv2c;
+  for (int i = 0; i < volume1::components; ++i) {
+    volume1::read_headers(unit, 24, 26, 33, i);
+    volume1::read_samples(unit, 61, &r.facl[i], r.nacl(i));
+    volume1::read_samples(unit, 62, &r.fvel[i], r.nvel(i));
+    volume1::read_samples(unit, 63, &r.fdsp[i], r.ndsp(i));
+  }
+  r.take_names();
+}
+
+}  // namespace volume2

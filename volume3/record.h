@@ -1,0 +1,35 @@
+// esv2a and esv3a: the current component of a Volume-3 file, kept for the whole run.
+#pragma once
+
+#include <cstdint>
+
+namespace volume3 {
+
+constexpr int text_lines = 16;
+constexpr int text_length = 80;
+constexpr int max_periods = 100;
+constexpr int max_dampings = 10;
+
+struct text_record {
+  char htext[text_lines][text_length];
+  char site[4];
+  char comp[4];
+};
+
+// Never cleared: entries past a component's own counts keep what an earlier
+// component or file left there, and the CSV block shows them.
+struct spectra_record {
+  std::int32_t ndamp;
+  std::int32_t nper;
+  float damp[max_periods];
+  float period[max_periods];
+  float sacc[max_dampings][max_periods];
+  float svel[max_dampings][max_periods];
+  float sdsp[max_dampings][max_periods];
+  float fsp[max_periods];
+};
+
+extern text_record esv2a;
+extern spectra_record esv3a;
+
+}  // namespace volume3
