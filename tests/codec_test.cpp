@@ -175,11 +175,10 @@ TEST_F(codec, data_rows_match_the_general_walk_of_their_layout) {
 
   std::string expected;
   std::vector<frame::write_item> items;
-  for (float v : values) {
-    items.push_back(frame::item(v));
-    items.push_back(frame::item(","));
+  for (std::size_t n = 0; n < values.size(); ++n) {
+    if (n % 4 != 0) items.push_back(frame::item(","));
+    items.push_back(frame::item(values[n]));
   }
-  items.pop_back();
   frame::format_records(frame::parse_layout("(3(F12.3,A),F12.3)"), items.data(), items.size(),
                         &expected);
   expected += "\r\n";
