@@ -96,34 +96,38 @@ void unit_file::connect(int statement) {
   if (connected_) return;
   if (is_directory_) fail_directory(number_, statement);
   if (open_error_ != 0) fail_system_call(number_, statement, "CreateFile", open_error_);
-  try {
-    buffer_.resize(block_size);
-  } catch (const std::bad_alloc&) {
-    fail_memory(statement, block_size);
+  std::size_t size = block_size;
+  if (dir_ == direction::read) {
+    file_size_ = platform::regular_file_size(fd_);
+    // A small file needs no more than itself (and a byte to see its end).
+    if (file_size_ >= 0 && static_cast<unsigned long long>(file_size_) < block_size)
+      size = std::max<std::size_t>(static_cast<std::size_t>(file_size_) + 1, 4096);
   }
-  if (dir_ == direction::read) file_size_ = platform::regular_file_size(fd_);
+  grow(statement, size);
   connected_ = true;
+}
+
+// Replaces the buffer by a larger one, keeping the bytes in use.
+void unit_file::grow(int statement, std::size_t size) {
+  char* larger = new (std::nothrow) char[size];
+  if (larger == nullptr) fail_memory(statement, size);
+  if (used_ > 0) std::memcpy(larger, buffer_.get(), used_);
+  buffer_.reset(larger);
+  capacity_ = size;
 }
 
 // Reads more bytes after the unread ones, making room first. False at the end.
 bool unit_file::fill(int statement) {
   if (at_end_) return false;
   if (begin_ > 0) {
-    std::memmove(buffer_.data(), buffer_.data() + begin_, used_ - begin_);
+    std::memmove(buffer_.get(), buffer_.get() + begin_, used_ - begin_);
     used_ -= begin_;
     begin_ = 0;
   }
-  if (used_ == buffer_.size()) {
-    // One record longer than the buffer: records have no length limit.
-    std::size_t larger = buffer_.size() * 2;
-    try {
-      buffer_.resize(larger);
-    } catch (const std::bad_alloc&) {
-      fail_memory(statement, larger);
-    }
-  }
+  // One record longer than the buffer: records have no length limit.
+  if (used_ == capacity_) grow(statement, capacity_ * 2);
   int error = 0;
-  long long n = platform::read_some(fd_, buffer_.data() + used_, buffer_.size() - used_, &error);
+  long long n = platform::read_some(fd_, buffer_.get() + used_, capacity_ - used_, &error);
   if (n < 0) fail_system_call(number_, statement, "ReadFile", error);
   if (n == 0) {
     at_end_ = true;
@@ -138,7 +142,7 @@ bool unit_file::next_record(int statement, std::string_view* record) {
   connect(statement);
   std::size_t scanned = begin_;
   for (;;) {
-    const char* base = buffer_.data();
+    const char* base = buffer_.get();
     const void* lf = std::memchr(base + scanned, '\n', used_ - scanned);
     if (lf != nullptr) {
       std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lf) - base);
@@ -155,7 +159,7 @@ bool unit_file::next_record(int statement, std::string_view* record) {
   }
   if (begin_ == used_) return false;
   // The last line needs no line end.
-  const char* base = buffer_.data();
+  const char* base = buffer_.get();
   const void* cr = std::memchr(base + begin_, '\r', used_ - begin_);
   std::size_t stop = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : used_;
   *record = std::string_view(base + begin_, stop - begin_);
@@ -171,22 +175,16 @@ long long unit_file::records_left_bound() const {
 
 char* unit_file::room(int statement, std::size_t size) {
   connect(statement);
-  if (buffer_.size() - used_ < size) {
+  if (capacity_ - used_ < size) {
     flush(statement);
-    if (buffer_.size() < size) {
-      try {
-        buffer_.resize(size);
-      } catch (const std::bad_alloc&) {
-        fail_memory(statement, size);
-      }
-    }
+    if (capacity_ < size) grow(statement, size);
   }
-  return buffer_.data() + used_;
+  return buffer_.get() + used_;
 }
 
 void unit_file::write_record(int statement, std::string_view text) {
   char* p = room(statement, text.size() + 2);
-  std::memcpy(p, text.data(), text.size());
+  if (!text.empty()) std::memcpy(p, text.data(), text.size());
   p[text.size()] = '\r';
   p[text.size() + 1] = '\n';
   commit(text.size() + 2);
@@ -197,7 +195,7 @@ void unit_file::flush(int statement) {
   int error = 0;
   std::size_t size = used_;
   used_ = 0;  // a failed write is not tried again by the close at the failure
-  if (!platform::write_all(fd_, buffer_.data(), size, &error))
+  if (!platform::write_all(fd_, buffer_.get(), size, &error))
     fail_system_call(number_, statement, "WriteFile", error);
   bytes_written_ += size;
 }
@@ -218,7 +216,7 @@ void unit_file::close(int statement) {
 void unit_file::close_quietly() {
   if (dir_ == direction::write && fd_ >= 0) {
     int error = 0;
-    if (used_ > 0 && platform::write_all(fd_, buffer_.data(), used_, &error))
+    if (used_ > 0 && platform::write_all(fd_, buffer_.get(), used_, &error))
       bytes_written_ += used_;
     used_ = 0;
     platform::truncate_at(fd_, bytes_written_, &error);

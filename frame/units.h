@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,10 @@ class unit_file {
   bool is_directory_ = false;
   int open_error_ = 0;  // the failed open, reported at the first use as on the original system
 
-  std::vector<char> buffer_;
+  void grow(int statement, std::size_t size);
+
+  std::unique_ptr<char[]> buffer_;  // left uninitialised: only filled bytes are read
+  std::size_t capacity_ = 0;
   std::size_t begin_ = 0;  // reading: first unread byte; writing: unused
   std::size_t used_ = 0;   // reading: end of valid bytes; writing: bytes pending
   bool at_end_ = false;

@@ -45,11 +45,12 @@ void convert() {
 
   const float dt = r.dt(2);
   frame::write_rows(csv_unit, 105, {frame::descriptor_kind::f, 12, 3}, 4, r.nacl(2),
-                    [&r, dt](long long j, float* v) {
+                    [dt](long long j, float* v) {
+                      const component_record& c = esv2c;
                       v[0] = sample_time(j, dt);
-                      v[1] = at(r.facl[0], j);
-                      v[2] = at(r.facl[1], j);
-                      v[3] = at(r.facl[2], j);
+                      v[1] = at(c.facl[0], j);
+                      v[2] = at(c.facl[1], j);
+                      v[3] = at(c.facl[2], j);
                     });
   frame::close_unit(csv_unit, 108);
   r.release_stores();

@@ -58,12 +58,13 @@ void convert() {
 
   const float dt = r.dt(2);
   frame::write_rows(csv_unit, 117, {frame::descriptor_kind::f, 12, 3}, 10, r.nacl(2),
-                    [&r, dt](long long j, float* v) {
+                    [dt](long long j, float* v) {
+                      const volume1::component_record& c = volume1::esv2c;
                       v[0] = volume1::sample_time(j, dt);
                       for (int i = 0; i < 3; ++i) {
-                        v[1 + i] = volume1::at(r.facl[i], j);
-                        v[4 + i] = volume1::at(r.fvel[i], j);
-                        v[7 + i] = volume1::at(r.fdsp[i], j);
+                        v[1 + i] = volume1::at(c.facl[i], j);
+                        v[4 + i] = volume1::at(c.fvel[i], j);
+                        v[7 + i] = volume1::at(c.fdsp[i], j);
                       }
                     });
   frame::close_unit(csv_unit, 122);

@@ -73,15 +73,16 @@ void write_block() {
   frame::write_statement(csv_unit, 88, seventeen, items, n);
 
   frame::write_rows(csv_unit, 91, {frame::descriptor_kind::e, 10, 3}, 17, max_periods,
-                    [&r](long long row, float* v) {
+                    [](long long row, float* v) {
+                      const spectra_record& s = esv3a;
                       auto k = static_cast<std::size_t>(row);
-                      v[0] = r.period[k];
+                      v[0] = s.period[k];
                       for (int m = 0; m < 5; ++m) {
-                        v[1 + m] = r.sacc[m][k];
-                        v[6 + m] = r.svel[m][k];
-                        v[11 + m] = r.sdsp[m][k];
+                        v[1 + m] = s.sacc[m][k];
+                        v[6 + m] = s.svel[m][k];
+                        v[11 + m] = s.sdsp[m][k];
                       }
-                      v[16] = r.fsp[k];
+                      v[16] = s.fsp[k];
                     });
 }
 
