@@ -51,8 +51,13 @@ struct run_result {
   int status;  // exit status; 128 + signal when killed
   std::string out;
   std::string err;
+  long max_rss_kb;  // peak resident memory of the child
+};
+struct run_options {
+  long long file_size_limit = -1;  // bytes a file may grow to; writes past it fail
 };
 // Runs a program in `dir` with standard input closed and both streams captured.
-run_result run_program(const std::string& program, const std::string& dir);
+run_result run_program(const std::string& program, const std::string& dir,
+                       const run_options& options = {});
 
 }  // namespace test_support

@@ -1,0 +1,159 @@
+// Faults under real conditions: failing writes, unreadable files, hostile sizes and bytes.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "tests/support.h"
+
+namespace {
+
+using test_support::file_exists;
+using test_support::read_file;
+using test_support::run_options;
+using test_support::run_program;
+using test_support::run_result;
+using test_support::scratch_dir;
+using test_support::write_file;
+
+const std::string bin = TRESK_BIN_DIR;
+
+void generate(const char* kind, int samples, const std::string& path) {
+  std::string command = bin + "/generate_records " + kind + " " + std::to_string(samples) + " " +
+                        path + " > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+// The report's first line and the traceback's first line.
+void expect_report(const run_result& r, int status, const std::string& first_line,
+                   const std::string& where) {
+  EXPECT_EQ(r.status, status) << r.err;
+  EXPECT_EQ(r.err.substr(0, r.err.find("\r\n") + 2), first_line + "\r\n");
+  EXPECT_NE(r.err.find("\r\n Error occurs at or near line " + where + "\r\n"), std::string::npos)
+      << r.err;
+}
+
+// One 20-line header block for a Volume-1 component with `count` samples.
+std::string v1_header(const std::string& count_field) {
+  std::string text;
+  for (int n = 0; n < 16; ++n) text += "text line\r\n";
+  text += "\r\n\r\n\r\n" + std::string(24, ' ') + count_field + "\r\n";
+  for (int n = 0; n < 6; ++n) text += "\r\n";
+  return text;
+}
+
+TEST(faults, a_write_that_fails_part_way_is_reported_and_earlier_files_stay_whole) {
+  scratch_dir dir;
+  generate("v1a", 200, "small.v1a");
+  generate("v1a", 20000, "large.v1a");
+  write_file("flist.txt", "small.v1a\nlarge.v1a\n");
+  run_options limited;
+  limited.file_size_limit = 256 * 1024;  // the small CSV fits, the large one does not
+  run_result r = run_program(bin + "/Tresk1", dir.path(), limited);
+  expect_report(r, 12, "File too large (WriteFile, errno=27, unit=41).", "105 of _convert_");
+  std::string small = read_file("small_V1A.csv");
+  EXPECT_EQ(std::count(small.begin(), small.end(), '\n'), 205);
+  EXPECT_EQ(small.substr(small.size() - 2), "\r\n");
+  // The failing file is cut back to the records whose writing succeeded: nothing torn.
+  std::string large = read_file("large_V1A.csv");
+  EXPECT_LT(large.size(), 256u * 1024u);
+  if (!large.empty()) {
+    EXPECT_EQ(large.substr(large.size() - 2), "\r\n");
+  }
+  EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
+}
+
+TEST(faults, a_record_file_whose_reading_fails_names_the_read) {
+  scratch_dir dir;
+  // Reading the start of a process's own memory fails with an input/output error.
+  ASSERT_EQ(symlink("/proc/self/mem", "mem.v2a"), 0);
+  write_file("flist.txt", "mem.v2a\n");
+  run_result r = run_program(bin + "/Tresk2", dir.path());
+  expect_report(r, 12, "Input/output error (ReadFile, errno=5, unit=40).", "24 of _esin2c_");
+  EXPECT_FALSE(file_exists("mem_V2A.csv"));
+}
+
+TEST(faults, unusable_names_fail_with_their_own_reports) {
+  scratch_dir dir;
+  ASSERT_EQ(system("mkdir folder.v1a"), 0);
+  struct row {
+    const char* list;
+    int status;
+    std::string first_line;
+    std::string where;
+  };
+  const row rows[] = {
+      {"folder.v1a\n", 8, "An I/O statement cannot be executed for a directory (unit=40).",
+       "23 of _esin1c_"},
+      {"missing/part.v1a\n", 12, "No such file or directory (CreateFile, errno=2, unit=40).",
+       "23 of _esin1c_"},
+      {"bad//name.v1a\n", 8,
+       "The value of the FILE specifier in an OPEN statement is invalid (unit=40).",
+       "79 of _convert_"},
+      {"bad /name.v1a\n", 8,
+       "The value of the FILE specifier in an OPEN statement is invalid (unit=40).",
+       "79 of _convert_"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.list);
+    write_file("flist.txt", r.list);
+    expect_report(run_program(bin + "/Tresk1", dir.path()), r.status, r.first_line, r.where);
+  }
+}
+
+TEST(faults, huge_counts_in_a_short_file_meet_its_end_without_a_huge_allocation) {
+  scratch_dir dir;
+  write_file("big.v1a", v1_header("99999999") + "     1.0     2.0\r\n");
+  write_file("big.v2a", v1_header("9999999999999999"));  // fields 34..36 all nines
+  write_file("flist.txt", "big.v1a\nbig.v2a\n");
+  run_result r1 = run_program(bin + "/Tresk1", dir.path());
+  expect_report(r1, 12, "An endfile record was detected in a READ statement (unit=40).",
+                "64 of _esin1c_");
+  EXPECT_LT(r1.max_rss_kb, 64 * 1024);  // 99999999 samples would need 400 MB
+  run_result r2 = run_program(bin + "/Tresk2", dir.path());
+  expect_report(r2, 12, "An endfile record was detected in a READ statement (unit=40).",
+                "61 of _esin2c_");
+  EXPECT_LT(r2.max_rss_kb, 64 * 1024);
+}
+
+TEST(faults, hostile_bytes_end_in_reports_never_in_signals) {
+  scratch_dir dir;
+  // A 10-MB list line without a line end, NUL bytes and lone CRs in names.
+  std::string list(10 << 20, 'n');
+  list.insert(0, std::string("nul\0name.v3a\rjunk\nlast.v3a\n", 27));
+  write_file("flist.txt", list);
+  run_result r = run_program(bin + "/Tresk3", dir.path());
+  // The NUL name is refused before any file is touched.
+  expect_report(r, 8, "The value of the FILE specifier in an OPEN statement is invalid (unit=30).",
+                "73 of _convert_");
+
+  // A NUL inside a numeric field is an invalid character, shown as it stands.
+  std::string v1 = v1_header("       3");
+  v1 += std::string("     1.0\0    2.0     3.0\r\n", 26);
+  write_file("nul.v1a", v1);
+  write_file("flist.txt", "nul.v1a\n");
+  run_result n = run_program(bin + "/Tresk1", dir.path());
+  EXPECT_EQ(n.status, 4) << n.err;
+  const std::string first_line =
+      std::string("Invalid decimal character ") + '\0' + " was detected (unit=40).\r\n";
+  EXPECT_EQ(n.err.substr(0, first_line.size()), first_line);
+  EXPECT_NE(n.err.find("\r\n        ?\r\n"), std::string::npos) << n.err;
+}
+
+TEST(faults, a_list_of_a_hundred_thousand_lines_is_walked_to_its_end) {
+  scratch_dir dir;
+  std::string list;
+  for (int n = 0; n < 100000; ++n) list += "other" + std::to_string(n) + ".v2a\r\n";
+  generate("v1a", 50, "only.v1a");
+  list += "only.v1a";
+  write_file("flist.txt", list);
+  run_result r = run_program(bin + "/Tresk1", dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\r\n1  only" + std::string(26, ' ') + "\r\nFinished ... \r\n"),
+            std::string::npos);
+  EXPECT_TRUE(file_exists("only_V1A.csv"));
+}
+
+}  // namespace
