@@ -1,0 +1,282 @@
+// Times the numeric field conversions side by side with the C library on realistic fields.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "frame/numeric.h"
+
+namespace {
+
+constexpr int k_fields = 1024;  // fields converted per benchmark iteration
+
+// Fields as records hold them: right-justified, a few decimals, mostly small.
+struct data_set {
+  std::vector<std::string> f8_text;    // 8 columns each
+  std::vector<std::string> i8_text;    // 8 columns each
+  std::vector<float> reals;            // for F12.3 and E10.3
+  std::vector<std::int32_t> integers;  // for I5
+};
+
+data_set make_data() {
+  data_set s;
+  std::mt19937_64 rng(20240611);
+  char buf[32];
+  for (int i = 0; i < k_fields; ++i) {
+    const int int_digits = 1 + static_cast<int>(rng() % 4);
+    const int decimals = 1 + static_cast<int>(rng() % 3);
+    std::uint64_t limit = 1;
+    for (int k = 0; k < int_digits + decimals; ++k) limit *= 10;
+    double scale = 1;
+    for (int k = 0; k < decimals; ++k) scale *= 10;
+    double v = static_cast<double>(rng() % limit) / scale;
+    if (rng() % 3 == 0) v = -v;
+    std::snprintf(buf, sizeof buf, "%8.*f", decimals, v);
+    s.f8_text.emplace_back(buf, 8);
+
+    const auto n = static_cast<std::int32_t>(rng() % 2000000) - 1000000;
+    std::snprintf(buf, sizeof buf, "%8d", n / static_cast<std::int32_t>(1 + rng() % 1000));
+    s.i8_text.emplace_back(buf, 8);
+
+    s.reals.push_back(static_cast<float>(v * (rng() % 4 == 0 ? 100.0 : 1.0)));
+    s.integers.push_back(static_cast<std::int32_t>(rng() % 20000) - 10000);
+  }
+  return s;
+}
+
+const data_set& data() {
+  static const data_set s = make_data();
+  return s;
+}
+
+std::uint32_t bits_of(float v) {
+  std::uint32_t b;
+  std::memcpy(&b, &v, sizeof b);
+  return b;
+}
+
+// E10.3 as the C library gives the digits: d.dde±xx becomes 0.ddd E±(xx+1).
+void reference_e10_3(char* out, float v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.2e", static_cast<double>(v < 0 ? -v : v));
+  const int e = std::atoi(buf + 5) + 1;
+  std::snprintf(out, 11, "%s0.%c%c%cE%c%02d", v < 0 ? "-" : " ", buf[0], buf[2], buf[3],
+                e < 0 ? '-' : '+', (e < 0 ? -e : e) % 100);
+}
+
+// ---------------------------------------------------------------- F8.0 input
+
+void read_f8_0_ours(benchmark::State& state) {
+  const auto& fields = data().f8_text;
+  for (auto _ : state) {
+    for (const std::string& f : fields) {
+      const auto r = frame::read_real_field(f.data(), f.data() + 8, 0);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  int mismatches = 0;
+  for (const std::string& f : fields) {
+    const auto r = frame::read_real_field(f.data(), f.data() + 8, 0);
+    if (bits_of(r.value) != bits_of(std::strtof(f.c_str(), nullptr))) ++mismatches;
+  }
+  state.counters["mismatch_vs_strtof"] = mismatches;
+}
+
+void read_f8_0_strtof(benchmark::State& state) {
+  const auto& fields = data().f8_text;
+  for (auto _ : state) {
+    for (const std::string& f : fields) {
+      char* end;
+      const float v = std::strtof(f.c_str(), &end);
+      benchmark::DoNotOptimize(v);
+      benchmark::DoNotOptimize(end);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- I8 input
+
+void read_i8_ours(benchmark::State& state) {
+  const auto& fields = data().i8_text;
+  for (auto _ : state) {
+    for (const std::string& f : fields) {
+      const auto r = frame::read_int_field(f.data(), f.data() + 8);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  int mismatches = 0;
+  for (const std::string& f : fields) {
+    const auto r = frame::read_int_field(f.data(), f.data() + 8);
+    if (r.value != std::strtol(f.c_str(), nullptr, 10)) ++mismatches;
+  }
+  state.counters["mismatch_vs_strtol"] = mismatches;
+}
+
+void read_i8_strtol(benchmark::State& state) {
+  const auto& fields = data().i8_text;
+  for (auto _ : state) {
+    for (const std::string& f : fields) {
+      char* end;
+      const long v = std::strtol(f.c_str(), &end, 10);
+      benchmark::DoNotOptimize(v);
+      benchmark::DoNotOptimize(end);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- F12.3 output
+
+void write_f12_3_ours(benchmark::State& state) {
+  char out[16];
+  for (auto _ : state) {
+    for (float v : data().reals) {
+      frame::write_fixed_field(out, 12, 3, v);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  int mismatches = 0;
+  char want[32];
+  for (float v : data().reals) {
+    frame::write_fixed_field(out, 12, 3, v);
+    std::snprintf(want, sizeof want, "%12.3f", static_cast<double>(v));
+    if (std::memcmp(out, want, 12) != 0) ++mismatches;
+  }
+  state.counters["mismatch_vs_snprintf"] = mismatches;
+}
+
+void write_f12_3_snprintf(benchmark::State& state) {
+  char out[32];
+  for (auto _ : state) {
+    for (float v : data().reals) {
+      std::snprintf(out, sizeof out, "%12.3f", static_cast<double>(v));
+      benchmark::DoNotOptimize(out);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- E10.3 output
+
+void write_e10_3_ours(benchmark::State& state) {
+  char out[16];
+  for (auto _ : state) {
+    for (float v : data().reals) {
+      frame::write_exp_field(out, 10, 3, v);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  int mismatches = 0;
+  char want[16];
+  for (float v : data().reals) {
+    if (v == 0.0f) continue;  // the C library writes zero with exponent +00 differently
+    frame::write_exp_field(out, 10, 3, v);
+    reference_e10_3(want, v);
+    if (std::memcmp(out, want, 10) != 0) ++mismatches;
+  }
+  state.counters["mismatch_vs_snprintf"] = mismatches;
+}
+
+void write_e10_3_snprintf(benchmark::State& state) {
+  char out[32];
+  for (auto _ : state) {
+    for (float v : data().reals) {
+      std::snprintf(out, sizeof out, "%10.3E", static_cast<double>(v));
+      benchmark::DoNotOptimize(out);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- I5 output
+
+void write_i5_ours(benchmark::State& state) {
+  char out[16];
+  for (auto _ : state) {
+    for (std::int32_t v : data().integers) {
+      frame::write_int_field(out, 5, v);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+  int mismatches = 0;
+  char want[16];
+  for (std::int32_t v : data().integers) {
+    frame::write_int_field(out, 5, v);
+    std::snprintf(want, sizeof want, "%5d", v);
+    if (std::memcmp(out, want, 5) != 0) ++mismatches;
+  }
+  state.counters["mismatch_vs_snprintf"] = mismatches;
+}
+
+void write_i5_snprintf(benchmark::State& state) {
+  char out[16];
+  for (auto _ : state) {
+    for (std::int32_t v : data().integers) {
+      std::snprintf(out, sizeof out, "%5d", v);
+      benchmark::DoNotOptimize(out);
+    }
+  }
+}
+
+// Prints the usual table, then CPU ns per field and the reference/ours ratio per pair.
+class ratio_reporter : public benchmark::ConsoleReporter {
+ public:
+  ratio_reporter() : ConsoleReporter(OO_Tabular) {}
+
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+      // With --benchmark_repetitions the best run counts: the least disturbed.
+      const double ns = run.GetAdjustedCPUTime() / k_fields;
+      const auto [at, fresh] = ns_per_field_.emplace(run.benchmark_name(), ns);
+      if (!fresh && ns < at->second) at->second = ns;
+    }
+  }
+
+  void print_ratios(const char* const pairs[][3], int count) const {
+    std::printf("\n%-8s %14s %18s %8s\n", "field", "ours ns/field", "reference ns/field", "ratio");
+    for (int i = 0; i < count; ++i) {
+      const auto ours = ns_per_field_.find(pairs[i][1]);
+      const auto ref = ns_per_field_.find(pairs[i][2]);
+      if (ours == ns_per_field_.end() || ref == ns_per_field_.end()) continue;
+      std::printf("%-8s %14.2f %18.2f %7.1fx\n", pairs[i][0], ours->second, ref->second,
+                  ref->second / ours->second);
+    }
+  }
+
+ private:
+  std::map<std::string, double> ns_per_field_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const char* const pairs[][3] = {
+      {"F8.0 in", "read_f8_0/ours", "read_f8_0/strtof"},
+      {"I8 in", "read_i8/ours", "read_i8/strtol"},
+      {"F12.3", "write_f12_3/ours", "write_f12_3/snprintf"},
+      {"E10.3", "write_e10_3/ours", "write_e10_3/snprintf"},
+      {"I5", "write_i5/ours", "write_i5/snprintf"},
+  };
+  void (*const functions[][2])(benchmark::State&) = {
+      {read_f8_0_ours, read_f8_0_strtof},       {read_i8_ours, read_i8_strtol},
+      {write_f12_3_ours, write_f12_3_snprintf}, {write_e10_3_ours, write_e10_3_snprintf},
+      {write_i5_ours, write_i5_snprintf},
+  };
+  constexpr int count = sizeof pairs / sizeof pairs[0];
+  for (int i = 0; i < count; ++i) {
+    benchmark::RegisterBenchmark(pairs[i][1], functions[i][0])->Unit(benchmark::kNanosecond);
+    benchmark::RegisterBenchmark(pairs[i][2], functions[i][1])->Unit(benchmark::kNanosecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  ratio_reporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  std::printf("(%d fields per iteration; ratio = reference time / ours)\n", k_fields);
+  reporter.print_ratios(pairs, count);
+  return 0;
+}
