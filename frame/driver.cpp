@@ -69,7 +69,8 @@ static void walk_list(const program_texts& program, void (*convert)(), routine& 
 
 void run_main(const program_texts& program, void (*convert)()) {
   routine main_routine("_MAIN__");
-  platform::clear_console();
+  int clear_error = 0;
+  if (!platform::clear_console(&clear_error)) fail_command(program.clear_statement, clear_error);
   for (std::string_view line : program.banner) console_write({say(line)});
   open_unit(list_unit, "flist.txt", open_status::old, direction::read,
             program.open_list_statement);

@@ -40,12 +40,17 @@ struct message {
   }
 };
 
-[[noreturn]] void end_run(const std::string& report, failure_class c) {
+[[noreturn]] void end_run(const std::string& report, failure_class c,
+                          bool to_console_window = false) {
   // Close first: the report may be the last thing a watching user sees, and
   // the CSV files must already hold exactly the lines written.
   console_finish();
   close_all_units();
-  installed().write_stderr(report);
+  // A sink installed in place of the platform's streams still gets the report.
+  if (to_console_window && installed().write_stderr == platform::write_stderr)
+    platform::write_console_window(report);
+  else
+    installed().write_stderr(report);
   installed().stop(exit_status(c));
   std::abort();
 }
@@ -191,7 +196,7 @@ void fail_memory(int statement, std::size_t requested_bytes) {
   line += "The dynamic area cannot be reserved because of insufficient area. ";
   line += "The used size is " + kilobytes(platform::memory_in_use()) + "KB. ";
   line += "The required size is " + kilobytes(std::uint64_t{requested_bytes} + 64) + "KB.\r\n";
-  end_run(line, failure_class::fatal);
+  end_run(line, failure_class::fatal, /*to_console_window=*/true);
 }
 
 void normal_stop() {

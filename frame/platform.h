@@ -15,9 +15,14 @@ void init();
 bool stdout_is_terminal();
 void write_stdout(std::string_view bytes);
 void write_stderr(std::string_view bytes);
+// Straight to the console window where there is one (the memory failure must
+// reach the user even with the streams redirected); standard error otherwise.
+void write_console_window(std::string_view bytes);
 
-// Clears the console before the banner; cannot fail.
-void clear_console();
+// Clears the console before the banner. False, with *error set, only when the
+// standard command runner could not run the command at all (its result -1); a
+// command processor that fails to start is no failure.
+bool clear_console(int* error);
 
 enum class entry_kind : std::uint8_t { missing, directory, file };
 
@@ -27,7 +32,9 @@ enum class entry_kind : std::uint8_t { missing, directory, file };
 std::string match_name(std::string_view name);
 entry_kind probe(const std::string& path);
 
-// File descriptors; a negative result means failure with *error set.
+// File descriptors; a negative result means failure with *error set to the
+// platform's own code (errno, or the system's last-error code on Windows),
+// which error_text describes.
 int open_read(const std::string& path, int* error);
 int open_write(const std::string& path, int* error);  // created when missing, never truncated here
 int create_empty(const std::string& path, int* error);

@@ -40,11 +40,13 @@ static void write_fd(int fd, std::string_view bytes) {
 
 void write_stdout(std::string_view bytes) { write_fd(STDOUT_FILENO, bytes); }
 void write_stderr(std::string_view bytes) { write_fd(STDERR_FILENO, bytes); }
+void write_console_window(std::string_view bytes) { write_stderr(bytes); }
 
-void clear_console() {
+bool clear_console(int*) {
   // No command processor is started: a terminal is cleared with its own codes,
   // and a redirected stream gets nothing.
   if (stdout_is_terminal()) write_stdout("\x1b[H\x1b[2J");
+  return true;
 }
 
 static bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {

@@ -35,6 +35,35 @@ void expect_report(const run_result& r, int status, const std::string& first_lin
       << r.err;
 }
 
+// Whether `err` opens with a system-call report of the form a launched build gives: the system's
+// text, the line end the system ends it with, then the operation, some code and the unit.
+bool in_system_call_form(const std::string& err, const std::string& operation, int unit,
+                         const std::string& where) {
+  const std::size_t end = err.find_first_of("\r\n");
+  if (end == 0 || end == std::string::npos || err.compare(end, 2, "\r\n") != 0) return false;
+  const std::string head = " (" + operation + ", errno=";
+  std::size_t at = end + 2;
+  if (err.compare(at, head.size(), head) != 0) return false;
+  at += head.size();
+  const std::size_t digits = at;
+  while (at < err.size() && err[at] >= '0' && err[at] <= '9') ++at;
+  const std::string tail = ", unit=" + std::to_string(unit) +
+                           ").\r\n Error occurs at or near line " + where + "\r\n";
+  return at > digits && err.compare(at, tail.size(), tail) == 0;
+}
+
+// A system-call failure: natively its first line is exactly `native`. The system's own text
+// differs between platforms, so for a launched build only the form is fixed.
+void expect_system_call_report(const run_result& r, const std::string& native,
+                               const std::string& operation, int unit, const std::string& where) {
+  if (!test_support::launched()) {
+    expect_report(r, 12, native, where);
+    return;
+  }
+  EXPECT_EQ(r.status, 12) << r.err;
+  EXPECT_TRUE(in_system_call_form(r.err, operation, unit, where)) << r.err;
+}
+
 // One 20-line header block for a Volume-1 component with `count` samples.
 std::string v1_header(const std::string& count_field) {
   std::string text;
@@ -45,6 +74,7 @@ std::string v1_header(const std::string& count_field) {
 }
 
 TEST(faults, a_write_that_fails_part_way_is_reported_and_earlier_files_stay_whole) {
+  if (test_support::launched()) GTEST_SKIP() << "the file-size limit kills a launcher's process";
   scratch_dir dir;
   generate("v1a", 200, "small.v1a");
   generate("v1a", 20000, "large.v1a");
@@ -52,7 +82,8 @@ TEST(faults, a_write_that_fails_part_way_is_reported_and_earlier_files_stay_whol
   run_options limited;
   limited.file_size_limit = 256 * 1024;  // the small CSV fits, the large one does not
   run_result r = run_program(bin + "/Tresk1", dir.path(), limited);
-  expect_report(r, 12, "File too large (WriteFile, errno=27, unit=41).", "105 of _convert_");
+  expect_system_call_report(r, "File too large (WriteFile, errno=27, unit=41).", "WriteFile", 41,
+                            "105 of _convert_");
   std::string small = read_file("small_V1A.csv");
   EXPECT_EQ(std::count(small.begin(), small.end(), '\n'), 205);
   EXPECT_EQ(small.substr(small.size() - 2), "\r\n");
@@ -71,7 +102,8 @@ TEST(faults, a_record_file_whose_reading_fails_names_the_read) {
   ASSERT_EQ(symlink("/proc/self/mem", "mem.v2a"), 0);
   write_file("flist.txt", "mem.v2a\n");
   run_result r = run_program(bin + "/Tresk2", dir.path());
-  expect_report(r, 12, "Input/output error (ReadFile, errno=5, unit=40).", "24 of _esin2c_");
+  expect_system_call_report(r, "Input/output error (ReadFile, errno=5, unit=40).", "ReadFile", 40,
+                            "24 of _esin2c_");
   EXPECT_FALSE(file_exists("mem_V2A.csv"));
 }
 
@@ -83,23 +115,29 @@ TEST(faults, unusable_names_fail_with_their_own_reports) {
     int status;
     std::string first_line;
     std::string where;
+    std::string system_call;  // the failing operation of a system-call failure
   };
   const row rows[] = {
       {"folder.v1a\n", 8, "An I/O statement cannot be executed for a directory (unit=40).",
-       "23 of _esin1c_"},
+       "23 of _esin1c_", ""},
       {"missing/part.v1a\n", 12, "No such file or directory (CreateFile, errno=2, unit=40).",
-       "23 of _esin1c_"},
+       "23 of _esin1c_", "CreateFile"},
       {"bad//name.v1a\n", 8,
        "The value of the FILE specifier in an OPEN statement is invalid (unit=40).",
-       "79 of _convert_"},
+       "79 of _convert_", ""},
       {"bad /name.v1a\n", 8,
        "The value of the FILE specifier in an OPEN statement is invalid (unit=40).",
-       "79 of _convert_"},
+       "79 of _convert_", ""},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.list);
     write_file("flist.txt", r.list);
-    expect_report(run_program(bin + "/Tresk1", dir.path()), r.status, r.first_line, r.where);
+    run_result result = run_program(bin + "/Tresk1", dir.path());
+    if (r.system_call.empty()) {
+      expect_report(result, r.status, r.first_line, r.where);
+    } else {
+      expect_system_call_report(result, r.first_line, r.system_call, 40, r.where);
+    }
   }
 }
 
@@ -132,8 +170,9 @@ TEST(faults, hostile_bytes_end_in_reports_never_in_signals) {
   // A NUL inside a numeric field is an invalid character, shown as it stands.
   std::string v1 = v1_header("       3");
   v1 += std::string("     1.0\0    2.0     3.0\r\n", 26);
-  write_file("nul.v1a", v1);
-  write_file("flist.txt", "nul.v1a\n");
+  // Not "nul.v1a": on Windows that names the null device, whatever the extension.
+  write_file("nulbyte.v1a", v1);
+  write_file("flist.txt", "nulbyte.v1a\n");
   run_result n = run_program(bin + "/Tresk1", dir.path());
   EXPECT_EQ(n.status, 4) << n.err;
   const std::string first_line =

@@ -76,9 +76,22 @@ bool file_exists(const std::string& name) {
   return ::stat(name.c_str(), &st) == 0;
 }
 
+static const char* launcher() {
+  const char* l = std::getenv("TRESK_LAUNCHER");
+  return l != nullptr && *l != '\0' ? l : nullptr;
+}
+
+bool launched() { return launcher() != nullptr; }
+
 run_result run_program(const std::string& program, const std::string& dir,
                        const run_options& options) {
   std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
+  std::string exe;
+  if (launched()) {
+    const char* exe_dir = std::getenv("TRESK_EXE_DIR");
+    if (exe_dir == nullptr) throw std::runtime_error("TRESK_LAUNCHER needs TRESK_EXE_DIR");
+    exe = std::string(exe_dir) + "/" + program.substr(program.rfind('/') + 1) + ".exe";
+  }
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
@@ -95,7 +108,11 @@ run_result run_program(const std::string& program, const std::string& dir,
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
       setrlimit(RLIMIT_FSIZE, &limit);
     }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    if (launched()) {
+      execlp(launcher(), launcher(), exe.c_str(), static_cast<char*>(nullptr));
+    } else {
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    }
     _exit(127);
   }
   int status = 0;

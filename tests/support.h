@@ -57,7 +57,13 @@ struct run_options {
   long long file_size_limit = -1;  // bytes a file may grow to; writes past it fail
 };
 // Runs a program in `dir` with standard input closed and both streams captured.
+// With TRESK_LAUNCHER set (such as wine), the same program built for another
+// platform runs instead, through the launcher: ".../Tresk1" becomes
+// "$TRESK_EXE_DIR/Tresk1.exe".
 run_result run_program(const std::string& program, const std::string& dir,
                        const run_options& options = {});
+
+// Whether run_program runs the other platform's build through a launcher.
+bool launched();
 
 }  // namespace test_support

@@ -1,0 +1,19 @@
+# Cross build for 32-bit Windows with Debian's MinGW-w64 compilers (package g++-mingw-w64-i686).
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR i686)
+
+# The POSIX thread model: the standard library's threads and mutexes need it
+# (linked statically with the rest, so no DLL comes along).
+set(CMAKE_C_COMPILER i686-w64-mingw32-gcc-posix)
+set(CMAKE_CXX_COMPILER i686-w64-mingw32-g++-posix)
+set(CMAKE_RC_COMPILER i686-w64-mingw32-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/i686-w64-mingw32)
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# Double arithmetic in SSE2 registers rounds exactly as on 64-bit builds; the
+# x87 unit would carry extra precision into every field conversion.
+set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
