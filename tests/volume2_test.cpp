@@ -6,9 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/record_text.h"
 #include "tests/support.h"
 
 namespace {
+
+using record_text::files_in;
+using record_text::join;
+using record_text::progress;
+using record_text::row;
+using record_text::ten;
 
 using test_support::read_file;
 using test_support::run_program;
@@ -16,13 +23,6 @@ using test_support::scratch_dir;
 using test_support::write_file;
 
 const std::string program = std::string(TRESK_BIN_DIR) + "/Tresk2";
-
-// Ten 8-column fields to a line, each right-aligned, as a record file holds them.
-std::string ten(const std::vector<std::string>& fields) {
-  std::string line;
-  for (const std::string& f : fields) line += std::string(f.size() < 8 ? 8 - f.size() : 0, ' ') + f;
-  return line;
-}
 
 // One component block. The counts go to integer fields 34, 35, 36 (line 4, columns
 // 25-48), dt to real field 26 (line 3, columns 41-48); the lines of the three data
@@ -61,29 +61,7 @@ std::vector<std::string> block_lines(const component& c, int i) {
 }
 
 std::vector<std::string> file_lines(const std::vector<component>& components) {
-  std::vector<std::string> lines;
-  for (std::size_t i = 0; i < components.size(); ++i) {
-    std::vector<std::string> b = block_lines(components[i], static_cast<int>(i) + 1);
-    lines.insert(lines.end(), b.begin(), b.end());
-  }
-  return lines;
-}
-
-// Lines ended alternately by CR LF and a bare LF.
-std::string join(const std::vector<std::string>& lines) {
-  std::string text;
-  for (std::size_t k = 0; k < lines.size(); ++k) text += lines[k] + (k % 2 == 0 ? "\r\n" : "\n");
-  return text;
-}
-
-// A CSV data row: ten fields widened on the left to 12 columns, joined by commas.
-std::string row(const std::vector<std::string>& fields) {
-  std::string text;
-  for (const std::string& f : fields) {
-    if (!text.empty()) text += ',';
-    text += std::string(f.size() < 12 ? 12 - f.size() : 0, ' ') + f;
-  }
-  return text + "\r\n";
+  return record_text::file_lines(components, block_lines);
 }
 
 const std::string labels =
@@ -96,18 +74,6 @@ const std::string banner =
     "Accelerations, velocities, displacements\r\n----------------------------------------\r\n"
     " \r\nTresk2\r\nOrlenstad\r\n09 August 2013\r\n \r\n"
     "Processes files from the current directory ... \r\n ";
-
-// The console line of the n-th accepted file: count, two blanks, the 30-column stem.
-std::string progress(int n, const std::string& stem) {
-  return "\r\n" + std::to_string(n) + "  " + stem + std::string(30 - stem.size(), ' ');
-}
-
-std::set<std::string> files_in(const std::string& dir) {
-  std::set<std::string> names;
-  for (const auto& e : std::filesystem::directory_iterator(dir))
-    names.insert(e.path().filename().string());
-  return names;
-}
 
 TEST(tresk2, converts_a_record_file_byte_for_byte) {
   scratch_dir dir;
