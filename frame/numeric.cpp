@@ -376,6 +376,19 @@ void emit_fixed(char* out, int w, int d, std::uint64_t digits, int zeros, bool n
   fill(out, p - out, ' ');
 }
 
+// F12.3 of a nonzero value whose digits * 10^-3 is below 10^6.
+void emit_f12_3(char* out, std::uint64_t digits, bool negative) {
+  std::memcpy(out, "            ", 12);
+  const std::uint64_t fraction = digits % 1000;
+  char* p = out + 12;
+  p[-1] = static_cast<char>('0' + fraction % 10);
+  p[-2] = static_cast<char>('0' + fraction / 10 % 10);
+  p[-3] = static_cast<char>('0' + fraction / 100);
+  p[-4] = '.';
+  p = put_digits(p - 4, digits / 1000);
+  if (negative) p[-1] = '-';
+}
+
 std::uint32_t bits_of(float v) {
   std::uint32_t bits;
   std::memcpy(&bits, &v, sizeof bits);
@@ -593,7 +606,13 @@ void write_fixed_field(char* out, int w, int d, float value) {
     // significant digits), and x * 10^d is exact: a float has 24 bits and
     // 5^12 < 2^28.
     const double y = x * k_pow10[d];
-    if (y < 1e9) return emit_fixed(out, w, d, round_half_even(y), 0, negative);
+    if (y < 1e9) {
+      const std::uint64_t digits = round_half_even(y);
+      // F12.3, every data value of the Volume-1 and -2 files: below 10^9 the
+      // text always fits with its 0 and sign, so it is written straight.
+      if (w == 12 && d == 3 && digits != 0) return emit_f12_3(out, digits, negative);
+      return emit_fixed(out, w, d, digits, 0, negative);
+    }
   }
   const int e = decimal_exponent(x, split(bits).log2_floor);
   const int n = e + d < 9 ? e + d : 9;
