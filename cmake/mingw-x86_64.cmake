@@ -2,8 +2,8 @@
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
-# The POSIX thread model: the standard library's threads and mutexes need it
-# (linked statically with the rest, so no DLL comes along).
+# The POSIX thread model gives the complete standard library; the programs use
+# no threads, and what they link is static, so no DLL comes along.
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
