@@ -437,7 +437,44 @@ field_result<std::int32_t> read_int_field(const char* first, const char* last) {
 // is out_of_range even when there is no significant digit ("0E4969"); zeros
 // may precede INF/NAN like blanks and signs; NAN reads as a positive quiet NaN
 // whatever its sign; a negative value that underflows keeps its sign (-0.0f).
+// The usual data field: blanks, an optional minus, at most ten digits with at
+// most one point, blanks. Every such field is read as the general rules read
+// it (all digits kept, one exact power of ten); anything else returns false.
+bool read_plain_real(const char* first, const char* last, int d, float* out) {
+  const char* p = first;
+  while (p != last && *p == ' ') ++p;
+  const bool negative = p != last && *p == '-';
+  if (negative) ++p;
+  std::uint64_t digits = 0;
+  int count = 0;
+  int fraction = -1;  // digits after the point; -1 without a point
+  for (; p != last; ++p) {
+    const unsigned digit = digit_value(*p);
+    if (digit < 10) {
+      digits = digits * 10 + digit;
+      ++count;
+      if (fraction >= 0) ++fraction;
+    } else if (*p == '.' && fraction < 0) {
+      fraction = 0;
+    } else {
+      break;
+    }
+  }
+  if (count == 0 || count > 10 || (fraction < 0 && d != 0)) return false;
+  for (; p != last; ++p)
+    if (*p != ' ') return false;
+  if (digits == 0) {
+    *out = 0.0f;  // a minus sign does not give -0
+    return true;
+  }
+  const float f = static_cast<float>(static_cast<double>(digits) / k_pow10[fraction < 0 ? 0 : fraction]);
+  *out = negative ? -f : f;
+  return true;
+}
+
 field_result<float> read_real_field(const char* first, const char* last, int d) {
+  float plain;
+  if (read_plain_real(first, last, d, &plain)) return ok(plain);
   const char* p = first;
   bool negative = false;
   std::uint64_t kept = 0;  // the first ten significant digits
