@@ -2,6 +2,7 @@
 #include "frame/codec.h"
 
 #include <algorithm>
+#include <iterator>
 #include <new>
 #include <stdexcept>
 
@@ -73,6 +74,27 @@ class read_walk {
 
   int statement() const { return statement_; }
 
+  // Starts the next record when the layout is used up, as next() does.
+  void turn() {
+    if (index_ == lay_.fields.size()) {
+      if (!file_.next_record(statement_, &record_)) fail_end_of_file(file_.number(), statement_);
+      index_ = lay_.reuse_at;
+      column_ = 0;
+    }
+  }
+  // Fields of `w` columns the layout still takes from the current record and
+  // that lie wholly inside it.
+  std::size_t whole_fields_left(std::size_t w) const {
+    const std::size_t by_layout = lay_.fields.size() - index_;
+    const std::size_t by_record = column_ < record_.size() ? (record_.size() - column_) / w : 0;
+    return std::min(by_layout, by_record);
+  }
+  const char* position() const { return record_.data() + column_; }
+  void passed(std::size_t fields, std::size_t w) {
+    index_ += fields;
+    column_ += fields * w;
+  }
+
  private:
   [[noreturn]] void fail_field(field_status status, std::size_t at, const char* p, std::size_t w) {
     if (status == field_status::invalid_character)
@@ -89,12 +111,24 @@ class read_walk {
   std::string padded_;
 };
 
-void read_into_store(read_walk& walk, unit_file& file, const read_target& t,
+// True when every descriptor is the same real one of 8 columns, so that a
+// record's fields can be read straight, the usual data form first.
+bool uniform_reals8(const layout& lay) {
+  if (lay.fields.empty()) return false;
+  const descriptor& first = lay.fields.front();
+  if ((first.kind != descriptor_kind::f && first.kind != descriptor_kind::e) || first.w != 8)
+    return false;
+  return std::all_of(lay.fields.begin(), lay.fields.end(), [&first](const descriptor& d) {
+    return d.kind == first.kind && d.w == first.w && d.d == first.d;
+  });
+}
+
+void read_into_store(read_walk& walk, unit_file& file, const layout& lay, const read_target& t,
                      std::size_t per_record) {
-  auto* v = static_cast<std::vector<float>*>(t.data);
+  auto* v = static_cast<series*>(t.data);
   v->clear();
   // Reserve only what the rest of the file could still supply.
-  std::size_t want = t.count;
+  const std::size_t want = t.count;
   long long records = file.records_left_bound();
   std::size_t limit = records < 0 ? std::size_t{1} << 16
                                   : static_cast<std::size_t>(records) * per_record + per_record;
@@ -104,16 +138,38 @@ void read_into_store(read_walk& walk, unit_file& file, const read_target& t,
   } catch (const std::bad_alloc&) {
     fail_memory(walk.statement(), reserve * sizeof(float));
   }
-  for (std::size_t n = 0; n < want; ++n) {
-    float value = walk.real(walk.next());
-    if (v->size() == v->capacity()) {
-      try {
-        v->reserve(std::min(want, v->capacity() * 2 + 16));
-      } catch (const std::bad_alloc&) {
-        fail_memory(walk.statement(), v->capacity() * 2 * sizeof(float));
+  // Room for `more` values past the ones held, growing as the file supplies them.
+  auto make_room = [&](std::size_t more) {
+    if (v->capacity() - v->size() >= more) return;
+    const std::size_t larger = std::min(want, std::max(v->capacity() * 2 + 16, v->size() + more));
+    try {
+      v->reserve(larger);
+    } catch (const std::bad_alloc&) {
+      fail_memory(walk.statement(), larger * sizeof(float));
+    }
+  };
+  const bool straight = uniform_reals8(lay);
+  const int decimals = straight ? lay.fields.front().d : 0;
+  std::size_t n = 0;
+  while (n < want) {
+    if (straight) {
+      walk.turn();
+      float chunk[64];
+      const std::size_t k = std::min({walk.whole_fields_left(8), want - n, std::size(chunk)});
+      if (k > 0) {
+        const std::size_t got = read_plain_reals8(walk.position(), k, decimals, chunk);
+        make_room(got);
+        v->insert(v->end(), chunk, chunk + got);
+        walk.passed(got, 8);
+        n += got;
+        if (got == k) continue;
       }
     }
+    // Any other field: the general rules, and their reports.
+    const float value = walk.real(walk.next());
+    make_room(1);
     v->push_back(value);
+    ++n;
   }
 }
 
@@ -145,7 +201,7 @@ bool read_statement(int unit, int statement, const layout& lay,
         break;
       }
       case read_target::kind::store:
-        read_into_store(walk, file, t, std::max<std::size_t>(lay.fields.size(), 1));
+        read_into_store(walk, file, lay, t, std::max<std::size_t>(lay.fields.size(), 1));
         break;
     }
   }

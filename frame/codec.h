@@ -11,6 +11,7 @@
 
 #include "frame/layout.h"
 #include "frame/numeric.h"
+#include "frame/series.h"
 #include "frame/units.h"
 
 namespace frame {
@@ -34,7 +35,7 @@ inline read_target texts(char* p, std::size_t n, std::size_t length) {
   return {read_target::kind::text, p, n, length};
 }
 // `count` <= 0 transfers nothing; the store is emptied first.
-inline read_target store(std::vector<float>* v, std::int32_t count) {
+inline read_target store(series* v, std::int32_t count) {
   return {read_target::kind::store, v, count > 0 ? static_cast<std::size_t>(count) : 0, 0};
 }
 
@@ -97,13 +98,19 @@ void write_rows(int unit, int statement, const real_field& field, std::size_t co
   float values[64];
   const std::size_t w = static_cast<std::size_t>(field.w);
   const std::size_t width = columns * (w + 1) - 1 + 2;
+  const bool f12_3 = field.kind == descriptor_kind::f && field.w == 12 && field.d == 3;
   for (long long r = 0; r < rows; ++r) {
     fill(r, values);
     char* p = file.room(statement, width);
-    for (std::size_t c = 0; c < columns; ++c) {
-      format_real(p, field, values[c]);
-      p[w] = ',';
-      p += w + 1;
+    if (f12_3) {
+      write_f12_3_fields(p, values, columns);
+      p += columns * (w + 1);
+    } else {
+      for (std::size_t c = 0; c < columns; ++c) {
+        format_real(p, field, values[c]);
+        p[w] = ',';
+        p += w + 1;
+      }
     }
     p[-1] = '\r';
     p[0] = '\n';

@@ -200,12 +200,14 @@ int decimal_exponent(double x, int log2_floor) {
   return x >= pow10_of(t + 1) ? t + 2 : t + 1;
 }
 
-// Round half to even of a nonnegative double below 2^53.
+// Round half to even of a nonnegative double below 2^53. Below 2^52, adding
+// 2^52 leaves no fraction bits, so the addition itself rounds, half to even, in
+// the default rounding mode: no branch on the fraction, which in data is as
+// often above a half as below and defeats branch prediction.
 std::uint64_t round_half_even(double y) {
-  std::uint64_t i = static_cast<std::uint64_t>(y);
-  const double frac = y - static_cast<double>(i);  // exact
-  if (frac > 0.5 || (frac == 0.5 && (i & 1u) != 0)) ++i;
-  return i;
+  constexpr double two52 = 4503599627370496.0;
+  if (y >= two52) return static_cast<std::uint64_t>(y);  // already whole
+  return static_cast<std::uint64_t>((y + two52) - two52);
 }
 
 // Exact decimal expansion of a float: x = 0.d1 d2 ... d_length * 10^exponent.
@@ -376,17 +378,66 @@ void emit_fixed(char* out, int w, int d, std::uint64_t digits, int zeros, bool n
   fill(out, p - out, ' ');
 }
 
-// F12.3 of a nonzero value whose digits * 10^-3 is below 10^6.
-void emit_f12_3(char* out, std::uint64_t digits, bool negative) {
-  std::memcpy(out, "            ", 12);
-  const std::uint64_t fraction = digits % 1000;
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define FRAME_WORD_TEXT 1
+// Words of text: character i is byte i of the word.
+constexpr std::uint64_t k_ones = 0x0101010101010101u;
+
+// The first n bytes of a word, 0 <= n < 8.
+constexpr std::uint64_t low_bytes(int n) { return (std::uint64_t{1} << (8 * n)) - 1; }
+
+// "ddd" (and a zero byte) for every number of three digits.
+struct digit_triples {
+  char text[1000][4];
+  constexpr digit_triples() : text{} {
+    for (int i = 0; i < 1000; ++i) {
+      text[i][0] = static_cast<char>('0' + i / 100);
+      text[i][1] = static_cast<char>('0' + i / 10 % 10);
+      text[i][2] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+constexpr digit_triples k_triples{};
+
+std::uint64_t triple(std::uint32_t v) {
+  std::uint32_t t;
+  std::memcpy(&t, k_triples.text[v], 4);
+  return t;
+}
+#endif
+
+// F12.3 of a value whose digits * 10^-3 is below 10^6, zero included. Data
+// values vary in length from one to the next, so the text is built without a
+// branch on it: all six integer places are formed at once, and the leading
+// zeros are then blanked through a mask.
+void emit_f12_3(char* out, std::uint32_t digits, bool negative) {
+  const std::uint32_t whole = digits / 1000;
+  const std::uint32_t fraction = digits - whole * 1000;
+  // A value that rounds to zero is written without its sign.
+  const bool minus = negative && digits != 0;
+#ifdef FRAME_WORD_TEXT
+  const std::uint32_t high = whole / 1000;
+  // "00" and the six integer places.
+  const std::uint64_t places =
+      (k_ones * '0' & 0xffffu) | triple(high) << 16 | triple(whole - high * 1000) << 40;
+  // Leading zeros to blank (at least the first two); the last place always shows.
+  const int blanks = __builtin_ctzll((places ^ k_ones * '0') | std::uint64_t{1} << 56) / 8;
+  const std::uint64_t mask = low_bytes(blanks);
+  std::uint64_t head = (places & ~mask) | (k_ones * ' ' & mask);
+  head ^= static_cast<std::uint64_t>(minus) * (std::uint64_t{' ' ^ '-'} << (8 * (blanks - 1)));
+  const auto tail = static_cast<std::uint32_t>('.' | triple(fraction) << 8);
+  std::memcpy(out, &head, 8);
+  std::memcpy(out + 8, &tail, 4);
+#else
+  std::memset(out, ' ', 12);
   char* p = out + 12;
   p[-1] = static_cast<char>('0' + fraction % 10);
   p[-2] = static_cast<char>('0' + fraction / 10 % 10);
   p[-3] = static_cast<char>('0' + fraction / 100);
   p[-4] = '.';
-  p = put_digits(p - 4, digits / 1000);
-  if (negative) p[-1] = '-';
+  p = put_digits(p - 4, whole);
+  if (minus) p[-1] = '-';
+#endif
 }
 
 std::uint32_t bits_of(float v) {
@@ -470,6 +521,55 @@ bool read_plain_real(const char* first, const char* last, int d, float* out) {
   const float f = static_cast<float>(static_cast<double>(digits) / k_pow10[fraction < 0 ? 0 : fraction]);
   *out = negative ? -f : f;
   return true;
+}
+
+std::size_t read_plain_reals8(const char* p, std::size_t count, int d, float* out) {
+#ifdef FRAME_WORD_TEXT
+  constexpr std::uint64_t highs = 0x8080808080808080u;
+  for (std::size_t i = 0; i < count; ++i, p += 8) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    const std::uint64_t not_blank = x ^ (k_ones * ' ');
+    if (not_blank == 0) return i;
+    const int lead = __builtin_ctzll(not_blank) / 8;
+    // The sign is taken without a branch: signs in data are as random as digits.
+    const std::uint32_t minus = ((x >> (8 * lead)) & 0xffu) == '-' ? 1u : 0u;
+    // The first point (the lowest flagged byte is exact; borrows only flag
+    // bytes above it). Blanks and the sign lie before any point.
+    const std::uint64_t q = x ^ (k_ones * '.');
+    const std::uint64_t points = (q - k_ones) & ~q & highs;
+    int first_digit = lead + static_cast<int>(minus);
+    int fraction = 0;
+    if (points != 0) {
+      // Take the point out: the characters before it move one place on.
+      const int at = __builtin_ctzll(points) / 8;
+      const std::uint64_t before = low_bytes(at);
+      x = (x & before) << 8 | (x & ~before & ~(before << 8 | 0xffu));
+      fraction = 7 - at;
+      ++first_digit;
+    } else if (d != 0) {
+      return i;  // the descriptor would place a point: the general rules apply
+    }
+    if (first_digit >= 8) return i;  // no digit at all
+    // The digits, with zeros in place of the blanks and sign before them.
+    std::uint64_t t = (x ^ (k_ones * '0')) & ~low_bytes(first_digit);
+    if (((t | ((t & (k_ones * 0x7f)) + k_ones * 0x76)) & highs) != 0) return i;  // not all digits
+    t = t * 10 + (t >> 8);
+    t = (((t & 0x000000ff000000ffu) * (100 + (1000000ull << 32))) +
+         (((t >> 16) & 0x000000ff000000ffu) * (1 + (10000ull << 32)))) >> 32;
+    // Zero takes no sign: a minus does not give -0.
+    const float f = static_cast<float>(static_cast<double>(t) / k_pow10[fraction]);
+    std::uint32_t bits;
+    std::memcpy(&bits, &f, sizeof bits);
+    bits |= (minus & (t != 0 ? 1u : 0u)) << 31;
+    std::memcpy(out + i, &bits, sizeof bits);
+  }
+  return count;
+#else
+  for (std::size_t i = 0; i < count; ++i, p += 8)
+    if (!read_plain_real(p, p + 8, d, out + i)) return i;
+  return count;
+#endif
 }
 
 field_result<float> read_real_field(const char* first, const char* last, int d) {
@@ -624,8 +724,38 @@ void write_int_field(char* out, int w, std::int32_t value) {
   std::memcpy(out + (w - length), first, static_cast<std::size_t>(length));
 }
 
+namespace {
+// F12.3 of a finite value below 10^6, the usual data value; false for any other.
+bool write_plain_f12_3(char* out, float value) {
+  const std::uint32_t bits = bits_of(value);
+  const std::uint32_t magnitude_bits = bits & 0x7fffffffu;
+  if (magnitude_bits >= 0x7f800000u) return false;
+  float magnitude;
+  std::memcpy(&magnitude, &magnitude_bits, sizeof magnitude);
+  // Exact; and below 10^9 it rounds below 10^9 too, the largest float under
+  // 10^6 being 999999.9375.
+  const double y = static_cast<double>(magnitude) * 1000.0;
+  if (!(y < 1e9)) return false;
+  // Adding 2^52 rounds to a whole number, half to even (see round_half_even),
+  // and leaves it in the low bits of the sum.
+  const double shifted = y + 4503599627370496.0;
+  std::uint64_t sum;
+  std::memcpy(&sum, &shifted, sizeof sum);
+  emit_f12_3(out, static_cast<std::uint32_t>(sum), (bits >> 31) != 0);
+  return true;
+}
+}  // namespace
+
+void write_f12_3_fields(char* out, const float* values, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i, out += 13) {
+    if (!write_plain_f12_3(out, values[i])) write_fixed_field(out, 12, 3, values[i]);
+    out[12] = ',';
+  }
+}
+
 // A negative d is taken as 0, for both writers.
 void write_fixed_field(char* out, int w, int d, float value) {
+  if (w == 12 && d == 3 && write_plain_f12_3(out, value)) return;
   if (w <= 0) return;
   if (d < 0) d = 0;
   const std::uint32_t bits = bits_of(value);
@@ -644,11 +774,7 @@ void write_fixed_field(char* out, int w, int d, float value) {
     // 5^12 < 2^28.
     const double y = x * k_pow10[d];
     if (y < 1e9) {
-      const std::uint64_t digits = round_half_even(y);
-      // F12.3, every data value of the Volume-1 and -2 files: below 10^9 the
-      // text always fits with its 0 and sign, so it is written straight.
-      if (w == 12 && d == 3 && digits != 0) return emit_f12_3(out, digits, negative);
-      return emit_fixed(out, w, d, digits, 0, negative);
+      return emit_fixed(out, w, d, round_half_even(y), 0, negative);
     }
   }
   const int e = decimal_exponent(x, split(bits).log2_floor);

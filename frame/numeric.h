@@ -23,11 +23,19 @@ struct field_result {
 // decimal count, applied only when the field has no decimal point.
 field_result<std::int32_t> read_int_field(const char* first, const char* last);
 field_result<float> read_real_field(const char* first, const char* last, int d);
+// Reads up to `count` adjacent fields of 8 columns at `p` into `out`, as
+// read_real_field reads them, while each has the usual data form: blanks, an
+// optional minus, then digits with at most one point to the end of the field.
+// Returns how many it read: the first field of any other form is left to
+// read_real_field.
+std::size_t read_plain_reals8(const char* p, std::size_t count, int d, float* out);
 
 // Output. Each writes exactly `w` characters at `out` (w asterisks when the
 // value does not fit) and never allocates.
 void write_int_field(char* out, int w, std::int32_t value);
 void write_fixed_field(char* out, int w, int d, float value);
 void write_exp_field(char* out, int w, int d, float value);
+// `count` F12.3 fields, each followed by a comma: 13 * count characters.
+void write_f12_3_fields(char* out, const float* values, std::size_t count);
 
 }  // namespace frame

@@ -28,9 +28,9 @@ enum class entry_kind : std::uint8_t { missing, directory, file };
 
 // Maps a name to the file system the way a case-insensitive system would:
 // backslashes are separators, and each component that does not exist as
-// written is matched against its directory ignoring ASCII case.
-std::string match_name(std::string_view name);
-entry_kind probe(const std::string& path);
+// written is matched against its directory ignoring ASCII case. *kind tells
+// what the resulting path names.
+std::string match_name(std::string_view name, entry_kind* kind);
 
 // File descriptors; a negative result means failure with *error set to the
 // platform's own code (errno, or the system's last-error code on Windows),
@@ -38,11 +38,17 @@ entry_kind probe(const std::string& path);
 int open_read(const std::string& path, int* error);
 int open_write(const std::string& path, int* error);  // created when missing, never truncated here
 int create_empty(const std::string& path, int* error);
+int create_write(const std::string& path, int* error);  // fails when the file exists
 long long read_some(int fd, char* buffer, std::size_t size, int* error);
 bool write_all(int fd, const char* bytes, std::size_t size, int* error);
 bool truncate_at(int fd, std::uint64_t size, int* error);
 long long regular_file_size(int fd);  // -1 when not a regular file
 void close_file(int fd);
+
+// Memory for value stores; null when there is none. Large blocks are aligned
+// to, and advised for, the system's large pages.
+void* allocate_block(std::size_t bytes);
+void release_block(void* block, std::size_t bytes);
 
 std::string error_text(int error);
 std::uint64_t memory_in_use();

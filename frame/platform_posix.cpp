@@ -5,11 +5,13 @@
 #include <fcntl.h>
 #include <malloc.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -61,9 +63,10 @@ static bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-static bool exists(const std::string& path) {
+static entry_kind kind_of(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
+  if (::stat(path.c_str(), &st) != 0) return entry_kind::missing;
+  return S_ISDIR(st.st_mode) ? entry_kind::directory : entry_kind::file;
 }
 
 // The first entry of `dir` equal to `component` ignoring case, in byte order.
@@ -82,9 +85,12 @@ static bool find_ignoring_case(const std::string& dir, std::string_view componen
   return any;
 }
 
-std::string match_name(std::string_view name) {
+std::string match_name(std::string_view name, entry_kind* kind) {
   std::string path(name);
   std::replace(path.begin(), path.end(), '\\', '/');
+  // The usual case, a name that exists as written, takes one look.
+  *kind = kind_of(path);
+  if (*kind != entry_kind::missing) return path;
   std::string result;
   std::size_t pos = 0;
   if (!path.empty() && path[0] == '/') {
@@ -98,8 +104,10 @@ std::string match_name(std::string_view name) {
     std::string component = path.substr(pos, slash - pos);
     std::string dir = result;
     std::string candidate = result + component;
+    // The whole path as written is already known to be missing.
+    const bool known_missing = slash == path.size() && candidate == path;
     if (matching && !component.empty() && component != "." && component != ".." &&
-        !exists(candidate)) {
+        (known_missing || kind_of(candidate) == entry_kind::missing)) {
       std::string found;
       if (find_ignoring_case(dir, component, &found)) {
         candidate = result + found;
@@ -111,13 +119,8 @@ std::string match_name(std::string_view name) {
     if (slash < path.size()) result += '/';
     pos = slash + 1;
   }
+  *kind = matching ? kind_of(result) : entry_kind::missing;
   return result;
-}
-
-entry_kind probe(const std::string& path) {
-  struct stat st;
-  if (::stat(path.c_str(), &st) != 0) return entry_kind::missing;
-  return S_ISDIR(st.st_mode) ? entry_kind::directory : entry_kind::file;
 }
 
 static int open_with(const std::string& path, int flags, int* error) {
@@ -136,6 +139,7 @@ int open_write(const std::string& path, int* error) {
 int create_empty(const std::string& path, int* error) {
   return open_with(path, O_WRONLY | O_CREAT | O_EXCL, error);
 }
+int create_write(const std::string& path, int* error) { return create_empty(path, error); }
 
 long long read_some(int fd, char* buffer, std::size_t size, int* error) {
   for (;;) {
@@ -174,6 +178,25 @@ long long regular_file_size(int fd) {
 }
 
 void close_file(int fd) { ::close(fd); }
+
+// Blocks from this size on are given whole large pages: below it the rounding
+// would waste more than the faults cost.
+constexpr std::size_t large_block = std::size_t{1} << 19;
+constexpr std::size_t large_page = std::size_t{1} << 21;
+
+void* allocate_block(std::size_t bytes) {
+  if (bytes < large_block) return std::malloc(bytes == 0 ? 1 : bytes);
+  if (bytes > SIZE_MAX - large_page) return nullptr;
+  const std::size_t size = (bytes + large_page - 1) & ~(large_page - 1);
+  // From the heap, so that a freed block is used again without new faults.
+  void* block = std::aligned_alloc(large_page, size);
+#ifdef MADV_HUGEPAGE
+  if (block != nullptr) ::madvise(block, size, MADV_HUGEPAGE);  // advice only: ignore a refusal
+#endif
+  return block;
+}
+
+void release_block(void* block, std::size_t) { std::free(block); }
 
 std::string error_text(int error) { return std::strerror(error); }
 

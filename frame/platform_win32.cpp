@@ -132,12 +132,15 @@ bool clear_console(int* error) {
 
 // The file system already matches names without regard to case and takes
 // both separators.
-std::string match_name(std::string_view name) { return std::string(name); }
-
-entry_kind probe(const std::string& path) {
+std::string match_name(std::string_view name, entry_kind* kind) {
+  std::string path(name);
   DWORD attributes = GetFileAttributesA(path.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return entry_kind::missing;
-  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? entry_kind::directory : entry_kind::file;
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    *kind = entry_kind::missing;
+  } else {
+    *kind = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? entry_kind::directory : entry_kind::file;
+  }
+  return path;
 }
 
 int open_read(const std::string& path, int* error) {
@@ -149,6 +152,7 @@ int open_write(const std::string& path, int* error) {
 int create_empty(const std::string& path, int* error) {
   return open_with(path, GENERIC_WRITE, CREATE_NEW, error);
 }
+int create_write(const std::string& path, int* error) { return create_empty(path, error); }
 
 long long read_some(int fd, char* buffer, std::size_t size, int* error) {
   DWORD wanted = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);
@@ -219,6 +223,10 @@ std::string error_text(int error) {
   LocalFree(text);
   return result;
 }
+
+// No large pages without a privilege few users hold: ordinary heap blocks.
+void* allocate_block(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
+void release_block(void* block, std::size_t) { std::free(block); }
 
 std::uint64_t memory_in_use() {
   // The blocks in use on the runtime's heap, as the allocator would count them.

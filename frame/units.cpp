@@ -43,8 +43,8 @@ unit_file::~unit_file() {
 void open_unit(int unit, std::string_view name, open_status status, direction dir,
                int statement) {
   if (!valid_name(name)) fail_invalid_name(unit, statement);
-  std::string path = platform::match_name(name);
-  platform::entry_kind kind = platform::probe(path);
+  platform::entry_kind kind;
+  std::string path = platform::match_name(name, &kind);
   if (status == open_status::old && kind == platform::entry_kind::missing)
     fail_open_status(unit, statement);
 
@@ -53,11 +53,17 @@ void open_unit(int unit, std::string_view name, open_status status, direction di
     file->is_directory_ = true;
   } else {
     int error = 0;
-    if (kind == platform::entry_kind::missing) {
+    const bool missing = kind == platform::entry_kind::missing;
+    if (missing && dir == direction::write) {
+      // Created here, so nothing of an older file can lie past what is written.
+      file->fd_ = platform::create_write(path, &error);
+      file->fresh_ = file->fd_ >= 0;
+      error = 0;  // made meanwhile, or not to be made: the ordinary open tells which
+    } else if (missing) {
       int fd = platform::create_empty(path, &error);
       if (fd >= 0) platform::close_file(fd);
     }
-    if (error == 0) {
+    if (error == 0 && file->fd_ < 0) {
       file->fd_ = dir == direction::read ? platform::open_read(path, &error)
                                          : platform::open_write(path, &error);
     }
@@ -195,8 +201,10 @@ void unit_file::flush(int statement) {
   int error = 0;
   std::size_t size = used_;
   used_ = 0;  // a failed write is not tried again by the close at the failure
-  if (!platform::write_all(fd_, buffer_.get(), size, &error))
+  if (!platform::write_all(fd_, buffer_.get(), size, &error)) {
+    fresh_ = false;  // part of the block may have landed: the close cuts it off
     fail_system_call(number_, statement, "WriteFile", error);
+  }
   bytes_written_ += size;
 }
 
@@ -206,7 +214,7 @@ void unit_file::close(int statement) {
   if (dir_ == direction::write && fd_ >= 0) {
     flush(statement);
     int error = 0;
-    if (!platform::truncate_at(fd_, bytes_written_, &error))
+    if (!fresh_ && !platform::truncate_at(fd_, bytes_written_, &error))
       fail_system_call(number_, statement, "WriteFile", error);
   }
   if (fd_ >= 0) platform::close_file(fd_);
@@ -216,10 +224,14 @@ void unit_file::close(int statement) {
 void unit_file::close_quietly() {
   if (dir_ == direction::write && fd_ >= 0) {
     int error = 0;
-    if (used_ > 0 && platform::write_all(fd_, buffer_.get(), used_, &error))
-      bytes_written_ += used_;
+    if (used_ > 0) {
+      if (platform::write_all(fd_, buffer_.get(), used_, &error))
+        bytes_written_ += used_;
+      else
+        fresh_ = false;
+    }
     used_ = 0;
-    platform::truncate_at(fd_, bytes_written_, &error);
+    if (!fresh_) platform::truncate_at(fd_, bytes_written_, &error);
   }
   if (fd_ >= 0) platform::close_file(fd_);
   fd_ = -1;

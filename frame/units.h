@@ -50,6 +50,7 @@ class unit_file {
   int fd_ = -1;
   bool connected_ = false;
   bool is_directory_ = false;
+  bool fresh_ = false;  // created by this open: no older bytes to cut at the close
   int open_error_ = 0;  // the failed open, reported at the first use as on the original system
 
   void grow(int statement, std::size_t size);

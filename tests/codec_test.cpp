@@ -111,18 +111,55 @@ TEST_F(codec, an_empty_list_still_passes_over_exactly_one_record) {
 
 TEST_F(codec, a_store_takes_its_count_and_no_more_room_than_the_file_can_fill) {
   open_input("     1.0     2.0     3.0\n     4.0\nnext\n");
-  std::vector<float> v;
+  frame::series v;
   frame::read_statement(40, 5, frame::parse_layout("(3F8.0)"), {frame::store(&v, 4)});
-  EXPECT_EQ(v, (std::vector<float>{1, 2, 3, 4}));
+  EXPECT_EQ(v, (frame::series{1, 2, 3, 4}));
   EXPECT_EQ(next_text(4), "next");
 
   open_input("     1.0\n");
-  std::vector<float> big;
+  frame::series big;
   EXPECT_EQ(run_to_stop([&] {
               frame::read_statement(40, 64, ten_f8, {frame::store(&big, 99999999)});
             }),
             12);
   EXPECT_LT(big.capacity(), 1000u);
+}
+
+// Data records are read straight while their fields have the usual form; any
+// other field, a short record or a bad character takes the general rules.
+TEST_F(codec, a_store_reads_every_field_form_as_single_fields_do) {
+  const char* forms[] = {"   -1.25", " 000.500", "     12.", "   1.5E2", "  +3.0  ",
+                         "        ", "      -.", "     1 2", "   .0625", "  -99999"};
+  std::mt19937 gen(11);
+  std::string text;
+  std::vector<float> want;
+  for (int r = 0; r < 300; ++r) {
+    // Now and then a record ends early: its missing fields read as blanks.
+    const int fields = gen() % 7 == 0 ? 1 + static_cast<int>(gen() % 9) : 10;
+    for (int f = 0; f < 10; ++f) {
+      const char* field = f < fields ? forms[gen() % std::size(forms)] : "        ";
+      if (f < fields) text += field;
+      want.push_back(frame::read_real_field(field, field + 8, 0).value);
+    }
+    text += gen() % 2 ? "\r\n" : "\n";
+  }
+  open_input(text + "next\n");
+  frame::series got;
+  frame::read_statement(40, 5, ten_f8, {frame::store(&got, static_cast<std::int32_t>(want.size()))});
+  ASSERT_EQ(got.size(), want.size());
+  for (std::size_t i = 0; i < want.size(); ++i) {
+    ASSERT_EQ(std::memcmp(&got[i], &want[i], sizeof(float)), 0) << "value " << i;
+  }
+  EXPECT_EQ(next_text(4), "next");
+
+  // A bad character in the middle of a data record is reported at its own column.
+  open_input("     1.0     2.0     3.0     4.0     5.0     6.0     7.0     8.0     9.0    10.0\n"
+             "     1.0     2.0     3.0    4x.0     5.0\n");
+  EXPECT_EQ(run_to_stop([&] { frame::read_statement(40, 61, ten_f8, {frame::store(&got, 20)}); }),
+            4);
+  EXPECT_NE(rec.err().find("(the relative position causing an error in a record = 30)"),
+            std::string::npos)
+      << rec.err();
 }
 
 TEST_F(codec, records_longer_than_the_read_buffer_are_read_whole) {

@@ -312,6 +312,73 @@ TEST(read_real_field, matches_strtod_on_plain_decimals) {
   }
 }
 
+// The straight reader of 8-column data fields reads what it takes exactly as
+// the general rules do, and takes every field of the usual form.
+TEST(read_plain_reals8, agrees_with_the_general_rules_and_takes_every_usual_field) {
+  std::mt19937_64 rng(0x8c01u);
+  const char alphabet[] = " -.0123456789+Ee";
+  // The usual form: blanks, an optional minus, digits with at most one point, to the end.
+  auto usual = [](const std::string& f, int d) {
+    std::size_t p = f.find_first_not_of(' ');
+    if (p == std::string::npos) return false;
+    if (f[p] == '-') ++p;
+    int digits = 0;
+    int points = 0;
+    for (; p < f.size(); ++p) {
+      if (f[p] >= '0' && f[p] <= '9') {
+        ++digits;
+      } else if (f[p] == '.') {
+        ++points;
+      } else {
+        return false;
+      }
+    }
+    return digits > 0 && points <= 1 && (points == 1 || d == 0);
+  };
+  int taken = 0;
+  for (int i = 0; i < 2000000; ++i) {
+    std::string field(8, ' ');
+    const int lead = static_cast<int>(rng() % 9);
+    for (int k = lead; k < 8; ++k) {
+      // Mostly digits and a point, sometimes anything of the alphabet.
+      const std::uint64_t r = rng() % 40;
+      field[static_cast<std::size_t>(k)] = r < 30 ? static_cast<char>('0' + r % 10)
+                                           : r < 34 ? '.'
+                                           : r < 36 ? '-'
+                                                    : alphabet[rng() % (sizeof alphabet - 1)];
+    }
+    const int d = rng() % 4 == 0 ? static_cast<int>(rng() % 4) : 0;
+    float straight = -1.0f;
+    const std::size_t n = frame::read_plain_reals8(field.data(), 1, d, &straight);
+    SCOPED_TRACE(show(field) + " d=" + std::to_string(d));
+    ASSERT_EQ(n, usual(field, d) ? 1u : 0u);
+    if (n == 1) {
+      const auto general = frame::read_real_field(field.data(), field.data() + 8, d);
+      ASSERT_EQ(general.status, field_status::ok);
+      ASSERT_EQ(bits_of(straight), bits_of(general.value));
+      ++taken;
+    }
+  }
+  EXPECT_GT(taken, 100000);  // the usual form was in fact exercised
+}
+
+TEST(read_plain_reals8, stops_at_the_first_field_of_another_form) {
+  const std::string fields = std::string("   -1.25") + " 000.500" + "     12." + "   1.5E2";
+  float values[4] = {0, 0, 0, 0};
+  ASSERT_EQ(frame::read_plain_reals8(fields.data(), 4, 0, values), 3u);
+  EXPECT_EQ(values[0], -1.25f);
+  EXPECT_EQ(values[1], 0.5f);
+  EXPECT_EQ(values[2], 12.0f);
+  EXPECT_EQ(frame::read_plain_reals8(fields.data() + 24, 1, 0, values), 0u);
+  // Without a point, the descriptor's decimals would place one: left to the general rules.
+  EXPECT_EQ(frame::read_plain_reals8("    1234", 1, 2, values), 0u);
+  EXPECT_EQ(frame::read_plain_reals8("    1234", 1, 0, values), 1u);
+  EXPECT_EQ(values[0], 1234.0f);
+  // A minus before zero gives zero, not -0.
+  ASSERT_EQ(frame::read_plain_reals8("   -0.00", 1, 0, values), 1u);
+  EXPECT_EQ(bits_of(values[0]), 0u);
+}
+
 // ---------------------------------------------------------------- Iw output
 
 TEST(write_int_field, worked_cases) {

@@ -27,7 +27,7 @@ void read_headers(int unit, int text_statement, int integer_statement, int real_
   frame::read_statement(unit, real_statement, reals, {frame::reals(r.hreal[i], real_fields)});
 }
 
-void read_samples(int unit, int statement, std::vector<float>* store, std::int32_t count) {
+void read_samples(int unit, int statement, frame::series* store, std::int32_t count) {
   static const frame::layout reals = frame::parse_layout("(10F8.0)");
   frame::read_statement(unit, statement, reals, {frame::store(store, count)});
 }

@@ -2,14 +2,14 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include "frame/series.h"
 
 namespace volume1 {
 
 // The 16 text lines, 40 integer and 60 real header fields of component i (from 0).
 void read_headers(int unit, int text_statement, int integer_statement, int real_statement, int i);
 // One data part: `count` values ten to a line; one line passed over when count <= 0.
-void read_samples(int unit, int statement, std::vector<float>* store, std::int32_t count);
+void read_samples(int unit, int statement, frame::series* store, std::int32_t count);
 
 void esin1c(int unit);
 

@@ -14,9 +14,9 @@ void component_record::take_names() {
 
 void component_record::release_stores() {
   for (int i = 0; i < components; ++i) {
-    std::vector<float>().swap(facl[i]);
-    std::vector<float>().swap(fvel[i]);
-    std::vector<float>().swap(fdsp[i]);
+    frame::series().swap(facl[i]);
+    frame::series().swap(fvel[i]);
+    frame::series().swap(fdsp[i]);
   }
 }
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include <cstdint>
-#include <vector>
+#include "frame/series.h"
 
 namespace volume1 {
 
@@ -23,9 +23,9 @@ struct component_record {
   char comp[components][4];
   // One store per component and kind, each as long as that component's own
   // count: rows past it read as 0.0.
-  std::vector<float> facl[components];
-  std::vector<float> fvel[components];
-  std::vector<float> fdsp[components];
+  frame::series facl[components];
+  frame::series fvel[components];
+  frame::series fdsp[components];
 
   std::int32_t nacl(int i) const { return hint[i][33]; }
   std::int32_t nvel(int i) const { return hint[i][34]; }
@@ -40,7 +40,7 @@ struct component_record {
 extern component_record esv2c;
 
 // The value of a store at row j (from 0), 0.0 past its end.
-inline float at(const std::vector<float>& store, long long j) {
+inline float at(const frame::series& store, long long j) {
   return static_cast<unsigned long long>(j) < store.size() ? store[static_cast<std::size_t>(j)]
                                                             : 0.0f;
 }

@@ -37,7 +37,7 @@ namespace {
 // Reads `count` values and keeps the first `capacity` of them in `table`.
 void read_kept(int unit, int statement, const frame::layout& lay, std::int32_t count,
                float* table, int capacity) {
-  static std::vector<float> values;
+  static frame::series values;
   frame::read_statement(unit, statement, lay, {frame::store(&values, count)});
   std::size_t keep = std::min(values.size(), static_cast<std::size_t>(capacity));
   std::copy_n(values.begin(), keep, table);
