@@ -2,7 +2,6 @@
 #include "frame/codec.h"
 
 #include <algorithm>
-#include <iterator>
 #include <new>
 #include <stdexcept>
 
@@ -154,15 +153,15 @@ void read_into_store(read_walk& walk, unit_file& file, const layout& lay, const 
   while (n < want) {
     if (straight) {
       walk.turn();
-      float chunk[64];
-      const std::size_t k = std::min({walk.whole_fields_left(8), want - n, std::size(chunk)});
+      const std::size_t k = std::min(walk.whole_fields_left(8), want - n);
       if (k > 0) {
-        const std::size_t got = read_plain_reals8(walk.position(), k, decimals, chunk);
-        make_room(got);
-        v->insert(v->end(), chunk, chunk + got);
+        make_room(k);
+        v->resize(n + k);  // within the room made: the new values are left unset
+        const std::size_t got = read_plain_reals8(walk.position(), k, decimals, v->data() + n);
         walk.passed(got, 8);
         n += got;
         if (got == k) continue;
+        v->resize(n);
       }
     }
     // Any other field: the general rules, and their reports.

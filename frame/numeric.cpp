@@ -529,30 +529,31 @@ std::size_t read_plain_reals8(const char* p, std::size_t count, int d, float* ou
   for (std::size_t i = 0; i < count; ++i, p += 8) {
     std::uint64_t x;
     std::memcpy(&x, p, 8);
+    // Positions are bit offsets of bytes: character k is at 8k.
     const std::uint64_t not_blank = x ^ (k_ones * ' ');
     if (not_blank == 0) return i;
-    const int lead = __builtin_ctzll(not_blank) / 8;
+    const unsigned lead = static_cast<unsigned>(__builtin_ctzll(not_blank)) & ~7u;
     // The sign is taken without a branch: signs in data are as random as digits.
-    const std::uint32_t minus = ((x >> (8 * lead)) & 0xffu) == '-' ? 1u : 0u;
+    const std::uint32_t minus = ((x >> lead) & 0xffu) == '-' ? 1u : 0u;
+    unsigned first_digit = lead + 8 * minus;
     // The first point (the lowest flagged byte is exact; borrows only flag
     // bytes above it). Blanks and the sign lie before any point.
     const std::uint64_t q = x ^ (k_ones * '.');
     const std::uint64_t points = (q - k_ones) & ~q & highs;
-    int first_digit = lead + static_cast<int>(minus);
     int fraction = 0;
     if (points != 0) {
       // Take the point out: the characters before it move one place on.
-      const int at = __builtin_ctzll(points) / 8;
-      const std::uint64_t before = low_bytes(at);
-      x = (x & before) << 8 | (x & ~before & ~(before << 8 | 0xffu));
-      fraction = 7 - at;
-      ++first_digit;
+      const unsigned at = static_cast<unsigned>(__builtin_ctzll(points)) & ~7u;
+      const std::uint64_t before = (std::uint64_t{1} << at) - 1;
+      x = (x & before) << 8 | (x & ~before << 8);
+      fraction = 7 - static_cast<int>(at / 8);
+      first_digit += 8;
     } else if (d != 0) {
       return i;  // the descriptor would place a point: the general rules apply
     }
-    if (first_digit >= 8) return i;  // no digit at all
+    if (first_digit >= 64) return i;  // no digit at all
     // The digits, with zeros in place of the blanks and sign before them.
-    std::uint64_t t = (x ^ (k_ones * '0')) & ~low_bytes(first_digit);
+    std::uint64_t t = (x ^ (k_ones * '0')) & (~std::uint64_t{0} << first_digit);
     if (((t | ((t & (k_ones * 0x7f)) + k_ones * 0x76)) & highs) != 0) return i;  // not all digits
     t = t * 10 + (t >> 8);
     t = (((t & 0x000000ff000000ffu) * (100 + (1000000ull << 32))) +

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "frame/platform.h"
@@ -27,6 +28,15 @@ struct block_allocator {
     return static_cast<T*>(p);
   }
   void deallocate(T* p, std::size_t n) { platform::release_block(p, n * sizeof(T)); }
+  // Growing by resize leaves the new values unset: a reader fills them at once.
+  template <class U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <class U, class... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
 
   template <class U>
   bool operator==(const block_allocator<U>&) const { return true; }
