@@ -1,4 +1,4 @@
-// Fuzz target: integer and real input fields, and the round trip of what they read.
+// Fuzz target: integer and real input fields, the straight reading of data fields, and the round trip of what they read.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +13,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   auto i = frame::read_int_field(first, last);
   if (i.status == frame::field_status::invalid_character && i.column >= size - 1) __builtin_trap();
+
+  // Whole 8-column fields read straight agree with the general rules, bit for bit.
+  const std::size_t fields = (size - 1) / 8;
+  float straight[8192];
+  const std::size_t taken = frame::read_plain_reals8(first, fields < 8192 ? fields : 8192, d, straight);
+  for (std::size_t k = 0; k < taken; ++k) {
+    auto g = frame::read_real_field(first + 8 * k, first + 8 * k + 8, d);
+    std::uint32_t a, b;
+    std::memcpy(&a, &straight[k], 4);
+    std::memcpy(&b, &g.value, 4);
+    if (g.status != frame::field_status::ok || a != b) __builtin_trap();
+  }
 
   auto r = frame::read_real_field(first, last, d);
   if (r.status == frame::field_status::invalid_character && r.column >= size - 1) __builtin_trap();
