@@ -100,6 +100,27 @@ void read_f8_0_strtof(benchmark::State& state) {
   }
 }
 
+// The data parts: whole records of 8-column fields read straight.
+void read_f8_0_rows(benchmark::State& state) {
+  static const std::string joined = [] {
+    std::string all;
+    for (const std::string& f : data().f8_text) all += f;
+    return all;
+  }();
+  std::vector<float> values(k_fields);
+  for (auto _ : state) {
+    const std::size_t n = frame::read_plain_reals8(joined.data(), k_fields, 0, values.data());
+    benchmark::DoNotOptimize(n);
+    benchmark::DoNotOptimize(values.data());
+  }
+  int mismatches = 0;
+  for (std::size_t i = 0; i < values.size(); ++i) {
+    if (bits_of(values[i]) != bits_of(std::strtof(data().f8_text[i].c_str(), nullptr)))
+      ++mismatches;
+  }
+  state.counters["mismatch_vs_strtof"] = mismatches;
+}
+
 // ---------------------------------------------------------------- I8 input
 
 void read_i8_ours(benchmark::State& state) {
@@ -158,6 +179,22 @@ void write_f12_3_snprintf(benchmark::State& state) {
       benchmark::DoNotOptimize(out);
     }
   }
+}
+
+// The data rows: F12.3 fields with their commas, a row at a time.
+void write_f12_3_rows(benchmark::State& state) {
+  std::vector<char> out(13 * k_fields);
+  for (auto _ : state) {
+    frame::write_f12_3_fields(out.data(), data().reals.data(), k_fields);
+    benchmark::DoNotOptimize(out.data());
+  }
+  int mismatches = 0;
+  char want[32];
+  for (std::size_t i = 0; i < data().reals.size(); ++i) {
+    std::snprintf(want, sizeof want, "%12.3f,", static_cast<double>(data().reals[i]));
+    if (std::memcmp(out.data() + 13 * i, want, 13) != 0) ++mismatches;
+  }
+  state.counters["mismatch_vs_snprintf"] = mismatches;
 }
 
 // ---------------------------------------------------------------- E10.3 output
@@ -257,20 +294,25 @@ class ratio_reporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   const char* const pairs[][3] = {
       {"F8.0 in", "read_f8_0/ours", "read_f8_0/strtof"},
+      {"F8.0 row", "read_f8_0/rows", "read_f8_0/strtof"},
       {"I8 in", "read_i8/ours", "read_i8/strtol"},
       {"F12.3", "write_f12_3/ours", "write_f12_3/snprintf"},
+      {"F12.3 row", "write_f12_3/rows", "write_f12_3/snprintf"},
       {"E10.3", "write_e10_3/ours", "write_e10_3/snprintf"},
       {"I5", "write_i5/ours", "write_i5/snprintf"},
   };
   void (*const functions[][2])(benchmark::State&) = {
-      {read_f8_0_ours, read_f8_0_strtof},       {read_i8_ours, read_i8_strtol},
-      {write_f12_3_ours, write_f12_3_snprintf}, {write_e10_3_ours, write_e10_3_snprintf},
+      {read_f8_0_ours, read_f8_0_strtof},       {read_f8_0_rows, nullptr},
+      {read_i8_ours, read_i8_strtol},           {write_f12_3_ours, write_f12_3_snprintf},
+      {write_f12_3_rows, nullptr},              {write_e10_3_ours, write_e10_3_snprintf},
       {write_i5_ours, write_i5_snprintf},
   };
   constexpr int count = sizeof pairs / sizeof pairs[0];
   for (int i = 0; i < count; ++i) {
     benchmark::RegisterBenchmark(pairs[i][1], functions[i][0])->Unit(benchmark::kNanosecond);
-    benchmark::RegisterBenchmark(pairs[i][2], functions[i][1])->Unit(benchmark::kNanosecond);
+    // A reference shared with the pair before it is timed once.
+    if (functions[i][1] != nullptr)
+      benchmark::RegisterBenchmark(pairs[i][2], functions[i][1])->Unit(benchmark::kNanosecond);
   }
   benchmark::Initialize(&argc, argv);
   ratio_reporter reporter;
