@@ -24,9 +24,9 @@ struct field_result {
 field_result<std::int32_t> read_int_field(const char* first, const char* last);
 field_result<float> read_real_field(const char* first, const char* last, int d);
 // Reads up to `count` adjacent fields of 8 columns at `p` into `out`, as
-// read_real_field reads them, while each has the usual data form: blanks, an
-// optional minus, then digits with at most one point to the end of the field.
-// Returns how many it read: the first field of any other form is left to
+// read_real_field reads them, at least while each has the usual data form:
+// blanks, an optional minus, then digits with at most one point to the end of
+// the field. Returns how many it read; the first field it leaves is for
 // read_real_field.
 std::size_t read_plain_reals8(const char* p, std::size_t count, int d, float* out);
 
