@@ -23,11 +23,7 @@ class read_walk {
 
   // The next descriptor, reading a new record when the layout is used up.
   const descriptor& next() {
-    if (index_ == lay_.fields.size()) {
-      if (!file_.next_record(statement_, &record_)) fail_end_of_file(file_.number(), statement_);
-      index_ = lay_.reuse_at;
-      column_ = 0;
-    }
+    turn();
     return lay_.fields[index_++];
   }
 
@@ -73,7 +69,7 @@ class read_walk {
 
   int statement() const { return statement_; }
 
-  // Starts the next record when the layout is used up, as next() does.
+  // Starts the next record when the layout is used up.
   void turn() {
     if (index_ == lay_.fields.size()) {
       if (!file_.next_record(statement_, &record_)) fail_end_of_file(file_.number(), statement_);

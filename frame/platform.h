@@ -37,8 +37,8 @@ std::string match_name(std::string_view name, entry_kind* kind);
 // which error_text describes.
 int open_read(const std::string& path, int* error);
 int open_write(const std::string& path, int* error);  // created when missing, never truncated here
+// Creates the file and opens it for writing; fails when the file exists.
 int create_empty(const std::string& path, int* error);
-int create_write(const std::string& path, int* error);  // fails when the file exists
 long long read_some(int fd, char* buffer, std::size_t size, int* error);
 bool write_all(int fd, const char* bytes, std::size_t size, int* error);
 bool truncate_at(int fd, std::uint64_t size, int* error);

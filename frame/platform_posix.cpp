@@ -139,7 +139,6 @@ int open_write(const std::string& path, int* error) {
 int create_empty(const std::string& path, int* error) {
   return open_with(path, O_WRONLY | O_CREAT | O_EXCL, error);
 }
-int create_write(const std::string& path, int* error) { return create_empty(path, error); }
 
 long long read_some(int fd, char* buffer, std::size_t size, int* error) {
   for (;;) {

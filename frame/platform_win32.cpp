@@ -152,7 +152,6 @@ int open_write(const std::string& path, int* error) {
 int create_empty(const std::string& path, int* error) {
   return open_with(path, GENERIC_WRITE, CREATE_NEW, error);
 }
-int create_write(const std::string& path, int* error) { return create_empty(path, error); }
 
 long long read_some(int fd, char* buffer, std::size_t size, int* error) {
   DWORD wanted = size > (1u << 30) ? (1u << 30) : static_cast<DWORD>(size);

@@ -56,7 +56,7 @@ void open_unit(int unit, std::string_view name, open_status status, direction di
     const bool missing = kind == platform::entry_kind::missing;
     if (missing && dir == direction::write) {
       // Created here, so nothing of an older file can lie past what is written.
-      file->fd_ = platform::create_write(path, &error);
+      file->fd_ = platform::create_empty(path, &error);
       file->fresh_ = file->fd_ >= 0;
       error = 0;  // made meanwhile, or not to be made: the ordinary open tells which
     } else if (missing) {
