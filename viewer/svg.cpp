@@ -1,0 +1,224 @@
+// SVG text.
+#include "viewer/svg.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "viewer/text.h"
+
+namespace viewer {
+
+namespace {
+
+constexpr std::string_view font =
+    "font-family=\"DejaVu Sans, Verdana, Arial, Helvetica, sans-serif\"";
+constexpr std::string_view grid_colour = "#dcdcdc";
+constexpr std::string_view minor_grid_colour = "#efefef";
+constexpr std::string_view frame_colour = "#3a3a3a";
+constexpr std::string_view tick_style = "font-size=\"11\" fill=\"#333\"";
+
+void attr_px(std::string& out, std::string_view name, double v) {
+  out += ' ';
+  out += name;
+  out += "=\"";
+  append_px(out, v);
+  out += '"';
+}
+
+const char* anchor_name(anchor a) {
+  return a == anchor::start ? "start" : a == anchor::middle ? "middle" : "end";
+}
+
+// Pixel rows far outside the plot would only bloat the file; the clip hides them anyway.
+double clamp_y(const box& b, double y) { return std::clamp(y, b.y - 4.0, b.bottom() + 4.0); }
+
+}  // namespace
+
+svg_document::svg_document(int width, int height, std::string_view title) {
+  out_.reserve(64 * 1024);
+  out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\"";
+  out_ += " width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) +
+          "\" viewBox=\"0 0 " + std::to_string(width) + " " + std::to_string(height) + "\" ";
+  out_ += font;
+  out_ += ">\n<title>";
+  append_escaped(out_, title);
+  out_ += "</title>\n<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n";
+}
+
+void svg_document::text(double x, double y, std::string_view content, anchor a,
+                        std::string_view style) {
+  out_ += "<text";
+  attr_px(out_, "x", x);
+  attr_px(out_, "y", y);
+  out_ += " text-anchor=\"";
+  out_ += anchor_name(a);
+  out_ += "\" ";
+  out_ += style;
+  out_ += '>';
+  append_escaped(out_, content);
+  out_ += "</text>\n";
+}
+
+void svg_document::upright_text(double x, double y, std::string_view content,
+                                std::string_view style) {
+  out_ += "<text transform=\"translate(";
+  append_px(out_, x);
+  out_ += ',';
+  append_px(out_, y);
+  out_ += ") rotate(-90)\" text-anchor=\"middle\" ";
+  out_ += style;
+  out_ += '>';
+  append_escaped(out_, content);
+  out_ += "</text>\n";
+}
+
+void svg_document::line(double x1, double y1, double x2, double y2, std::string_view style) {
+  out_ += "<line";
+  attr_px(out_, "x1", x1);
+  attr_px(out_, "y1", y1);
+  attr_px(out_, "x2", x2);
+  attr_px(out_, "y2", y2);
+  out_ += ' ';
+  out_ += style;
+  out_ += "/>\n";
+}
+
+std::string svg_document::clip(const box& b) {
+  std::string id = "plot" + std::to_string(++clips_);
+  out_ += "<clipPath id=\"" + id + "\"><rect";
+  attr_px(out_, "x", b.x);
+  attr_px(out_, "y", b.y);
+  attr_px(out_, "width", b.w);
+  attr_px(out_, "height", b.h);
+  out_ += "/></clipPath>\n";
+  return id;
+}
+
+std::string svg_document::finish() {
+  out_ += "</svg>\n";
+  return std::move(out_);
+}
+
+void draw_axes(svg_document& doc, const box& b, const scale& xs, const scale& ys,
+               axis_labels labels) {
+  std::string style;
+  for (const tick& t : xs.ticks) {
+    const double x = xs.place(t.value, b.x, b.right());
+    style = "stroke=\"";
+    style += t.labelled ? grid_colour : minor_grid_colour;
+    style += "\" stroke-width=\"1\"";
+    doc.line(x, b.y, x, b.bottom(), style);
+    doc.line(x, b.bottom(), x, b.bottom() + (t.labelled ? 5.0 : 3.0),
+             "stroke=\"#3a3a3a\" stroke-width=\"1\"");
+    if (labels.x && t.labelled) doc.text(x, b.bottom() + 17.0, t.label, anchor::middle, tick_style);
+  }
+  for (const tick& t : ys.ticks) {
+    const double y = ys.place(t.value, b.bottom(), b.y);
+    style = "stroke=\"";
+    style += t.labelled ? grid_colour : minor_grid_colour;
+    style += "\" stroke-width=\"1\"";
+    doc.line(b.x, y, b.right(), y, style);
+    doc.line(b.x - (t.labelled ? 5.0 : 3.0), y, b.x, y, "stroke=\"#3a3a3a\" stroke-width=\"1\"");
+    if (labels.y && t.labelled) doc.text(b.x - 8.0, y + 4.0, t.label, anchor::end, tick_style);
+  }
+  if (!ys.log && ys.lo < 0.0 && ys.hi > 0.0) {
+    const double y = ys.place(0.0, b.bottom(), b.y);
+    doc.line(b.x, y, b.right(), y, "stroke=\"#9a9a9a\" stroke-width=\"1\"");
+  }
+  std::string& out = doc.buffer();
+  out += "<rect";
+  attr_px(out, "x", b.x);
+  attr_px(out, "y", b.y);
+  attr_px(out, "width", b.w);
+  attr_px(out, "height", b.h);
+  out += " fill=\"none\" stroke=\"";
+  out += frame_colour;
+  out += "\" stroke-width=\"1\"/>\n";
+}
+
+namespace {
+
+void open_path(svg_document& doc, const box& b, std::string_view colour, double width) {
+  const std::string id = doc.clip(b);
+  std::string& out = doc.buffer();
+  out += "<path clip-path=\"url(#" + id + ")\" fill=\"none\" stroke=\"";
+  out += colour;
+  out += "\" stroke-width=\"";
+  append_px(out, width);
+  out += "\" stroke-linejoin=\"round\" d=\"";
+}
+
+}  // namespace
+
+void draw_trace(svg_document& doc, const box& b, const scale& xs, const scale& ys, samples s,
+                double t0, double dt, std::string_view colour) {
+  const double offset = xs.place(t0, 0.0, b.w);
+  const double spacing = xs.place(t0 + dt, 0.0, b.w) - offset;
+  const std::vector<std::uint32_t> keep =
+      decimate(s, offset, spacing, static_cast<int>(std::ceil(b.w)) + 1);
+  if (keep.empty()) return;
+  open_path(doc, b, colour, 1.0);
+  std::string& out = doc.buffer();
+  out.reserve(out.size() + keep.size() * 12);
+  char command = 'M';
+  for (std::uint32_t j : keep) {
+    out += command;
+    append_px(out, b.x + offset + j * spacing);
+    out += ' ';
+    append_px(out, clamp_y(b, ys.place(s.data[j], b.bottom(), b.y)));
+    command = command == 'M' ? 'L' : ' ';
+  }
+  out += "\"/>\n";
+}
+
+void draw_curve(svg_document& doc, const box& b, const scale& xs, const scale& ys,
+                const std::vector<float>& x, const std::vector<float>& y, std::string_view colour) {
+  open_path(doc, b, colour, 1.5);
+  std::string& out = doc.buffer();
+  int in_segment = 0;
+  const std::size_t n = std::min(x.size(), y.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    const bool shown = std::isfinite(x[k]) && std::isfinite(y[k]) &&
+                       (!xs.log || x[k] > 0.0f) && (!ys.log || y[k] > 0.0f);
+    if (!shown) {
+      in_segment = 0;
+      continue;
+    }
+    out += in_segment == 0 ? 'M' : in_segment == 1 ? 'L' : ' ';
+    append_px(out, std::clamp(xs.place(x[k], b.x, b.right()), b.x - 4.0, b.right() + 4.0));
+    out += ' ';
+    append_px(out, clamp_y(b, ys.place(y[k], b.bottom(), b.y)));
+    ++in_segment;
+  }
+  out += "\"/>\n";
+}
+
+void draw_marker(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x,
+                 double y, std::string_view colour) {
+  const double px = xs.place(x, b.x, b.right()), py = ys.place(y, b.bottom(), b.y);
+  if (!(px >= b.x - 0.5 && px <= b.right() + 0.5 && py >= b.y - 0.5 && py <= b.bottom() + 0.5))
+    return;
+  std::string& out = doc.buffer();
+  out += "<circle";
+  attr_px(out, "cx", px);
+  attr_px(out, "cy", py);
+  out += " r=\"3.5\" fill=\"none\" stroke=\"";
+  out += colour;
+  out += "\" stroke-width=\"1.6\"/>\n";
+}
+
+bool right_is_clear(const box& b, const scale& xs, double avoid_x) {
+  return !(xs.place(avoid_x, b.x, b.right()) > b.x + b.w * 0.5);
+}
+
+void corner_label(svg_document& doc, const box& b, bool right, std::string_view content,
+                  std::string_view colour, int row, bool bold) {
+  std::string style = "font-size=\"11.5\" fill=\"";
+  style += colour;
+  style += "\" stroke=\"#ffffff\" stroke-width=\"3.5\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
+  if (bold) style += " font-weight=\"bold\"";
+  doc.text(right ? b.right() - 6.0 : b.x + 6.0, b.y + 15.0 + 14.0 * row, content,
+           right ? anchor::end : anchor::start, style);
+}
+
+}  // namespace viewer

@@ -1,0 +1,72 @@
+// Building SVG text: the document, plot panels with their axes, traces and markers.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "viewer/axis.h"
+#include "viewer/decimate.h"
+
+namespace viewer {
+
+struct box {
+  double x, y, w, h;
+  double right() const { return x + w; }
+  double bottom() const { return y + h; }
+};
+
+enum class anchor { start, middle, end };
+
+class svg_document {
+ public:
+  svg_document(int width, int height, std::string_view title);
+  // Text from anywhere: escaped here. `style` is a fixed attribute string.
+  void text(double x, double y, std::string_view content, anchor a, std::string_view style);
+  // Text turned a quarter anticlockwise about (x, y), reading upwards.
+  void upright_text(double x, double y, std::string_view content, std::string_view style);
+  void line(double x1, double y1, double x2, double y2, std::string_view style);
+  void raw(std::string_view markup) { out_ += markup; }
+  std::string& buffer() { return out_; }
+  // A new clip id for one plot area.
+  std::string clip(const box& b);
+  std::string finish();
+
+ private:
+  std::string out_;
+  int clips_ = 0;
+};
+
+// Which tick labels a panel shows: panels in a grid share them at the edges.
+struct axis_labels {
+  bool x = true;
+  bool y = true;
+};
+
+// Grid, zero line, frame and ticks of one plot area.
+void draw_axes(svg_document& doc, const box& b, const scale& xs, const scale& ys,
+               axis_labels labels);
+
+// A trace of evenly spaced samples, sample j at time t0 + j * dt, reduced to
+// the plot's pixel columns; clipped to the plot area.
+void draw_trace(svg_document& doc, const box& b, const scale& xs, const scale& ys, samples s,
+                double t0, double dt, std::string_view colour);
+
+// A curve through (x[k], y[k]); points that a log axis cannot show (zero,
+// negative, not finite) break the curve.
+void draw_curve(svg_document& doc, const box& b, const scale& xs, const scale& ys,
+                const std::vector<float>& x, const std::vector<float>& y, std::string_view colour);
+
+// A dot at (x, y) in data units, when inside the plot.
+void draw_marker(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x,
+                 double y, std::string_view colour);
+
+// Whether a label in the top right corner keeps clear of a point at data x.
+bool right_is_clear(const box& b, const scale& xs, double avoid_x);
+// A label inside a top corner of the plot, on line `row` from the top, with a
+// white halo so a trace under it does not hide it.
+void corner_label(svg_document& doc, const box& b, bool right, std::string_view content,
+                  std::string_view colour, int row = 0, bool bold = false);
+
+}  // namespace viewer

@@ -1,0 +1,108 @@
+// Escaping and number text.
+#include "viewer/text.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace viewer {
+
+std::string from_record(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (char ch : bytes) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c >= 0x80) {
+      // Latin-1 code point c in UTF-8.
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F) {
+      out += "\xEF\xBF\xBD";
+    } else {
+      out += ch;
+    }
+  }
+  return out;
+}
+
+void append_escaped(std::string& out, std::string_view text) {
+  for (char ch : text) {
+    switch (ch) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default: out += ch;
+    }
+  }
+}
+
+std::string escaped(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  append_escaped(out, text);
+  return out;
+}
+
+std::string_view trimmed(std::string_view text) {
+  std::size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return text.substr(0, n);
+}
+
+std::string fixed_text(double v, int decimals) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  std::string s = buf;
+  // A value that rounds to zero shows no sign.
+  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  return s;
+}
+
+std::string value_text(double v) {
+  if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "Inf" : "-Inf");
+  if (v == 0.0) return "0";
+  const double a = std::fabs(v);
+  if (a < 1e-4 || a >= 1e9) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.4e", v);
+    return buf;
+  }
+  int decimals = 4 - static_cast<int>(std::floor(std::log10(a)));
+  if (decimals < 0) decimals = 0;
+  std::string s = fixed_text(v, decimals);
+  if (s.find('.') != std::string::npos) {
+    while (s.back() == '0') s.pop_back();
+    if (s.back() == '.') s.pop_back();
+  }
+  return s;
+}
+
+std::string with_minus_sign(std::string text) {
+  if (!text.empty() && text[0] == '-') text.replace(0, 1, "\xE2\x88\x92");
+  return text;
+}
+
+void append_px(std::string& out, double v) {
+  // Pixels stay within a few thousand; anything wild is clamped by the callers.
+  long tenths = std::lround(v * 10.0);
+  if (tenths < 0) {
+    out += '-';
+    tenths = -tenths;
+  }
+  char buf[24];
+  int n = 0;
+  long whole = tenths / 10;
+  do {
+    buf[n++] = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole > 0);
+  while (n > 0) out += buf[--n];
+  const long tenth = tenths % 10;
+  if (tenth != 0) {
+    out += '.';
+    out += static_cast<char>('0' + tenth);
+  }
+}
+
+}  // namespace viewer
