@@ -176,7 +176,13 @@ long long regular_file_size(int fd) {
   return static_cast<long long>(st.st_size);
 }
 
-void close_file(int fd) { ::close(fd); }
+bool close_file(int fd, int* error) {
+  // After EINTR the descriptor is gone on this system and the data may still
+  // land: only a real error counts.
+  if (::close(fd) == 0 || errno == EINTR) return true;
+  *error = errno;
+  return false;
+}
 
 // Blocks from this size on are given whole large pages: below it the rounding
 // would waste more than the faults cost.
