@@ -223,6 +223,22 @@ TEST_F(codec, data_rows_match_the_general_walk_of_their_layout) {
   EXPECT_EQ(read_file("fast.csv"), expected);
 }
 
+// A list that does not fit its layout is a fault of the program: it throws
+// where a test runs the statement, never a failure report.
+TEST_F(codec, a_list_that_does_not_fit_its_layout_throws) {
+  open_input("       1       2\n");
+  float reals[2];
+  EXPECT_THROW(frame::read_statement(40, 3, ten_i8, {frame::reals(reals)}), std::logic_error);
+  frame::open_unit(41, "out.csv", frame::open_status::none, frame::direction::write, 1);
+  EXPECT_THROW(frame::write_statement(41, 2, frame::parse_layout("(I5)"), {frame::item("a")}),
+               std::logic_error);
+  frame::item_list<3> short_list;
+  short_list << frame::item("a") << frame::item("b");
+  EXPECT_THROW(frame::write_statement(41, 2, frame::parse_layout("(3A)"), short_list),
+               std::logic_error);
+  EXPECT_THROW(short_list << frame::item("c") << frame::item("d"), std::logic_error);
+}
+
 TEST(internal_record, is_written_from_column_one_and_blank_filled) {
   std::string name =
       frame::write_internal(12, frame::parse_layout("(2A)"), {frame::item("ab"), frame::item(".v1a")});

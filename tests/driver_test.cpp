@@ -176,6 +176,16 @@ TEST_F(opening, a_missing_file_is_created_empty_and_its_first_read_meets_the_end
   EXPECT_EQ(read_file("gone.v1a"), "");
 }
 
+TEST_F(opening, opening_a_unit_again_closes_its_earlier_file_first) {
+  write_file("first.csv", std::string(100, 'z'));
+  frame::open_unit(41, "first.csv", frame::open_status::none, frame::direction::write, 95);
+  frame::write_statement(41, 98, frame::parse_layout("(A)"), {frame::item("kept")});
+  frame::open_unit(41, "second.csv", frame::open_status::none, frame::direction::write, 95);
+  EXPECT_EQ(read_file("first.csv"), "kept\r\n");  // flushed and cut, as its close does
+  frame::close_unit(41, 108);
+  EXPECT_EQ(read_file("second.csv"), "");
+}
+
 TEST_F(opening, names_match_existing_files_ignoring_case) {
   ASSERT_EQ(system("mkdir -p Sub/Deeper && printf 'hello\\n' > Sub/Deeper/ABC.v1a"), 0);
   frame::open_unit(40, "sub\\deeper/abc.V1A", frame::open_status::none, frame::direction::read, 79);

@@ -96,6 +96,27 @@ TEST(faults, a_write_that_fails_part_way_is_reported_and_earlier_files_stay_whol
   EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
 }
 
+TEST(faults, a_write_failing_only_at_the_close_is_reported_as_a_failed_write) {
+  if (test_support::launched()) GTEST_SKIP() << "the failing close is a preloaded POSIX library";
+  scratch_dir dir;
+  generate("v1a", 200, "a.v1a");
+  generate("v1a", 200, "b.v1a");
+  write_file("flist.txt", "a.v1a\nb.v1a\n");
+  auto run_failing_close = [&](const std::string& suffix) {
+    run_options failing;
+    failing.environment = {"LD_PRELOAD=" + std::string(TRESK_CLOSE_FAULT),
+                           "TRESK_FAIL_CLOSE=" + suffix};
+    return run_program(bin + "/Tresk1", dir.path(), failing);
+  };
+  run_result r = run_failing_close("/a_V1A.csv");
+  expect_report(r, 12, "Input/output error (WriteFile, errno=5, unit=41).", "108 of _convert_");
+  EXPECT_FALSE(file_exists("b_V1A.csv"));  // the run ended there
+  // Nothing is lost when a file that was only read fails to close.
+  r = run_failing_close("/a.v1a");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(file_exists("b_V1A.csv"));
+}
+
 TEST(faults, a_record_file_whose_reading_fails_names_the_read) {
   scratch_dir dir;
   // Reading the start of a process's own memory fails with an input/output error.

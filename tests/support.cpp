@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -105,6 +106,7 @@ run_result run_program(const std::string& program, const std::string& dir,
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    for (const std::string& setting : options.environment) putenv(strdup(setting.c_str()));
     if (launched()) {
       execlp(launcher(), launcher(), exe.c_str(), static_cast<char*>(nullptr));
     } else {

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "frame/console.h"
 #include "frame/failure.h"
@@ -61,6 +62,8 @@ struct run_result {
 };
 struct run_options {
   long long file_size_limit = -1;  // bytes a file may grow to; writes past it fail
+  // Settings added to the program's environment, "NAME=value" each.
+  std::vector<std::string> environment;
 };
 // Runs a program in `dir` with standard input closed and both streams captured.
 // With TRESK_LAUNCHER set (such as wine), the same program built for another
