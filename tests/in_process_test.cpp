@@ -19,7 +19,7 @@ using test_support::run_program;
 using test_support::scratch_dir;
 using test_support::write_file;
 
-const std::string bin = TRESK_BIN_DIR;
+using test_support::program_path;
 
 frame::program_texts texts(const char* upper, const char* lower, int clear, int open_list,
                            int read_list, int call, int close_list) {
@@ -45,11 +45,11 @@ TEST(in_process, each_converter_writes_what_its_program_writes) {
     const std::string record = std::string("quake.") + r.kind;
     const std::string csv = std::string("quake_") + static_cast<char>(r.kind[0] - 32) +
                             r.kind[1] + static_cast<char>(r.kind[2] - 32) + ".csv";
-    const std::string command = "'" + bin + "/generate_records' " + r.kind + " 3000 " + record +
+    const std::string command = "'" + program_path("generate_records") + "' " + r.kind + " 3000 " + record +
                                 " --seed 3 > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     write_file("flist.txt", record + "\n");
-    ASSERT_EQ(run_program(bin + "/" + r.program, dir.path()).status, 0);
+    ASSERT_EQ(run_program(program_path(r.program), dir.path()).status, 0);
     const std::string by_program = read_file(csv);
     ASSERT_FALSE(by_program.empty());
     ASSERT_EQ(std::remove(csv.c_str()), 0);

@@ -81,6 +81,20 @@ static const char* launcher() {
 
 bool launched() { return launcher() != nullptr; }
 
+std::string program_path(std::string_view name) {
+  struct entry {
+    std::string_view name;
+    const char* path;
+  };
+  static const entry built[] = {{"Tresk1", TRESK1_PATH},
+                                {"Tresk2", TRESK2_PATH},
+                                {"Tresk3", TRESK3_PATH},
+                                {"generate_records", GENERATE_RECORDS_PATH}};
+  for (const entry& e : built)
+    if (e.name == name) return e.path;
+  throw std::logic_error("no such program: " + std::string(name));
+}
+
 run_result run_program(const std::string& program, const std::string& dir,
                        const run_options& options) {
   std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
