@@ -33,7 +33,7 @@ endif()
 
 set(CPACK_PACKAGE_NAME tresk)
 set(CPACK_PACKAGE_VENDOR "Orlenstad")
-set(CPACK_PACKAGE_VERSION 1.0.0)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Convert Volume-1, -2 and -3 earthquake record files to CSV")
 set(CPACK_PACKAGE_CONTACT "Orlenstad <tresk@orlenstad.invalid>")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)

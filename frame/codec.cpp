@@ -1,4 +1,4 @@
-// Statements walked through records: pairing values with descriptors, layout reuse, console lines.
+// Statements walked through records: pairing values with descriptors, layout reuse.
 #include "frame/codec.h"
 
 #include <algorithm>
@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "frame/failure.h"
-#include "frame/platform.h"
 
 namespace frame {
 namespace {
@@ -260,55 +259,5 @@ std::string write_internal(std::size_t length, const layout& lay,
   text.resize(length, ' ');
   return text;
 }
-
-namespace {
-struct console_state {
-  bool started = false;
-  bool pending = false;
-};
-console_state& console() {
-  static console_state state;
-  return state;
-}
-}  // namespace
-
-void console_write(std::initializer_list<console_item> items) {
-  // Column 1 of every console record is the carriage control: it stands for the
-  // line break that ends the previous line, so it is written as that break.
-  console_state& c = console();
-  std::string line;
-  if (c.started) {
-    line = "\r\n";
-  } else if (platform::stdout_is_terminal()) {
-    line = "\r";
-  }
-  c.started = true;
-  bool after_text = false;
-  bool separator_pending = false;
-  for (const console_item& it : items) {
-    if (it.is_integer) {
-      if (separator_pending || after_text) line += ' ';
-      line += std::to_string(it.i);
-      separator_pending = true;
-      after_text = false;
-    } else {
-      if (separator_pending) line += ' ';
-      line.append(it.s);
-      separator_pending = false;
-      after_text = true;
-    }
-  }
-  c.pending = true;
-  sink().write_stdout(line);
-}
-
-void console_finish() {
-  console_state& c = console();
-  if (!c.pending) return;
-  c.pending = false;
-  sink().write_stdout("\r\n");
-}
-
-void console_reset() { console() = console_state{}; }
 
 }  // namespace frame

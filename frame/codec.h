@@ -1,10 +1,11 @@
-// Statements: formatted reads and writes walked through records under a layout, and the console lines.
+// Statements: formatted reads and writes walked through records under a layout.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,7 +19,8 @@ namespace frame {
 
 // What a read statement stores into, in list order. A `store` grows a vector
 // to `count` values as the file supplies them, so a count larger than the file
-// can hold never reserves more than the file could fill.
+// can hold never reserves more than the file could fill. Arrays are passed
+// whole, so their extents come from their types.
 struct read_target {
   enum class kind : std::uint8_t { integer, real, text, store };
   kind k;
@@ -27,12 +29,27 @@ struct read_target {
   std::size_t length;  // declared length of each text value
 };
 
-inline read_target ints(std::int32_t* p, std::size_t n) {
-  return {read_target::kind::integer, p, n, 0};
+template <std::size_t N>
+read_target ints(std::int32_t (&values)[N]) {
+  return {read_target::kind::integer, values, N, 0};
 }
-inline read_target reals(float* p, std::size_t n) { return {read_target::kind::real, p, n, 0}; }
-inline read_target texts(char* p, std::size_t n, std::size_t length) {
-  return {read_target::kind::text, p, n, length};
+template <std::size_t N>
+read_target reals(float (&values)[N]) {
+  return {read_target::kind::real, values, N, 0};
+}
+// N text values of L characters each.
+template <std::size_t N, std::size_t L>
+read_target texts(char (&values)[N][L]) {
+  return {read_target::kind::text, values, N, L};
+}
+// One text value of L characters.
+template <std::size_t L>
+read_target text(char (&value)[L]) {
+  return {read_target::kind::text, value, 1, L};
+}
+// One text value as long as the string already is.
+inline read_target text(std::string* value) {
+  return {read_target::kind::text, value->data(), 1, value->size()};
 }
 // `count` <= 0 transfers nothing; the store is emptied first.
 inline read_target store(series* v, std::int32_t count) {
@@ -58,7 +75,9 @@ inline write_item item(float v) { return {write_item::kind::real, 0, v, {}}; }
 inline write_item item(std::string_view v) { return {write_item::kind::text, 0, 0.0f, v}; }
 inline write_item item(const char* v) { return item(std::string_view(v)); }
 
-// Builds the records of a formatted write; each record ends with CR LF.
+// Builds the records of a formatted write; each record ends with CR LF. A
+// value whose kind does not fit its descriptor throws std::logic_error: a
+// fault of the program, which the tests meet on their first run through it.
 void format_records(const layout& lay, const write_item* items, std::size_t count,
                     std::string* out);
 void write_statement(int unit, int statement, const layout& lay, const write_item* items,
@@ -67,12 +86,35 @@ inline void write_statement(int unit, int statement, const layout& lay,
                             std::initializer_list<write_item> items) {
   write_statement(unit, statement, lay, items.begin(), items.size());
 }
+
+// A write list of exactly N items, filled in order where a loop builds it.
+template <std::size_t N>
+class item_list {
+ public:
+  item_list& operator<<(const write_item& it) {
+    if (size_ == N) throw std::logic_error("more write items than the list holds");
+    items_[size_++] = it;
+    return *this;
+  }
+  const write_item* data() const { return items_; }
+  std::size_t size() const { return size_; }
+
+ private:
+  write_item items_[N];
+  std::size_t size_ = 0;
+};
+template <std::size_t N>
+void write_statement(int unit, int statement, const layout& lay, const item_list<N>& items) {
+  if (items.size() != N) throw std::logic_error("fewer write items than the list holds");
+  write_statement(unit, statement, lay, items.data(), N);
+}
+
 // An internal record: the variable of `length` characters written from column 1, blank-filled.
 std::string write_internal(std::size_t length, const layout& lay,
                            std::initializer_list<write_item> items);
 
 // Data rows of the form (k(Dw.d,A),Dw.d), every A being ",": one record per
-// row of `columns` reals, filled by `fill(row, values)` for rows 0..rows-1.
+// row of `Columns` reals, filled by `fill(row, values)` for rows 0..rows-1.
 // No rows still writes one empty record, as the statement with an empty list does.
 struct real_field {
   descriptor_kind kind;  // f or e
@@ -87,26 +129,26 @@ inline void format_real(char* out, const real_field& field, float value) {
     write_exp_field(out, field.w, field.d, value);
 }
 
-template <class Fill>
-void write_rows(int unit, int statement, const real_field& field, std::size_t columns,
-                long long rows, Fill fill) {
+template <std::size_t Columns, class Fill>
+void write_rows(int unit, int statement, const real_field& field, long long rows, Fill fill) {
+  static_assert(Columns > 0, "a data row holds at least one value");
   unit_file& file = find_unit(unit);
   if (rows <= 0) {
     file.write_record(statement, {});
     return;
   }
-  float values[64];
+  float values[Columns];
   const std::size_t w = static_cast<std::size_t>(field.w);
-  const std::size_t width = columns * (w + 1) - 1 + 2;
+  const std::size_t width = Columns * (w + 1) - 1 + 2;
   const bool f12_3 = field.kind == descriptor_kind::f && field.w == 12 && field.d == 3;
   for (long long r = 0; r < rows; ++r) {
     fill(r, values);
     char* p = file.room(statement, width);
     if (f12_3) {
-      write_f12_3_fields(p, values, columns);
-      p += columns * (w + 1);
+      write_f12_3_fields(p, values, Columns);
+      p += Columns * (w + 1);
     } else {
-      for (std::size_t c = 0; c < columns; ++c) {
+      for (std::size_t c = 0; c < Columns; ++c) {
         format_real(p, field, values[c]);
         p[w] = ',';
         p += w + 1;
@@ -117,21 +159,5 @@ void write_rows(int unit, int statement, const real_field& field, std::size_t co
     file.commit(width);
   }
 }
-
-// Console lines: list-directed writes of integers and texts to standard output.
-struct console_item {
-  bool is_integer;
-  std::int32_t i;
-  std::string_view s;
-};
-inline console_item say(std::int32_t v) { return {true, v, {}}; }
-inline console_item say(std::string_view v) { return {false, 0, v}; }
-inline console_item say(const char* v) { return {false, 0, v}; }
-
-void console_write(std::initializer_list<console_item> items);
-// Writes the line end still pending after the last console line, once.
-void console_finish();
-// Forgets the console state; for tests that run several programs in one process.
-void console_reset();
 
 }  // namespace frame

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "frame/codec.h"
+#include "frame/console.h"
 #include "frame/failure.h"
 #include "frame/platform.h"
 #include "frame/units.h"
@@ -53,36 +54,55 @@ bool accept_list_line(std::string_view line, const program_texts& texts, std::st
 }
 
 // Reads the list to its end, converting every accepted line.
-static void walk_list(const program_texts& program, void (*convert)(), routine& main_routine) {
+static void walk_list(const program_texts& program, void (*convert)(), routine& main_routine,
+                      console& screen) {
   std::uint32_t count = 0;  // wraps as the 32-bit counter would, never overflows
   char line[list_line_length];
-  while (read_statement(list_unit, program.read_list_statement, text_layout(),
-                        {texts(line, 1, list_line_length)}, /*end_exit=*/true)) {
+  while (read_statement(list_unit, program.read_list_statement, text_layout(), {text(line)},
+                        /*end_exit=*/true)) {
     if (!accept_list_line(std::string_view(line, list_line_length), program, &stem_variable()))
       continue;
     ++count;
-    console_write({say(static_cast<std::int32_t>(count)), say(" "), say(stem())});
+    screen.write({say(static_cast<std::int32_t>(count)), say(" "), say(stem())});
     main_routine.calls(program.call_statement);
     convert();
   }
 }
 
-void run_main(const program_texts& program, void (*convert)()) {
-  routine main_routine("_MAIN__");
-  int clear_error = 0;
-  if (!platform::clear_console(&clear_error)) fail_command(program.clear_statement, clear_error);
-  for (std::string_view line : program.banner) console_write({say(line)});
-  open_unit(list_unit, "flist.txt", open_status::old, direction::read,
-            program.open_list_statement);
+int run(const program_texts& program, void (*convert)(), const io_sink& sink) {
+  console screen(sink);
   try {
-    walk_list(program, convert, main_routine);
-  } catch (const std::bad_alloc&) {
-    // Every store reports its own size; this catches the small rest.
-    fail_memory(0, 0);
+    routine main_routine("_MAIN__");
+    try {
+      int clear_error = 0;
+      if (!platform::clear_console(&clear_error))
+        fail_command(program.clear_statement, clear_error);
+      for (std::string_view line : program.banner) screen.write({say(line)});
+      open_unit(list_unit, "flist.txt", open_status::old, direction::read,
+                program.open_list_statement);
+      walk_list(program, convert, main_routine, screen);
+      close_unit(list_unit, program.close_list_statement);
+      screen.write({say("Finished ... ")});
+    } catch (const std::bad_alloc&) {
+      // Every store reports its own size; this catches the small rest.
+      fail_memory(0, 0);
+    }
+  } catch (const failure& f) {
+    // Close first: the report may be the last thing a watching user sees, and
+    // the CSV files must already hold exactly the lines written.
+    screen.finish();
+    close_all_units();
+    auto to = f.for_console_window() ? sink.write_console_window : sink.write_stderr;
+    f.write_report([to](std::string_view piece) { to(piece); });
+    return f.status();
   }
-  close_unit(list_unit, program.close_list_statement);
-  console_write({say("Finished ... ")});
-  normal_stop();
+  screen.finish();
+  close_all_units();
+  return 0;
+}
+
+void run_main(const program_texts& program, void (*convert)()) {
+  platform::exit_process(run(program, convert, platform_sink()));
 }
 
 }  // namespace frame

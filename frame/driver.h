@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "frame/console.h"
+
 namespace frame {
 
 // What tells one program's run from another's.
@@ -39,7 +41,13 @@ std::string stem_file_name(std::size_t length, std::string_view suffix);
 // program's kind; sets *stem_out when it does.
 bool accept_list_line(std::string_view line, const program_texts& texts, std::string* stem_out);
 
-// The main program. Returns only through the normal stop or a failure.
+// The main program's run: the console cleared, the banner, the list walked
+// with `convert` called for every accepted line, and the closing line. The
+// one handler of failures: whatever fails below it is reported here, after
+// every open file is closed. Returns the exit status.
+int run(const program_texts& texts, void (*convert)(), const io_sink& sink);
+
+// The main program: the run on the platform's streams, then the process ends.
 [[noreturn]] void run_main(const program_texts& texts, void (*convert)());
 
 }  // namespace frame

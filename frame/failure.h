@@ -1,22 +1,17 @@
-// The failure reporter and the normal stop: the only way the programs end.
+// Failures as values: the catalogue, the routine chain of a traceback, and the report's text.
+//
+// The code that meets a failure builds one `failure` (its catalogue entry, unit,
+// statement, slot values and the traceback as it stood) and throws it; only the
+// main program's handler closes files, reports and ends the process. This file
+// knows nothing of units or the console.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace frame {
-
-// Where the process's text goes and how it ends. The programs install the
-// platform's streams and exit; the tests install a recorder whose stop throws.
-struct io_sink {
-  void (*write_stdout)(std::string_view bytes);
-  void (*write_stderr)(std::string_view bytes);
-  void (*stop)(int status);
-};
-
-void install_sink(const io_sink& sink);
-const io_sink& sink();
 
 // The routine chain printed in a traceback. Each routine holds one of these for
 // its lifetime and records the statement number of a call before making it.
@@ -30,7 +25,7 @@ class routine {
   void calls(int statement) { call_statement_ = statement; }
 
  private:
-  friend class traceback_walker;
+  friend class failure;
   std::string_view name_;
   int call_statement_ = 0;
   routine* caller_;
@@ -39,23 +34,87 @@ class routine {
 enum class failure_class : std::uint8_t { warning, error, serious, fatal };
 int exit_status(failure_class c);
 
-// The failures the programs can meet. None returns.
+//   kind                class    slots
+enum class failure_kind : std::uint8_t {
+  end_of_file,        // serious  unit
+  system_call,        // serious  unit, operation, error
+  directory,          // error    unit
+  invalid_name,       // error    unit
+  open_status,        // error    unit
+  invalid_character,  // warning  unit, record, index
+  number_range,       // error    unit, field
+  command,            // serious  error
+  memory,             // fatal    requested and used bytes
+};
+
+class failure {
+ public:
+  static failure end_of_file(int unit, int statement);
+  // `operation` must outlive the failure (the platform's fixed names).
+  static failure system_call(int unit, int statement, std::string_view operation, int error);
+  static failure directory(int unit, int statement);
+  static failure invalid_name(int unit, int statement);
+  static failure open_status(int unit, int statement);
+  // `index` is the 0-based position of the offending character in `record`; it
+  // may lie past the record's end, where the field was padded with blanks.
+  static failure invalid_character(int unit, int statement, std::string_view record,
+                                   std::size_t index);
+  static failure number_range(int unit, int statement, std::string_view field);
+  static failure command(int statement, int error);
+  // `statement` 0 when not known. Builds nothing on the heap: memory is short.
+  static failure memory(int statement, std::size_t requested_bytes);
+
+  failure_kind kind() const { return kind_; }
+  failure_class severity() const;
+  int status() const { return exit_status(severity()); }
+  int unit() const { return unit_; }
+  int statement() const { return statement_; }
+  // The memory failure goes straight to the console window where there is one.
+  bool for_console_window() const { return kind_ == failure_kind::memory; }
+
+  // The report, exactly as the programs write it, handed to `out` in pieces;
+  // nothing is allocated on the way.
+  template <class Out>
+  void write_report(Out&& out) const {
+    write_report_to(&out, [](void* o, std::string_view piece) { (*static_cast<Out*>(o))(piece); });
+  }
+  std::string report() const;
+
+ private:
+  explicit failure(failure_kind kind, int unit, int statement);
+  void write_report_to(void* out, void (*write)(void*, std::string_view)) const;
+
+  // A traceback deeper than this keeps its innermost routines; the programs
+  // nest three deep.
+  static constexpr std::size_t max_depth = 8;
+  struct call_site {
+    std::string_view routine;
+    int statement;
+  };
+
+  failure_kind kind_;
+  int unit_;
+  int statement_;
+  int error_ = 0;
+  std::string_view operation_;
+  std::string text_;  // the record, or the field out of range
+  std::size_t index_ = 0;
+  std::uint64_t requested_ = 0;
+  std::uint64_t in_use_ = 0;
+  call_site chain_[max_depth];
+  std::size_t depth_ = 0;
+};
+
+// Throw the failure of that kind, for the code that meets one.
 [[noreturn]] void fail_end_of_file(int unit, int statement);
 [[noreturn]] void fail_system_call(int unit, int statement, std::string_view operation, int error);
 [[noreturn]] void fail_directory(int unit, int statement);
 [[noreturn]] void fail_invalid_name(int unit, int statement);
 [[noreturn]] void fail_open_status(int unit, int statement);
-// `index` is the 0-based position of the offending character in `record`; it
-// may lie past the record's end, where the field was padded with blanks.
 [[noreturn]] void fail_invalid_character(int unit, int statement, std::string_view record,
                                          std::size_t index);
 [[noreturn]] void fail_number_range(int unit, int statement, std::string_view field);
 [[noreturn]] void fail_command(int statement, int error);
-// `statement` 0 when not known.
 [[noreturn]] void fail_memory(int statement, std::size_t requested_bytes);
-
-// The end of a run without failure: closes every file, finishes the console
-// and ends with status 0.
-[[noreturn]] void normal_stop();
 
 }  // namespace frame

@@ -43,7 +43,9 @@ long long read_some(int fd, char* buffer, std::size_t size, int* error);
 bool write_all(int fd, const char* bytes, std::size_t size, int* error);
 bool truncate_at(int fd, std::uint64_t size, int* error);
 long long regular_file_size(int fd);  // -1 when not a regular file
-void close_file(int fd);
+// False, with *error set, when the system reports a failure at the close
+// (a write it had deferred); the descriptor is released either way.
+bool close_file(int fd, int* error);
 
 // Memory for value stores; null when there is none. Large blocks are aligned
 // to, and advised for, the system's large pages.

@@ -3,7 +3,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <malloc.h>
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -15,6 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+// The allocator's own count of the bytes in use, where the C library offers one.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 33))
+#include <malloc.h>
+#define TRESK_HAVE_MALLINFO2 1
+#endif
 
 namespace frame::platform {
 
@@ -176,7 +181,13 @@ long long regular_file_size(int fd) {
   return static_cast<long long>(st.st_size);
 }
 
-void close_file(int fd) { ::close(fd); }
+bool close_file(int fd, int* error) {
+  // After EINTR the descriptor is gone on this system and the data may still
+  // land: only a real error counts.
+  if (::close(fd) == 0 || errno == EINTR) return true;
+  *error = errno;
+  return false;
+}
 
 // Blocks from this size on are given whole large pages: below it the rounding
 // would waste more than the faults cost.
@@ -200,8 +211,12 @@ void release_block(void* block, std::size_t) { std::free(block); }
 std::string error_text(int error) { return std::strerror(error); }
 
 std::uint64_t memory_in_use() {
+#ifdef TRESK_HAVE_MALLINFO2
   struct mallinfo2 info = mallinfo2();
   return static_cast<std::uint64_t>(info.uordblks) + static_cast<std::uint64_t>(info.hblkhd);
+#else
+  return 0;  // the report then shows no used size; it still names the size wanted
+#endif
 }
 
 void exit_process(int status) { std::exit(status); }

@@ -198,10 +198,12 @@ long long regular_file_size(int fd) {
   return static_cast<long long>(size.QuadPart);
 }
 
-void close_file(int fd) {
+bool close_file(int fd, int* error) {
   HANDLE& h = handles()[static_cast<std::size_t>(fd)];
-  CloseHandle(h);
+  const bool closed = CloseHandle(h) != 0;
+  if (!closed) *error = static_cast<int>(GetLastError());
   h = INVALID_HANDLE_VALUE;
+  return closed;
 }
 
 std::string error_text(int error) {

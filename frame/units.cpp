@@ -36,8 +36,11 @@ bool valid_name(std::string_view name) {
 
 }  // namespace
 
+// Releases the handle only: what reaches the disk at a failure is the
+// handler's to decide, through close_all_units.
 unit_file::~unit_file() {
-  if (fd_ >= 0) platform::close_file(fd_);
+  int error = 0;
+  if (fd_ >= 0) platform::close_file(fd_, &error);
 }
 
 void open_unit(int unit, std::string_view name, open_status status, direction dir,
@@ -61,7 +64,8 @@ void open_unit(int unit, std::string_view name, open_status status, direction di
       error = 0;  // made meanwhile, or not to be made: the ordinary open tells which
     } else if (missing) {
       int fd = platform::create_empty(path, &error);
-      if (fd >= 0) platform::close_file(fd);
+      int ignored = 0;
+      if (fd >= 0) platform::close_file(fd, &ignored);
     }
     if (error == 0 && file->fd_ < 0) {
       file->fd_ = dir == direction::read ? platform::open_read(path, &error)
@@ -69,11 +73,10 @@ void open_unit(int unit, std::string_view name, open_status status, direction di
     }
     file->open_error_ = error;
   }
-  auto& units = table();
-  units.erase(std::remove_if(units.begin(), units.end(),
-                             [unit](const auto& u) { return u->number() == unit; }),
-              units.end());
-  units.push_back(std::move(file));
+  // A unit still connected to another file is closed first, as a close
+  // statement would close it: its written records must not be lost.
+  close_unit(unit, statement);
+  table().push_back(std::move(file));
 }
 
 unit_file& find_unit(int unit) {
@@ -217,8 +220,13 @@ void unit_file::close(int statement) {
     if (!fresh_ && !platform::truncate_at(fd_, bytes_written_, &error))
       fail_system_call(number_, statement, "WriteFile", error);
   }
-  if (fd_ >= 0) platform::close_file(fd_);
+  const int fd = fd_;
   fd_ = -1;
+  int error = 0;
+  // A write can be deferred to the close (a network file system, a quota):
+  // its failure is the write's.
+  if (fd >= 0 && !platform::close_file(fd, &error) && dir_ == direction::write)
+    fail_system_call(number_, statement, "WriteFile", error);
 }
 
 void unit_file::close_quietly() {
@@ -233,7 +241,8 @@ void unit_file::close_quietly() {
     used_ = 0;
     if (!fresh_) platform::truncate_at(fd_, bytes_written_, &error);
   }
-  if (fd_ >= 0) platform::close_file(fd_);
+  int error = 0;
+  if (fd_ >= 0) platform::close_file(fd_, &error);
   fd_ = -1;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/console.h"
 #include "frame/failure.h"
 #include "frame/units.h"
 #include "tests/support.h"
@@ -34,7 +35,7 @@ struct codec : ::testing::Test {
   }
   std::string next_text(std::size_t length) {
     std::string s(length, '#');
-    frame::read_statement(40, 2, text_layout, {frame::texts(s.data(), 1, length)});
+    frame::read_statement(40, 2, text_layout, {frame::text(&s)});
     return s;
   }
 };
@@ -45,7 +46,7 @@ TEST_F(codec, records_end_at_cr_lf_bare_lf_lone_cr_or_the_end_of_the_file) {
   EXPECT_EQ(next_text(6), "two   ");
   EXPECT_EQ(next_text(6), "three ");  // a lone CR ends the record; the rest of the line is passed
   EXPECT_EQ(next_text(6), "four  ");  // the last line needs no line end
-  EXPECT_EQ(run_to_stop([&] { next_text(6); }), 12);
+  EXPECT_EQ(run_to_stop(rec, [&] { next_text(6); }), 12);
   EXPECT_NE(rec.err().find("An endfile record was detected in a READ statement (unit=40)."),
             std::string::npos);
 }
@@ -54,7 +55,7 @@ TEST_F(codec, a_file_ending_in_a_line_end_has_no_further_record) {
   open_input("only\r\n");
   EXPECT_EQ(next_text(4), "only");
   char line[4];
-  EXPECT_FALSE(frame::read_statement(40, 2, text_layout, {frame::texts(line, 1, 4)}, true));
+  EXPECT_FALSE(frame::read_statement(40, 2, text_layout, {frame::text(line)}, true));
 }
 
 TEST_F(codec, text_fields_are_cut_or_padded_to_the_declared_length) {
@@ -80,33 +81,33 @@ TEST_F(codec, layout_reuse_reads_new_records_and_the_next_statement_starts_on_a_
   bytes += "     777\n";
   open_input(bytes);
   std::int32_t v[25];
-  frame::read_statement(40, 3, ten_i8, {frame::ints(v, 25)});
+  frame::read_statement(40, 3, ten_i8, {frame::ints(v)});
   for (int n = 0; n < 25; ++n) EXPECT_EQ(v[n], n);
-  std::int32_t next = 0;
-  frame::read_statement(40, 3, ten_i8, {frame::ints(&next, 1)});
-  EXPECT_EQ(next, 777);
+  std::int32_t next[1] = {0};
+  frame::read_statement(40, 3, ten_i8, {frame::ints(next)});
+  EXPECT_EQ(next[0], 777);
 }
 
 TEST_F(codec, short_records_read_missing_columns_as_blanks) {
   open_input("     1.5    -2.5\n  12\n");
   float v[10];
   std::fill(std::begin(v), std::end(v), 99.0f);
-  frame::read_statement(40, 3, ten_f8, {frame::reals(v, 10)});
+  frame::read_statement(40, 3, ten_f8, {frame::reals(v)});
   EXPECT_EQ(v[0], 1.5f);
   EXPECT_EQ(v[1], -2.5f);
   for (int n = 2; n < 10; ++n) EXPECT_EQ(v[n], 0.0f);
   // A field cut by the record's end keeps its characters: "  12" reads 12.
-  std::int32_t i = 0;
-  frame::read_statement(40, 3, ten_i8, {frame::ints(&i, 1)});
-  EXPECT_EQ(i, 12);
+  std::int32_t i[1] = {0};
+  frame::read_statement(40, 3, ten_i8, {frame::ints(i)});
+  EXPECT_EQ(i[0], 12);
 }
 
 TEST_F(codec, an_empty_list_still_passes_over_exactly_one_record) {
   open_input("first\nsecond\nthird\n");
-  frame::read_statement(40, 3, ten_f8, {frame::reals(nullptr, 0)});
+  frame::read_statement(40, 3, ten_f8, {});
   frame::skip_record(40, 4);
   EXPECT_EQ(next_text(5), "third");
-  EXPECT_EQ(run_to_stop([] { frame::skip_record(40, 4); }), 12);
+  EXPECT_EQ(run_to_stop(rec, [] { frame::skip_record(40, 4); }), 12);
 }
 
 TEST_F(codec, a_store_takes_its_count_and_no_more_room_than_the_file_can_fill) {
@@ -118,7 +119,7 @@ TEST_F(codec, a_store_takes_its_count_and_no_more_room_than_the_file_can_fill) {
 
   open_input("     1.0\n");
   frame::series big;
-  EXPECT_EQ(run_to_stop([&] {
+  EXPECT_EQ(run_to_stop(rec, [&] {
               frame::read_statement(40, 64, ten_f8, {frame::store(&big, 99999999)});
             }),
             12);
@@ -155,7 +156,7 @@ TEST_F(codec, a_store_reads_every_field_form_as_single_fields_do) {
   // A bad character in the middle of a data record is reported at its own column.
   open_input("     1.0     2.0     3.0     4.0     5.0     6.0     7.0     8.0     9.0    10.0\n"
              "     1.0     2.0     3.0    4x.0     5.0\n");
-  EXPECT_EQ(run_to_stop([&] { frame::read_statement(40, 61, ten_f8, {frame::store(&got, 20)}); }),
+  EXPECT_EQ(run_to_stop(rec, [&] { frame::read_statement(40, 61, ten_f8, {frame::store(&got, 20)}); }),
             4);
   EXPECT_NE(rec.err().find("(the relative position causing an error in a record = 30)"),
             std::string::npos)
@@ -203,11 +204,11 @@ TEST_F(codec, data_rows_match_the_general_walk_of_their_layout) {
   std::uniform_real_distribution<float> value(-2e6f, 2e6f);
   std::vector<float> values(4 * 500);
   for (float& v : values) v = value(gen) / static_cast<float>(1 << (gen() % 20));
-  frame::write_rows(41, 2, {frame::descriptor_kind::f, 12, 3}, 4, 500,
-                    [&](long long r, float* out) {
-                      std::memcpy(out, &values[static_cast<std::size_t>(r) * 4], 4 * sizeof(float));
-                    });
-  frame::write_rows(41, 3, {frame::descriptor_kind::e, 10, 3}, 4, 0, [](long long, float*) {});
+  frame::write_rows<4>(41, 2, {frame::descriptor_kind::f, 12, 3}, 500,
+                       [&](long long r, float(&out)[4]) {
+                         std::memcpy(out, &values[static_cast<std::size_t>(r) * 4], sizeof out);
+                       });
+  frame::write_rows<4>(41, 3, {frame::descriptor_kind::e, 10, 3}, 0, [](long long, float(&)[4]) {});
   frame::close_unit(41, 4);
 
   std::string expected;
@@ -222,6 +223,22 @@ TEST_F(codec, data_rows_match_the_general_walk_of_their_layout) {
   EXPECT_EQ(read_file("fast.csv"), expected);
 }
 
+// A list that does not fit its layout is a fault of the program: it throws
+// where a test runs the statement, never a failure report.
+TEST_F(codec, a_list_that_does_not_fit_its_layout_throws) {
+  open_input("       1       2\n");
+  float reals[2];
+  EXPECT_THROW(frame::read_statement(40, 3, ten_i8, {frame::reals(reals)}), std::logic_error);
+  frame::open_unit(41, "out.csv", frame::open_status::none, frame::direction::write, 1);
+  EXPECT_THROW(frame::write_statement(41, 2, frame::parse_layout("(I5)"), {frame::item("a")}),
+               std::logic_error);
+  frame::item_list<3> short_list;
+  short_list << frame::item("a") << frame::item("b");
+  EXPECT_THROW(frame::write_statement(41, 2, frame::parse_layout("(3A)"), short_list),
+               std::logic_error);
+  EXPECT_THROW(short_list << frame::item("c") << frame::item("d"), std::logic_error);
+}
+
 TEST(internal_record, is_written_from_column_one_and_blank_filled) {
   std::string name =
       frame::write_internal(12, frame::parse_layout("(2A)"), {frame::item("ab"), frame::item(".v1a")});
@@ -230,12 +247,13 @@ TEST(internal_record, is_written_from_column_one_and_blank_filled) {
 
 TEST(console, list_directed_lines_and_the_console_rule) {
   recorder rec;
-  frame::console_write({frame::say(" ")});
-  frame::console_write({frame::say(3), frame::say(" "), frame::say("abc  ")});
-  frame::console_write({frame::say("n="), frame::say(12), frame::say(-4)});
-  frame::console_write({frame::say("Finished ... ")});
-  frame::console_finish();
-  frame::console_finish();  // the pending line end is written once
+  frame::console screen(rec.sink());
+  screen.write({frame::say(" ")});
+  screen.write({frame::say(3), frame::say(" "), frame::say("abc  ")});
+  screen.write({frame::say("n="), frame::say(12), frame::say(-4)});
+  screen.write({frame::say("Finished ... ")});
+  screen.finish();
+  screen.finish();  // the pending line end is written once
   // Not a terminal: nothing for the first record, CR LF before each later one.
   EXPECT_EQ(rec.out(), " \r\n3  abc  \r\nn= 12 -4\r\nFinished ... \r\n");
 }

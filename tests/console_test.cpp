@@ -47,7 +47,7 @@ TEST(console, a_terminal_is_cleared_and_its_first_line_returns_the_cursor_only) 
   write_file("flist.txt", "");
   int status = -1;
   std::string out;
-  if (!run_on_terminal(std::string(TRESK_BIN_DIR) + "/Tresk3", &status, &out))
+  if (!run_on_terminal(test_support::program_path("Tresk3"), &status, &out))
     GTEST_SKIP() << "no pseudo-terminal can be made here";
   EXPECT_EQ(status, 0);
   const std::string expected =

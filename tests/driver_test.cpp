@@ -3,10 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
 #include "frame/codec.h"
+#include "frame/console.h"
 #include "frame/failure.h"
 #include "frame/units.h"
 #include "tests/support.h"
@@ -35,7 +37,7 @@ struct driver : ::testing::Test {
   recorder rec;
   int run() {
     stems.clear();
-    return run_to_stop([] { frame::run_main(texts, remember_stem); });
+    return frame::run(texts, remember_stem, rec.sink());
   }
 };
 
@@ -112,14 +114,54 @@ TEST_F(driver, file_names_are_built_from_the_stem_in_lower_case) {
   std::vector<std::string> names;
   static std::vector<std::string>* sink_names;
   sink_names = &names;
-  EXPECT_EQ(run_to_stop([] {
-              frame::run_main(texts, [] {
-                sink_names->push_back(frame::stem_file_name(40, ".v1a"));
-                sink_names->push_back(frame::stem_file_name(50, "_V1A.csv"));
-              });
-            }),
+  EXPECT_EQ(frame::run(texts,
+                       [] {
+                         sink_names->push_back(frame::stem_file_name(40, ".v1a"));
+                         sink_names->push_back(frame::stem_file_name(50, "_V1A.csv"));
+                       },
+                       rec.sink()),
             0);
   EXPECT_EQ(names, (std::vector<std::string>{"dir/My File.v1a", "dir/My File_V1A.csv"}));
+}
+
+// What a failure below the main program leaves: the waiting console line
+// ended, every open file closed as a normal close does, the report, the status.
+TEST_F(driver, a_failure_in_convert_is_reported_after_the_files_are_closed) {
+  write_file("flist.txt", "abc.v1a\nnext.v1a\n");
+  write_file("old.csv", std::string(500, 'z'));
+  static int calls;
+  calls = 0;
+  const int status = frame::run(texts,
+                                [] {
+                                  ++calls;
+                                  frame::routine here("_convert_");
+                                  frame::open_unit(41, "old.csv", frame::open_status::none,
+                                                   frame::direction::write, 95);
+                                  frame::write_statement(41, 98, frame::parse_layout("(A)"),
+                                                         {frame::item("kept")});
+                                  here.calls(80);
+                                  frame::fail_end_of_file(40, 23);
+                                },
+                                rec.sink());
+  EXPECT_EQ(status, 12);
+  EXPECT_EQ(calls, 1);  // the run ends at the first failure
+  EXPECT_EQ(rec.out(), banner + "1  abc" + std::string(27, ' ') + "\r\n");
+  EXPECT_EQ(rec.err(),
+            "An endfile record was detected in a READ statement (unit=40).\r\n"
+            " Error occurs at or near line 23 of _convert_\r\n"
+            " Called from or near line 46 of _MAIN__\r\n");
+  EXPECT_EQ(read_file("old.csv"), "kept\r\n");
+}
+
+TEST_F(driver, running_out_of_memory_anywhere_is_the_memory_failure_on_the_console_window) {
+  write_file("flist.txt", "abc.v1a\n");
+  static std::string window;
+  window.clear();
+  frame::io_sink sink = rec.sink();
+  sink.write_console_window = [](std::string_view b) { window.append(b); };
+  EXPECT_EQ(frame::run(texts, [] { throw std::bad_alloc(); }, sink), 16);
+  EXPECT_EQ(window.rfind("Error 912 (fatal): The dynamic area cannot be reserved", 0), 0u) << window;
+  EXPECT_EQ(rec.err(), "");
 }
 
 struct opening : ::testing::Test {
@@ -130,15 +172,25 @@ struct opening : ::testing::Test {
 TEST_F(opening, a_missing_file_is_created_empty_and_its_first_read_meets_the_end) {
   frame::open_unit(40, "gone.v1a", frame::open_status::none, frame::direction::read, 79);
   EXPECT_TRUE(file_exists("gone.v1a"));
-  EXPECT_EQ(run_to_stop([] { frame::skip_record(40, 23); }), 12);
+  EXPECT_EQ(run_to_stop(rec, [] { frame::skip_record(40, 23); }), 12);
   EXPECT_EQ(read_file("gone.v1a"), "");
+}
+
+TEST_F(opening, opening_a_unit_again_closes_its_earlier_file_first) {
+  write_file("first.csv", std::string(100, 'z'));
+  frame::open_unit(41, "first.csv", frame::open_status::none, frame::direction::write, 95);
+  frame::write_statement(41, 98, frame::parse_layout("(A)"), {frame::item("kept")});
+  frame::open_unit(41, "second.csv", frame::open_status::none, frame::direction::write, 95);
+  EXPECT_EQ(read_file("first.csv"), "kept\r\n");  // flushed and cut, as its close does
+  frame::close_unit(41, 108);
+  EXPECT_EQ(read_file("second.csv"), "");
 }
 
 TEST_F(opening, names_match_existing_files_ignoring_case) {
   ASSERT_EQ(system("mkdir -p Sub/Deeper && printf 'hello\\n' > Sub/Deeper/ABC.v1a"), 0);
   frame::open_unit(40, "sub\\deeper/abc.V1A", frame::open_status::none, frame::direction::read, 79);
   char text[5];
-  frame::read_statement(40, 23, frame::parse_layout("(A)"), {frame::texts(text, 1, 5)});
+  frame::read_statement(40, 23, frame::parse_layout("(A)"), {frame::text(text)});
   EXPECT_EQ(std::string(text, 5), "hello");
   EXPECT_FALSE(file_exists("sub"));
 }
@@ -167,7 +219,7 @@ TEST_F(opening, bad_names_and_unusable_files_fail_where_they_should) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     recorder each;
-    EXPECT_EQ(run_to_stop([&] {
+    EXPECT_EQ(run_to_stop(each, [&] {
                 frame::open_unit(40, r.name, frame::open_status::none, r.dir, 7);
                 if (r.dir == frame::direction::read)
                   frame::skip_record(40, 8);

@@ -1,26 +1,25 @@
-// The failure reporter: message folding, record display, traceback, status, files at the stop.
+// Failures as values: message folding, record display, traceback, status, the memory report.
 #include "frame/failure.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
 #include <string>
 
-#include "frame/codec.h"
-#include "frame/units.h"
 #include "tests/support.h"
 
 namespace {
 
-using test_support::read_file;
 using test_support::recorder;
 using test_support::run_to_stop;
-using test_support::scratch_dir;
-using test_support::write_file;
 
 // Fails inside a reader called from convert called from the main program.
 template <class Fail>
-int fail_in_reader(Fail fail) {
-  return run_to_stop([&] {
+int fail_in_reader(recorder& rec, Fail fail) {
+  return run_to_stop(rec, [&] {
     frame::routine main_routine("_MAIN__");
     main_routine.calls(46);
     frame::routine convert("_convert_");
@@ -61,7 +60,7 @@ TEST(failure, catalogue_messages_fold_case_but_keep_marked_words) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     recorder rec;
-    EXPECT_EQ(fail_in_reader(r.fail), r.status);
+    EXPECT_EQ(fail_in_reader(rec, r.fail), r.status);
     EXPECT_EQ(rec.err(), r.first_line + "\r\n Error occurs at or near line 18 of _esin1c_\r\n" + chain);
     EXPECT_EQ(rec.out(), "");
   }
@@ -69,7 +68,7 @@ TEST(failure, catalogue_messages_fold_case_but_keep_marked_words) {
 
 TEST(failure, invalid_character_shows_the_record_and_marks_the_character) {
   recorder rec;
-  EXPECT_EQ(fail_in_reader([] { frame::fail_invalid_character(40, 25, "       1      2X", 15); }), 4);
+  EXPECT_EQ(fail_in_reader(rec, [] { frame::fail_invalid_character(40, 25, "       1      2X", 15); }), 4);
   EXPECT_EQ(rec.err(),
             "Invalid decimal character X was detected (unit=40).\r\n"
             "(the relative position causing an error in a record = 16)\r\n"
@@ -79,17 +78,9 @@ TEST(failure, invalid_character_shows_the_record_and_marks_the_character) {
                 std::string(chain));
 }
 
-TEST(failure, a_waiting_console_line_gets_its_end_before_the_report) {
-  recorder rec;
-  frame::console_write({frame::say(1), frame::say(" "), frame::say("abc")});
-  EXPECT_EQ(run_to_stop([] { frame::fail_end_of_file(40, 23); }), 12);
-  EXPECT_EQ(rec.out(), "1  abc\r\n");
-  EXPECT_EQ(rec.err(), "An endfile record was detected in a READ statement (unit=40).\r\n");
-}
-
 TEST(failure, memory_failure_is_one_line_with_sizes_in_kilobytes) {
   recorder rec;
-  EXPECT_EQ(run_to_stop([] { frame::fail_memory(56, 1024 * 1024); }), 16);
+  EXPECT_EQ(run_to_stop(rec, [] { frame::fail_memory(56, 1024 * 1024); }), 16);
   const std::string& e = rec.err();
   const std::string head =
       "Error 912 (fatal): line 56 The dynamic area cannot be reserved because of insufficient "
@@ -98,22 +89,52 @@ TEST(failure, memory_failure_is_one_line_with_sizes_in_kilobytes) {
   EXPECT_EQ(e.substr(head.size() + 8), "KB. The required size is 00001025KB.\r\n");
 }
 
-TEST(failure, open_files_are_closed_as_a_normal_close_does) {
-  scratch_dir dir;
-  recorder rec;
-  write_file("old.csv", std::string(500, 'z'));
-  frame::open_unit(40, "old.csv", frame::open_status::none, frame::direction::write, 1);
-  frame::write_statement(40, 2, frame::parse_layout("(A)"), {frame::item("kept")});
-  EXPECT_EQ(run_to_stop([] { frame::fail_end_of_file(30, 18); }), 12);
-  EXPECT_EQ(read_file("old.csv"), "kept\r\n");
+// Counts the heap allocations made while `counting` is set.
+bool counting = false;
+int allocations = 0;
+
+TEST(failure, the_memory_report_is_made_without_the_heap) {
+  const frame::failure f = frame::failure::memory(64, 400000000);
+  char written[512];
+  std::size_t size = 0;
+  counting = true;
+  f.write_report([&](std::string_view piece) {
+    std::memcpy(written + size, piece.data(), std::min(piece.size(), sizeof written - size));
+    size += piece.size();
+  });
+  counting = false;
+  EXPECT_EQ(allocations, 0);
+  EXPECT_EQ(std::string(written, size), f.report());
+  EXPECT_NE(f.report().find("The required size is 00390626KB."), std::string::npos);
 }
 
-TEST(failure, the_normal_stop_finishes_the_console_and_ends_with_zero) {
-  recorder rec;
-  frame::console_write({frame::say("Finished ... ")});
-  EXPECT_EQ(run_to_stop([] { frame::normal_stop(); }), 0);
-  EXPECT_EQ(rec.out(), "Finished ... \r\n");
-  EXPECT_EQ(rec.err(), "");
+TEST(failure, the_traceback_is_the_chain_when_the_failure_was_met) {
+  // Caught after the routines have gone: the value keeps the chain it was made under.
+  frame::failure caught = frame::failure::end_of_file(0, 0);
+  try {
+    frame::routine main_routine("_MAIN__");
+    main_routine.calls(46);
+    frame::routine reader("_esin1c_");
+    frame::fail_end_of_file(40, 64);
+  } catch (const frame::failure& f) {
+    caught = f;
+  }
+  EXPECT_EQ(caught.kind(), frame::failure_kind::end_of_file);
+  EXPECT_EQ(caught.unit(), 40);
+  EXPECT_EQ(caught.statement(), 64);
+  EXPECT_EQ(caught.report(),
+            "An endfile record was detected in a READ statement (unit=40).\r\n"
+            " Error occurs at or near line 64 of _esin1c_\r\n"
+            " Called from or near line 46 of _MAIN__\r\n");
 }
 
 }  // namespace
+
+// Every allocation of this test program passes here.
+void* operator new(std::size_t size) {
+  if (counting) ++allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }

@@ -18,10 +18,10 @@ using test_support::run_result;
 using test_support::scratch_dir;
 using test_support::write_file;
 
-const std::string bin = TRESK_BIN_DIR;
+using test_support::program_path;
 
 void generate(const char* kind, int samples, const std::string& path) {
-  std::string command = bin + "/generate_records " + kind + " " + std::to_string(samples) + " " +
+  std::string command = "'" + program_path("generate_records") + "' " + kind + " " + std::to_string(samples) + " " +
                         path + " > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
 }
@@ -81,7 +81,7 @@ TEST(faults, a_write_that_fails_part_way_is_reported_and_earlier_files_stay_whol
   write_file("flist.txt", "small.v1a\nlarge.v1a\n");
   run_options limited;
   limited.file_size_limit = 256 * 1024;  // the small CSV fits, the large one does not
-  run_result r = run_program(bin + "/Tresk1", dir.path(), limited);
+  run_result r = run_program(program_path("Tresk1"), dir.path(), limited);
   expect_system_call_report(r, "File too large (WriteFile, errno=27, unit=41).", "WriteFile", 41,
                             "105 of _convert_");
   std::string small = read_file("small_V1A.csv");
@@ -96,12 +96,33 @@ TEST(faults, a_write_that_fails_part_way_is_reported_and_earlier_files_stay_whol
   EXPECT_EQ(r.out.substr(r.out.size() - 2), "\r\n");
 }
 
+TEST(faults, a_write_failing_only_at_the_close_is_reported_as_a_failed_write) {
+  if (test_support::launched()) GTEST_SKIP() << "the failing close is a preloaded POSIX library";
+  scratch_dir dir;
+  generate("v1a", 200, "a.v1a");
+  generate("v1a", 200, "b.v1a");
+  write_file("flist.txt", "a.v1a\nb.v1a\n");
+  auto run_failing_close = [&](const std::string& suffix) {
+    run_options failing;
+    failing.environment = {"LD_PRELOAD=" + std::string(TRESK_CLOSE_FAULT),
+                           "TRESK_FAIL_CLOSE=" + suffix};
+    return run_program(program_path("Tresk1"), dir.path(), failing);
+  };
+  run_result r = run_failing_close("/a_V1A.csv");
+  expect_report(r, 12, "Input/output error (WriteFile, errno=5, unit=41).", "108 of _convert_");
+  EXPECT_FALSE(file_exists("b_V1A.csv"));  // the run ended there
+  // Nothing is lost when a file that was only read fails to close.
+  r = run_failing_close("/a.v1a");
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(file_exists("b_V1A.csv"));
+}
+
 TEST(faults, a_record_file_whose_reading_fails_names_the_read) {
   scratch_dir dir;
   // Reading the start of a process's own memory fails with an input/output error.
   ASSERT_EQ(symlink("/proc/self/mem", "mem.v2a"), 0);
   write_file("flist.txt", "mem.v2a\n");
-  run_result r = run_program(bin + "/Tresk2", dir.path());
+  run_result r = run_program(program_path("Tresk2"), dir.path());
   expect_system_call_report(r, "Input/output error (ReadFile, errno=5, unit=40).", "ReadFile", 40,
                             "24 of _esin2c_");
   EXPECT_FALSE(file_exists("mem_V2A.csv"));
@@ -132,7 +153,7 @@ TEST(faults, unusable_names_fail_with_their_own_reports) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.list);
     write_file("flist.txt", r.list);
-    run_result result = run_program(bin + "/Tresk1", dir.path());
+    run_result result = run_program(program_path("Tresk1"), dir.path());
     if (r.system_call.empty()) {
       expect_report(result, r.status, r.first_line, r.where);
     } else {
@@ -146,11 +167,11 @@ TEST(faults, huge_counts_in_a_short_file_meet_its_end_without_a_huge_allocation)
   write_file("big.v1a", v1_header("99999999") + "     1.0     2.0\r\n");
   write_file("big.v2a", v1_header("9999999999999999"));  // fields 34..36 all nines
   write_file("flist.txt", "big.v1a\nbig.v2a\n");
-  run_result r1 = run_program(bin + "/Tresk1", dir.path());
+  run_result r1 = run_program(program_path("Tresk1"), dir.path());
   expect_report(r1, 12, "An endfile record was detected in a READ statement (unit=40).",
                 "64 of _esin1c_");
   EXPECT_LT(r1.max_rss_kb, 64 * 1024);  // 99999999 samples would need 400 MB
-  run_result r2 = run_program(bin + "/Tresk2", dir.path());
+  run_result r2 = run_program(program_path("Tresk2"), dir.path());
   expect_report(r2, 12, "An endfile record was detected in a READ statement (unit=40).",
                 "61 of _esin2c_");
   EXPECT_LT(r2.max_rss_kb, 64 * 1024);
@@ -162,7 +183,7 @@ TEST(faults, hostile_bytes_end_in_reports_never_in_signals) {
   std::string list(10 << 20, 'n');
   list.insert(0, std::string("nul\0name.v3a\rjunk\nlast.v3a\n", 27));
   write_file("flist.txt", list);
-  run_result r = run_program(bin + "/Tresk3", dir.path());
+  run_result r = run_program(program_path("Tresk3"), dir.path());
   // The NUL name is refused before any file is touched.
   expect_report(r, 8, "The value of the FILE specifier in an OPEN statement is invalid (unit=30).",
                 "73 of _convert_");
@@ -173,7 +194,7 @@ TEST(faults, hostile_bytes_end_in_reports_never_in_signals) {
   // Not "nul.v1a": on Windows that names the null device, whatever the extension.
   write_file("nulbyte.v1a", v1);
   write_file("flist.txt", "nulbyte.v1a\n");
-  run_result n = run_program(bin + "/Tresk1", dir.path());
+  run_result n = run_program(program_path("Tresk1"), dir.path());
   EXPECT_EQ(n.status, 4) << n.err;
   const std::string first_line =
       std::string("Invalid decimal character ") + '\0' + " was detected (unit=40).\r\n";
@@ -188,7 +209,7 @@ TEST(faults, a_list_of_a_hundred_thousand_lines_is_walked_to_its_end) {
   generate("v1a", 50, "only.v1a");
   list += "only.v1a";
   write_file("flist.txt", list);
-  run_result r = run_program(bin + "/Tresk1", dir.path());
+  run_result r = run_program(program_path("Tresk1"), dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\r\n1  only" + std::string(26, ' ') + "\r\nFinished ... \r\n"),
             std::string::npos);

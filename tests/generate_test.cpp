@@ -14,10 +14,10 @@ using test_support::run_program;
 using test_support::scratch_dir;
 using test_support::write_file;
 
-const std::string bin = TRESK_BIN_DIR;
+using test_support::program_path;
 
 int generate(const std::string& kind, int samples, const std::string& path) {
-  std::string command = "'" + bin + "/generate_records' " + kind + " " + std::to_string(samples) +
+  std::string command = "'" + program_path("generate_records") + "' " + kind + " " + std::to_string(samples) +
                         " " + path + " --seed 7";
   return std::system(command.c_str());
 }
@@ -40,7 +40,7 @@ struct generated : ::testing::Test {
                                    const std::string& csv) {
     EXPECT_EQ(generate(kind, samples, "g." + kind), 0);
     write_file("flist.txt", "g." + kind + "\r\n");
-    test_support::run_result r = run_program(bin + "/" + program, dir.path());
+    test_support::run_result r = run_program(program_path(program), dir.path());
     EXPECT_EQ(r.status, 0) << r.err;
     std::string text = read_file(csv);
     EXPECT_EQ(text.find('*'), std::string::npos) << "a value overflowed its CSV field";

@@ -351,7 +351,9 @@ TEST(read_plain_reals8, agrees_with_the_general_rules_and_takes_every_usual_fiel
     float straight = -1.0f;
     const std::size_t n = frame::read_plain_reals8(field.data(), 1, d, &straight);
     SCOPED_TRACE(show(field) + " d=" + std::to_string(d));
-    if (usual(field, d)) ASSERT_EQ(n, 1u);
+    if (usual(field, d)) {
+      ASSERT_EQ(n, 1u);
+    }
     if (n == 1) {
       const auto general = frame::read_real_field(field.data(), field.data() + 8, d);
       ASSERT_EQ(general.status, field_status::ok);

@@ -8,40 +8,38 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 
-#include "frame/codec.h"
-#include "frame/failure.h"
-#include "frame/units.h"
 
 namespace test_support {
 namespace {
 
+// The sink's plain functions write here: one recorder at a time.
 std::string recorded_out;
 std::string recorded_err;
 
 void keep_out(std::string_view b) { recorded_out.append(b); }
-void keep_err(std::string_view b) { recorded_err.append(b); }
-void stop(int status) { throw stopped{status}; }
+void keep_err_bytes(std::string_view b) { recorded_err.append(b); }
+bool not_a_terminal() { return false; }
 
 }  // namespace
 
 recorder::recorder() {
   recorded_out.clear();
   recorded_err.clear();
-  frame::console_reset();
-  frame::install_sink({keep_out, keep_err, stop});
 }
 
-recorder::~recorder() {
-  frame::close_all_units();
-  frame::console_reset();
-}
+recorder::~recorder() { frame::close_all_units(); }
 
 const std::string& recorder::out() const { return recorded_out; }
 const std::string& recorder::err() const { return recorded_err; }
+frame::io_sink recorder::sink() const {
+  return {keep_out, keep_err_bytes, keep_err_bytes, not_a_terminal};
+}
+void recorder::keep_err(std::string_view bytes) { recorded_err.append(bytes); }
 
 scratch_dir::scratch_dir() {
   char pattern[] = "/tmp/tresk-test-XXXXXX";
@@ -83,6 +81,20 @@ static const char* launcher() {
 
 bool launched() { return launcher() != nullptr; }
 
+std::string program_path(std::string_view name) {
+  struct entry {
+    std::string_view name;
+    const char* path;
+  };
+  static const entry built[] = {{"Tresk1", TRESK1_PATH},
+                                {"Tresk2", TRESK2_PATH},
+                                {"Tresk3", TRESK3_PATH},
+                                {"generate_records", GENERATE_RECORDS_PATH}};
+  for (const entry& e : built)
+    if (e.name == name) return e.path;
+  throw std::logic_error("no such program: " + std::string(name));
+}
+
 run_result run_program(const std::string& program, const std::string& dir,
                        const run_options& options) {
   std::string out_path = dir + "/.stdout", err_path = dir + "/.stderr";
@@ -108,6 +120,7 @@ run_result run_program(const std::string& program, const std::string& dir,
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    for (const std::string& setting : options.environment) putenv(strdup(setting.c_str()));
     if (launched()) {
       execlp(launcher(), launcher(), exe.c_str(), static_cast<char*>(nullptr));
     } else {

@@ -3,30 +3,37 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "frame/console.h"
+#include "frame/failure.h"
+#include "frame/units.h"
 
 namespace test_support {
 
-// Thrown by the recording sink's stop, so a failure ends a test case, not the process.
-struct stopped {
-  int status;
-};
-
-// Installs a sink that keeps what the programs would write and throws at the stop.
+// Keeps what a run writes to its streams; closes what a case left open.
 class recorder {
  public:
   recorder();
   ~recorder();
   const std::string& out() const;
   const std::string& err() const;
+  // The sink to give frame::run; the memory failure's console window is standard error.
+  frame::io_sink sink() const;
+  void keep_err(std::string_view bytes);
 };
 
-// Runs `body` and returns the status it stopped with; -1 when it returned.
+// Runs `body` and handles a failure it throws as the main program does: every
+// unit closed, the report kept as standard error. Returns the failure's
+// status, or -1 when `body` returned.
 template <class Body>
-int run_to_stop(Body body) {
+int run_to_stop(recorder& rec, Body body) {
   try {
     body();
-  } catch (const stopped& s) {
-    return s.status;
+  } catch (const frame::failure& f) {
+    frame::close_all_units();
+    rec.keep_err(f.report());
+    return f.status();
   }
   return -1;
 }
@@ -55,6 +62,8 @@ struct run_result {
 };
 struct run_options {
   long long file_size_limit = -1;  // bytes a file may grow to; writes past it fail
+  // Settings added to the program's environment, "NAME=value" each.
+  std::vector<std::string> environment;
 };
 // Runs a program in `dir` with standard input closed and both streams captured.
 // With TRESK_LAUNCHER set (such as wine), the same program built for another
@@ -65,5 +74,8 @@ run_result run_program(const std::string& program, const std::string& dir,
 
 // Whether run_program runs the other platform's build through a launcher.
 bool launched();
+
+// Where the build put a program of the project: Tresk1, Tresk2, Tresk3, generate_records.
+std::string program_path(std::string_view name);
 
 }  // namespace test_support

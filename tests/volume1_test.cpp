@@ -23,7 +23,7 @@ using test_support::run_program;
 using test_support::scratch_dir;
 using test_support::write_file;
 
-const std::string program = std::string(TRESK_BIN_DIR) + "/Tresk1";
+const std::string program = test_support::program_path("Tresk1");
 
 // One component block. The count goes to integer field 34 (line 4, columns 25-32),
 // dt to real field 26 (line 3, columns 41-48); the data lines are given as written.

@@ -22,7 +22,7 @@ using test_support::run_program;
 using test_support::scratch_dir;
 using test_support::write_file;
 
-const std::string program = std::string(TRESK_BIN_DIR) + "/Tresk2";
+const std::string program = test_support::program_path("Tresk2");
 
 // One component block. The counts go to integer fields 34, 35, 36 (line 4, columns
 // 25-48), dt to real field 26 (line 3, columns 41-48); the lines of the three data

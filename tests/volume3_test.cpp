@@ -22,7 +22,7 @@ using test_support::run_result;
 using test_support::scratch_dir;
 using test_support::write_file;
 
-const std::string program = std::string(TRESK_BIN_DIR) + "/Tresk3";
+const std::string program = test_support::program_path("Tresk3");
 const std::string zero = " 0.000E+00";
 
 std::string repeat(const std::string& text, int times) {

@@ -13,6 +13,21 @@ namespace volume1 {
 namespace {
 constexpr int record_unit = 40;
 constexpr int csv_unit = 41;
+
+// convert's statements, as its traceback prints them.
+namespace stmt {
+constexpr int open_record = 79;
+constexpr int read_record = 80;
+constexpr int close_record = 81;
+constexpr int open_csv = 95;
+constexpr int site_row = 98;
+constexpr int component_row = 99;
+constexpr int filtering_row = 100;
+constexpr int names_row = 101;
+constexpr int units_row = 102;
+constexpr int data_rows = 105;
+constexpr int close_csv = 108;
+}  // namespace stmt
 }  // namespace
 
 void convert() {
@@ -23,36 +38,36 @@ void convert() {
   component_record& r = esv2c;
 
   std::string input = frame::stem_file_name(40, ".v1a");
-  frame::open_unit(record_unit, input, frame::open_status::none, frame::direction::read, 79);
-  here.calls(80);
+  frame::open_unit(record_unit, input, frame::open_status::none, frame::direction::read, stmt::open_record);
+  here.calls(stmt::read_record);
   esin1c(record_unit);
-  frame::close_unit(record_unit, 81);
+  frame::close_unit(record_unit, stmt::close_record);
 
   std::string output = frame::stem_file_name(50, "_V1A.csv");
-  frame::open_unit(csv_unit, output, frame::open_status::none, frame::direction::write, 95);
+  frame::open_unit(csv_unit, output, frame::open_status::none, frame::direction::write, stmt::open_csv);
   std::string_view site(r.site, 4);
-  frame::write_statement(csv_unit, 98, six,
+  frame::write_statement(csv_unit, stmt::site_row, six,
                          {frame::item("Site,"), frame::item(site), frame::item(","),
                           frame::item(site), frame::item(","), frame::item(site)});
-  frame::write_statement(csv_unit, 99, six,
+  frame::write_statement(csv_unit, stmt::component_row, six,
                          {frame::item("Component,"), frame::item(std::string_view(r.comp[0], 4)),
                           frame::item(","), frame::item(std::string_view(r.comp[1], 4)),
                           frame::item(","), frame::item(std::string_view(r.comp[2], 4))});
-  frame::write_statement(csv_unit, 100, two, {frame::item("Filtering,"), frame::item("None")});
-  frame::write_statement(csv_unit, 101, one,
+  frame::write_statement(csv_unit, stmt::filtering_row, two, {frame::item("Filtering,"), frame::item("None")});
+  frame::write_statement(csv_unit, stmt::names_row, one,
                          {frame::item("Time,Acceleration,Acceleration,Acceleration")});
-  frame::write_statement(csv_unit, 102, one, {frame::item("s,mm/s/s,mm/s/s,mm/s/s")});
+  frame::write_statement(csv_unit, stmt::units_row, one, {frame::item("s,mm/s/s,mm/s/s,mm/s/s")});
 
   const float dt = r.dt(2);
-  frame::write_rows(csv_unit, 105, {frame::descriptor_kind::f, 12, 3}, 4, r.nacl(2),
-                    [dt](long long j, float* v) {
+  frame::write_rows<4>(csv_unit, stmt::data_rows, {frame::descriptor_kind::f, 12, 3}, r.nacl(2),
+                       [dt](long long j, float(&v)[4]) {
                       const component_record& c = esv2c;
                       v[0] = sample_time(j, dt);
                       v[1] = at(c.facl[0], j);
                       v[2] = at(c.facl[1], j);
                       v[3] = at(c.facl[2], j);
                     });
-  frame::close_unit(csv_unit, 108);
+  frame::close_unit(csv_unit, stmt::close_csv);
   r.release_stores();
 }
 

@@ -15,16 +15,20 @@
 
 namespace volume1 {
 
-void read_headers(int unit, int text_statement, int integer_statement, int real_statement,
-                  int i) {
+namespace {
+// esin1c's statements.
+constexpr header_statements header_at{23, 25, 35};
+constexpr int samples_at = 64;
+}  // namespace
+
+void read_headers(int unit, const header_statements& at, int i) {
   static const frame::layout text = frame::parse_layout("(A)");
   static const frame::layout integers = frame::parse_layout("(10I8)");
   static const frame::layout reals = frame::parse_layout("(10F8.0)");
   component_record& r = esv2c;
-  frame::read_statement(unit, text_statement, text,
-                        {frame::texts(&r.htext[i][0][0], text_lines, text_length)});
-  frame::read_statement(unit, integer_statement, integers, {frame::ints(r.hint[i], integer_fields)});
-  frame::read_statement(unit, real_statement, reals, {frame::reals(r.hreal[i], real_fields)});
+  frame::read_statement(unit, at.text, text, {frame::texts(r.htext[i])});
+  frame::read_statement(unit, at.integers, integers, {frame::ints(r.hint[i])});
+  frame::read_statement(unit, at.reals, reals, {frame::reals(r.hreal[i])});
 }
 
 void read_samples(int unit, int statement, frame::series* store, std::int32_t count) {
@@ -36,8 +40,8 @@ void esin1c(int unit) {
   frame::routine here("_esin1c_");
   component_record& r = esv2c;
   for (int i = 0; i < components; ++i) {
-    read_headers(unit, 23, 25, 35, i);
-    read_samples(unit, 64, &r.facl[i], r.nacl(i));
+    read_headers(unit, header_at, i);
+    read_samples(unit, samples_at, &r.facl[i], r.nacl(i));
     // Only values above the limit go, a NaN with them; negatives of any size stay.
     for (float& v : r.facl[i])
       if (!(v <= aclmax)) v = 0.0f;

@@ -6,8 +6,15 @@
 
 namespace volume1 {
 
+// Statement numbers of the three header reads, as a reader's traceback prints them.
+struct header_statements {
+  int text;
+  int integers;
+  int reals;
+};
+
 // The 16 text lines, 40 integer and 60 real header fields of component i (from 0).
-void read_headers(int unit, int text_statement, int integer_statement, int real_statement, int i);
+void read_headers(int unit, const header_statements& at, int i);
 // One data part: `count` values ten to a line; one line passed over when count <= 0.
 void read_samples(int unit, int statement, frame::series* store, std::int32_t count);
 

@@ -15,6 +15,21 @@ namespace volume2 {
 namespace {
 constexpr int record_unit = 40;
 constexpr int csv_unit = 41;
+
+// convert's statements, as its traceback prints them.
+namespace stmt {
+constexpr int open_record = 81;
+constexpr int read_record = 82;
+constexpr int close_record = 83;
+constexpr int open_csv = 97;
+constexpr int site_row = 100;
+constexpr int component_row = 104;
+constexpr int filtering_row = 108;
+constexpr int names_row = 110;
+constexpr int units_row = 114;
+constexpr int data_rows = 117;
+constexpr int close_csv = 122;
+}  // namespace stmt
 }  // namespace
 
 void convert() {
@@ -24,41 +39,38 @@ void convert() {
   volume1::component_record& r = volume1::esv2c;
 
   std::string input = frame::stem_file_name(50, ".v2a");
-  frame::open_unit(record_unit, input, frame::open_status::none, frame::direction::read, 81);
-  here.calls(82);
+  frame::open_unit(record_unit, input, frame::open_status::none, frame::direction::read, stmt::open_record);
+  here.calls(stmt::read_record);
   esin2c(record_unit);
-  frame::close_unit(record_unit, 83);
+  frame::close_unit(record_unit, stmt::close_record);
 
   std::string output = frame::stem_file_name(54, "_V2A.csv");
-  frame::open_unit(csv_unit, output, frame::open_status::none, frame::direction::write, 97);
+  frame::open_unit(csv_unit, output, frame::open_status::none, frame::direction::write, stmt::open_csv);
 
-  frame::write_item row[18];
-  const frame::write_item comma = frame::item(",");
-  std::string_view site(r.site, 4);
-  row[0] = frame::item("Site,");
-  for (int k = 0; k < 9; ++k) {
-    row[1 + 2 * k] = frame::item(site);
-    if (k < 8) row[2 + 2 * k] = comma;
-  }
-  frame::write_statement(csv_unit, 100, eighteen, row, 18);
-  row[0] = frame::item("Component,");
-  for (int k = 0; k < 9; ++k) {
-    row[1 + 2 * k] = frame::item(std::string_view(r.comp[k % 3], 4));
-    if (k < 8) row[2 + 2 * k] = comma;
-  }
-  frame::write_statement(csv_unit, 104, eighteen, row, 18);
+  // The name of each of the nine series, commas between.
+  auto nine = [&r](std::string_view head, bool site) {
+    frame::item_list<18> row;
+    row << frame::item(head);
+    for (int k = 0; k < 9; ++k) {
+      if (k > 0) row << frame::item(",");
+      row << frame::item(site ? std::string_view(r.site, 4) : std::string_view(r.comp[k % 3], 4));
+    }
+    return row;
+  };
+  frame::write_statement(csv_unit, stmt::site_row, eighteen, nine("Site,", true));
+  frame::write_statement(csv_unit, stmt::component_row, eighteen, nine("Component,", false));
   std::string filtering = "Filtering," + std::string(r.htext[0][11], volume1::text_length);
-  frame::write_statement(csv_unit, 108, one, {frame::item(filtering)});
+  frame::write_statement(csv_unit, stmt::filtering_row, one, {frame::item(filtering)});
   frame::write_statement(
-      csv_unit, 110, one,
+      csv_unit, stmt::names_row, one,
       {frame::item("Time,Acceleration,Acceleration,Acceleration,Velocity,Velocity,Velocity,"
                    "Displacement,Displacement,Displacement")});
-  frame::write_statement(csv_unit, 114, one,
+  frame::write_statement(csv_unit, stmt::units_row, one,
                          {frame::item("s,mm/s/s,mm/s/s,mm/s/s,mm/s,mm/s,mm/s,mm,mm,mm")});
 
   const float dt = r.dt(2);
-  frame::write_rows(csv_unit, 117, {frame::descriptor_kind::f, 12, 3}, 10, r.nacl(2),
-                    [dt](long long j, float* v) {
+  frame::write_rows<10>(csv_unit, stmt::data_rows, {frame::descriptor_kind::f, 12, 3}, r.nacl(2),
+                        [dt](long long j, float(&v)[10]) {
                       const volume1::component_record& c = volume1::esv2c;
                       v[0] = volume1::sample_time(j, dt);
                       for (int i = 0; i < 3; ++i) {
@@ -67,7 +79,7 @@ void convert() {
                         v[7 + i] = volume1::at(c.fdsp[i], j);
                       }
                     });
-  frame::close_unit(csv_unit, 122);
+  frame::close_unit(csv_unit, stmt::close_csv);
   r.release_stores();
 }
 

@@ -17,14 +17,22 @@
 
 namespace volume2 {
 
+namespace {
+// esin2c's statements.
+constexpr volume1::header_statements header_at{24, 26, 33};
+constexpr int accelerations_at = 61;
+constexpr int velocities_at = 62;
+constexpr int displacements_at = 63;
+}  // namespace
+
 void esin2c(int unit) {
   frame::routine here("_esin2c_");
   volume1::component_record& r = volume1::esv2c;
   for (int i = 0; i < volume1::components; ++i) {
-    volume1::read_headers(unit, 24, 26, 33, i);
-    volume1::read_samples(unit, 61, &r.facl[i], r.nacl(i));
-    volume1::read_samples(unit, 62, &r.fvel[i], r.nvel(i));
-    volume1::read_samples(unit, 63, &r.fdsp[i], r.ndsp(i));
+    volume1::read_headers(unit, header_at, i);
+    volume1::read_samples(unit, accelerations_at, &r.facl[i], r.nacl(i));
+    volume1::read_samples(unit, velocities_at, &r.fvel[i], r.nvel(i));
+    volume1::read_samples(unit, displacements_at, &r.fdsp[i], r.ndsp(i));
   }
   r.take_names();
 }

@@ -19,6 +19,22 @@ namespace {
 constexpr int record_unit = 30;
 constexpr int csv_unit = 40;
 
+// convert's statements, as its traceback prints them.
+namespace stmt {
+constexpr int open_record = 73;
+constexpr int open_csv = 74;
+constexpr int read_component = 78;
+constexpr int site_row = 81;
+constexpr int component_row = 82;
+constexpr int filtering_row = 83;
+constexpr int damping_row = 84;
+constexpr int names_row = 87;
+constexpr int units_row = 88;
+constexpr int data_rows = 91;
+constexpr int close_record = 99;
+constexpr int close_csv = 100;
+}  // namespace stmt
+
 // 100 x damp in single precision, then the nearest whole number with halves
 // away from zero. A value beyond the integer range takes the pattern the
 // hardware conversion gives, which I5 shows as asterisks like any misfit.
@@ -37,53 +53,52 @@ void write_block() {
   const text_record& t = esv2a;
   const spectra_record& r = esv3a;
 
-  frame::write_statement(csv_unit, 81, thirty_three,
+  frame::write_statement(csv_unit, stmt::site_row, thirty_three,
                          {frame::item("Site"), frame::item(","),
                           frame::item(std::string_view(t.site, 4))});
-  frame::write_statement(csv_unit, 82, thirty_three,
+  frame::write_statement(csv_unit, stmt::component_row, thirty_three,
                          {frame::item("Component"), frame::item(","),
                           frame::item(std::string_view(t.comp, 4))});
   std::string filtering = "Filtering," + std::string(t.htext[11], text_length);
-  frame::write_statement(csv_unit, 83, one, {frame::item(filtering)});
+  frame::write_statement(csv_unit, stmt::filtering_row, one, {frame::item(filtering)});
 
-  frame::write_item items[32];
-  std::size_t n = 0;
-  items[n++] = frame::item("Damping %");
+  // Five dampings in each of the three groups of spectra.
+  frame::item_list<32> damping_items;
+  damping_items << frame::item("Damping %");
   for (int group = 0; group < 3; ++group)
-    for (int m = 0; m < 5; ++m) {
-      items[n++] = frame::item(",");
-      items[n++] = frame::item(percentage(r.damp[m]));
-    }
-  items[n++] = frame::item(",na");
-  frame::write_statement(csv_unit, 84, damping, items, n);
+    for (int m = 0; m < 5; ++m) damping_items << frame::item(",") << frame::item(percentage(r.damp[m]));
+  damping_items << frame::item(",na");
+  frame::write_statement(csv_unit, stmt::damping_row, damping, damping_items);
 
-  n = 0;
-  items[n++] = frame::item("Period,");
-  for (int m = 0; m < 5; ++m) items[n++] = frame::item("Acceleration,");
-  for (int m = 0; m < 5; ++m) items[n++] = frame::item("Velocity,");
-  for (int m = 0; m < 5; ++m) items[n++] = frame::item("Displacement,");
-  items[n++] = frame::item("FourierSp");
-  frame::write_statement(csv_unit, 87, seventeen, items, n);
-  n = 0;
-  items[n++] = frame::item("s,");
-  for (int m = 0; m < 5; ++m) items[n++] = frame::item("mm/s/s,");
-  for (int m = 0; m < 5; ++m) items[n++] = frame::item("mm/s,");
-  for (int m = 0; m < 5; ++m) items[n++] = frame::item("mm,");
-  items[n++] = frame::item("mm/s");
-  frame::write_statement(csv_unit, 88, seventeen, items, n);
+  // Period, five spectra of each kind, and the Fourier spectrum.
+  auto seventeen_names = [](const char* period, const char* acceleration, const char* velocity,
+                            const char* displacement, const char* fourier) {
+    frame::item_list<17> names;
+    names << frame::item(period);
+    for (int m = 0; m < 5; ++m) names << frame::item(acceleration);
+    for (int m = 0; m < 5; ++m) names << frame::item(velocity);
+    for (int m = 0; m < 5; ++m) names << frame::item(displacement);
+    names << frame::item(fourier);
+    return names;
+  };
+  frame::write_statement(csv_unit, stmt::names_row, seventeen,
+                         seventeen_names("Period,", "Acceleration,", "Velocity,", "Displacement,",
+                                         "FourierSp"));
+  frame::write_statement(csv_unit, stmt::units_row, seventeen,
+                         seventeen_names("s,", "mm/s/s,", "mm/s,", "mm,", "mm/s"));
 
-  frame::write_rows(csv_unit, 91, {frame::descriptor_kind::e, 10, 3}, 17, max_periods,
-                    [](long long row, float* v) {
-                      const spectra_record& s = esv3a;
-                      auto k = static_cast<std::size_t>(row);
-                      v[0] = s.period[k];
-                      for (int m = 0; m < 5; ++m) {
-                        v[1 + m] = s.sacc[m][k];
-                        v[6 + m] = s.svel[m][k];
-                        v[11 + m] = s.sdsp[m][k];
-                      }
-                      v[16] = s.fsp[k];
-                    });
+  frame::write_rows<17>(csv_unit, stmt::data_rows, {frame::descriptor_kind::e, 10, 3}, max_periods,
+                        [](long long row, float(&v)[17]) {
+                          const spectra_record& s = esv3a;
+                          auto k = static_cast<std::size_t>(row);
+                          v[0] = s.period[k];
+                          for (int m = 0; m < 5; ++m) {
+                            v[1 + m] = s.sacc[m][k];
+                            v[6 + m] = s.svel[m][k];
+                            v[11 + m] = s.sdsp[m][k];
+                          }
+                          v[16] = s.fsp[k];
+                        });
 }
 
 }  // namespace
@@ -92,15 +107,15 @@ void convert() {
   frame::routine here("_convert_");
   std::string input = frame::stem_file_name(40, ".v3a");
   std::string output = frame::stem_file_name(50, "_V3A.csv");
-  frame::open_unit(record_unit, input, frame::open_status::none, frame::direction::read, 73);
-  frame::open_unit(csv_unit, output, frame::open_status::none, frame::direction::write, 74);
+  frame::open_unit(record_unit, input, frame::open_status::none, frame::direction::read, stmt::open_record);
+  frame::open_unit(csv_unit, output, frame::open_status::none, frame::direction::write, stmt::open_csv);
   for (int component = 0; component < 3; ++component) {
-    here.calls(78);
+    here.calls(stmt::read_component);
     esin3a(record_unit);
     write_block();
   }
-  frame::close_unit(record_unit, 99);
-  frame::close_unit(csv_unit, 100);
+  frame::close_unit(record_unit, stmt::close_record);
+  frame::close_unit(csv_unit, stmt::close_csv);
 }
 
 }  // namespace volume3

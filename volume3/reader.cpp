@@ -34,21 +34,38 @@ spectra_record esv3a;
 
 namespace {
 
-// Reads `count` values and keeps the first `capacity` of them in `table`.
+// esin3a's statements, as its traceback prints them (the steps above).
+namespace stmt {
+constexpr int text = 18;
+constexpr int integers = 20;
+constexpr int reals = 27;
+constexpr int dampings = 35;
+constexpr int periods = 36;
+constexpr int before_accelerations = 39;
+constexpr int accelerations = 41;
+constexpr int before_velocities = 44;
+constexpr int velocities = 46;
+constexpr int before_displacements = 49;
+constexpr int displacements = 51;
+constexpr int before_fourier = 54;
+constexpr int fourier = 55;
+}  // namespace stmt
+
+// Reads `count` values and keeps as many of them as `table` holds.
+template <std::size_t N>
 void read_kept(int unit, int statement, const frame::layout& lay, std::int32_t count,
-               float* table, int capacity) {
+               float (&table)[N]) {
   static frame::series values;
   frame::read_statement(unit, statement, lay, {frame::store(&values, count)});
-  std::size_t keep = std::min(values.size(), static_cast<std::size_t>(capacity));
-  std::copy_n(values.begin(), keep, table);
+  std::copy_n(values.begin(), std::min(values.size(), N), table);
 }
 
-void read_table(int unit, int statement, const frame::layout& lay, float (*table)[max_periods]) {
+void read_table(int unit, int statement, const frame::layout& lay,
+                float (&table)[max_dampings][max_periods]) {
   const spectra_record& r = esv3a;
   for (std::int32_t j = 0; j < r.ndamp; ++j) {
     static float discarded[max_periods];
-    float* column = j < max_dampings ? table[j] : discarded;
-    read_kept(unit, statement, lay, r.nper, column, max_periods);
+    read_kept(unit, statement, lay, r.nper, j < max_dampings ? table[j] : discarded);
   }
 }
 
@@ -63,23 +80,23 @@ void esin3a(int unit) {
   text_record& t = esv2a;
   spectra_record& r = esv3a;
 
-  frame::read_statement(unit, 18, text, {frame::texts(&t.htext[0][0], text_lines, text_length)});
+  frame::read_statement(unit, stmt::text, text, {frame::texts(t.htext)});
   std::int32_t hint[44];
   float hreal[60];
-  frame::read_statement(unit, 20, integers, {frame::ints(hint, 44)});
+  frame::read_statement(unit, stmt::integers, integers, {frame::ints(hint)});
   r.ndamp = hint[40];
   r.nper = hint[41];
-  frame::read_statement(unit, 27, reals, {frame::reals(hreal, 60)});
-  read_kept(unit, 35, reals, r.ndamp, r.damp, max_periods);
-  read_kept(unit, 36, reals, r.nper, r.period, max_periods);
-  frame::skip_record(unit, 39);
-  read_table(unit, 41, spectra, r.sacc);
-  frame::skip_record(unit, 44);
-  read_table(unit, 46, spectra, r.svel);
-  frame::skip_record(unit, 49);
-  read_table(unit, 51, spectra, r.sdsp);
-  frame::skip_record(unit, 54);
-  read_kept(unit, 55, spectra, r.nper, r.fsp, max_periods);
+  frame::read_statement(unit, stmt::reals, reals, {frame::reals(hreal)});
+  read_kept(unit, stmt::dampings, reals, r.ndamp, r.damp);
+  read_kept(unit, stmt::periods, reals, r.nper, r.period);
+  frame::skip_record(unit, stmt::before_accelerations);
+  read_table(unit, stmt::accelerations, spectra, r.sacc);
+  frame::skip_record(unit, stmt::before_velocities);
+  read_table(unit, stmt::velocities, spectra, r.svel);
+  frame::skip_record(unit, stmt::before_displacements);
+  read_table(unit, stmt::displacements, spectra, r.sdsp);
+  frame::skip_record(unit, stmt::before_fourier);
+  read_kept(unit, stmt::fourier, spectra, r.nper, r.fsp);
 
   std::memcpy(t.site, &t.htext[1][5], 4);
   std::memcpy(t.comp, &t.htext[12][10], 4);

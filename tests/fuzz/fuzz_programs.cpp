@@ -38,21 +38,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 #if FUZZ_KIND == 1
   list("r.v1a\n");
   fuzz::write_file("r.v1a", data, size);
-  fuzz::expect_stop([] { frame::run_main(v1, volume1::convert); });
+  fuzz::expect_known_status(v1, volume1::convert);
 #elif FUZZ_KIND == 2
   list("r.v2a\n");
   fuzz::write_file("r.v2a", data, size);
-  fuzz::expect_stop([] { frame::run_main(v2, volume2::convert); });
+  fuzz::expect_known_status(v2, volume2::convert);
 #elif FUZZ_KIND == 3
   list("r.v3a\n");
   fuzz::write_file("r.v3a", data, size);
-  fuzz::expect_stop([] { frame::run_main(v3, volume3::convert); });
+  fuzz::expect_known_status(v3, volume3::convert);
 #else
   (void)list;
   (void)v2;
   (void)v3;
   fuzz::write_file("flist.txt", data, size);
-  fuzz::expect_stop([] { frame::run_main(v1, nothing); });
+  fuzz::expect_known_status(v1, nothing);
 #endif
   return 0;
 }

@@ -1,34 +1,27 @@
-// Fuzz support: a sink that keeps nothing and turns every stop into an exception.
+// Fuzz support: a sink that keeps nothing, and a run whose every end must be a known status.
 #pragma once
 
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <string_view>
 
-#include "frame/codec.h"
-#include "frame/failure.h"
-#include "frame/units.h"
+#include "frame/console.h"
+#include "frame/driver.h"
 
 namespace fuzz {
 
-struct stopped {
-  int status;
-};
-
 inline void discard(std::string_view) {}
-inline void stop(int status) { throw stopped{status}; }
+inline bool no_terminal() { return false; }
 
-// Moves into a private scratch directory once and installs the sink.
+// Moves into a private scratch directory once.
 inline void prepare() {
   static bool ready = false;
   if (ready) return;
   ready = true;
   char pattern[] = "/tmp/tresk-fuzz-XXXXXX";
   if (mkdtemp(pattern) == nullptr || chdir(pattern) != 0) std::abort();
-  frame::install_sink({discard, discard, stop});
 }
 
 inline void write_file(const char* name, const std::uint8_t* data, std::size_t size) {
@@ -38,19 +31,10 @@ inline void write_file(const char* name, const std::uint8_t* data, std::size_t s
   std::fclose(f);
 }
 
-// Runs one program body; every end must be a stop with a known status.
-template <class Body>
-void expect_stop(Body body) {
-  frame::console_reset();
-  try {
-    body();
-  } catch (const stopped& s) {
-    if (s.status != 0 && s.status != 4 && s.status != 8 && s.status != 12 && s.status != 16)
-      std::abort();
-    frame::close_all_units();
-    return;
-  }
-  std::abort();  // the programs never return without a stop
+// Runs one program; every run must end with a status of the catalogue.
+inline void expect_known_status(const frame::program_texts& texts, void (*convert)()) {
+  const int status = frame::run(texts, convert, {discard, discard, discard, no_terminal});
+  if (status != 0 && status != 4 && status != 8 && status != 12 && status != 16) std::abort();
 }
 
 }  // namespace fuzz
