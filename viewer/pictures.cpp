@@ -358,12 +358,12 @@ std::string spectra_svg(const spectra_record& r) {
       for (std::size_t k = 0; k < n; ++k)
         if (y[k] > 0.0f && c.period[k] > 0.0f) values.add(y[k]);
     });
-    // Five decades below the top are as deep as a reader looks into a spectrum; a fifth of the
+    // Five decades below the top are as deep as a reader looks into a spectrum; a seventh of the
     // height above the top keeps the peak labels clear of the curves.
     scale ys = log_scale(1.0, 10.0);
     if (!values.empty()) {
       const double lo = std::max(values.lo, values.hi * 1e-5);
-      ys = log_scale(lo, values.hi * std::pow(values.hi / lo, 0.25));
+      ys = log_scale(lo, values.hi * std::pow(values.hi / lo, 0.15));
     }
     const double y = top + row * (panel_h + gap);
     doc.upright_text(24, y + panel_h / 2, row_title[row], axis_title_style);

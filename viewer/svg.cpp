@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::string_view font =
     "font-family=\"DejaVu Sans, Verdana, Arial, Helvetica, sans-serif\"";
-constexpr std::string_view grid_colour = "#dcdcdc";
-constexpr std::string_view minor_grid_colour = "#efefef";
 constexpr std::string_view frame_colour = "#3a3a3a";
 constexpr std::string_view tick_style = "font-size=\"11\" fill=\"#333\"";
 
@@ -84,6 +82,11 @@ void svg_document::line(double x1, double y1, double x2, double y2, std::string_
 }
 
 std::string svg_document::clip(const box& b) {
+  // The curves of one panel come one after the other and share its clip.
+  if (clips_ > 0 && b.x == clipped_.x && b.y == clipped_.y && b.w == clipped_.w &&
+      b.h == clipped_.h)
+    return "plot" + std::to_string(clips_);
+  clipped_ = b;
   std::string id = "plot" + std::to_string(++clips_);
   out_ += "<clipPath id=\"" + id + "\"><rect";
   attr_px(out_, "x", b.x);
@@ -99,28 +102,63 @@ std::string svg_document::finish() {
   return std::move(out_);
 }
 
+namespace {
+
+// Grid lines and tick marks of one kind as a single path: a panel has dozens of them.
+class strokes {
+ public:
+  void vertical(double x, double y1, double y2) { move(x, y1, 'V', y2); }
+  void horizontal(double y, double x1, double x2) { move(x1, y, 'H', x2); }
+  void emit(svg_document& doc, std::string_view style) {
+    if (d_.empty()) return;
+    std::string& out = doc.buffer();
+    out += "<path fill=\"none\" ";
+    out += style;
+    out += " d=\"";
+    out += d_;
+    out += "\"/>\n";
+  }
+
+ private:
+  void move(double x, double y, char line, double to) {
+    d_ += 'M';
+    append_px(d_, x);
+    d_ += ' ';
+    append_px(d_, y);
+    d_ += line;
+    append_px(d_, to);
+  }
+  std::string d_;
+};
+
+}  // namespace
+
 void draw_axes(svg_document& doc, const box& b, const scale& xs, const scale& ys,
                axis_labels labels) {
-  std::string style;
+  strokes major, minor, marks;
   for (const tick& t : xs.ticks) {
     const double x = xs.place(t.value, b.x, b.right());
-    style = "stroke=\"";
-    style += t.labelled ? grid_colour : minor_grid_colour;
-    style += "\" stroke-width=\"1\"";
-    doc.line(x, b.y, x, b.bottom(), style);
-    doc.line(x, b.bottom(), x, b.bottom() + (t.labelled ? 5.0 : 3.0),
-             "stroke=\"#3a3a3a\" stroke-width=\"1\"");
-    if (labels.x && t.labelled) doc.text(x, b.bottom() + 17.0, t.label, anchor::middle, tick_style);
+    (t.labelled ? major : minor).vertical(x, b.y, b.bottom());
+    marks.vertical(x, b.bottom(), b.bottom() + (t.labelled ? 5.0 : 3.0));
   }
   for (const tick& t : ys.ticks) {
     const double y = ys.place(t.value, b.bottom(), b.y);
-    style = "stroke=\"";
-    style += t.labelled ? grid_colour : minor_grid_colour;
-    style += "\" stroke-width=\"1\"";
-    doc.line(b.x, y, b.right(), y, style);
-    doc.line(b.x - (t.labelled ? 5.0 : 3.0), y, b.x, y, "stroke=\"#3a3a3a\" stroke-width=\"1\"");
-    if (labels.y && t.labelled) doc.text(b.x - 8.0, y + 4.0, t.label, anchor::end, tick_style);
+    (t.labelled ? major : minor).horizontal(y, b.x, b.right());
+    marks.horizontal(y, b.x - (t.labelled ? 5.0 : 3.0), b.x);
   }
+  minor.emit(doc, "stroke=\"#efefef\" stroke-width=\"1\"");
+  major.emit(doc, "stroke=\"#dcdcdc\" stroke-width=\"1\"");
+  marks.emit(doc, "stroke=\"#3a3a3a\" stroke-width=\"1\"");
+  if (labels.x)
+    for (const tick& t : xs.ticks)
+      if (t.labelled)
+        doc.text(xs.place(t.value, b.x, b.right()), b.bottom() + 17.0, t.label, anchor::middle,
+                 tick_style);
+  if (labels.y)
+    for (const tick& t : ys.ticks)
+      if (t.labelled)
+        doc.text(b.x - 8.0, ys.place(t.value, b.bottom(), b.y) + 4.0, t.label, anchor::end,
+                 tick_style);
   if (!ys.log && ys.lo < 0.0 && ys.hi > 0.0) {
     const double y = ys.place(0.0, b.bottom(), b.y);
     doc.line(b.x, y, b.right(), y, "stroke=\"#9a9a9a\" stroke-width=\"1\"");

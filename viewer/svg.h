@@ -29,13 +29,14 @@ class svg_document {
   void line(double x1, double y1, double x2, double y2, std::string_view style);
   void raw(std::string_view markup) { out_ += markup; }
   std::string& buffer() { return out_; }
-  // A new clip id for one plot area.
+  // The id of a clip path to the plot area, made at its first use.
   std::string clip(const box& b);
   std::string finish();
 
  private:
   std::string out_;
   int clips_ = 0;
+  box clipped_{0, 0, 0, 0};
 };
 
 // Which tick labels a panel shows: panels in a grid share them at the edges.
