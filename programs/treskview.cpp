@@ -54,10 +54,16 @@ constexpr int page_unit = 42;
 
 constexpr std::string_view rule = "---------------------------------------";
 
-constexpr std::string_view banner[] = {
-    programs::blank, rule, "Pictures of record files and a page ...", rule,
-    programs::blank, "Treskview", programs::made_by, programs::blank,
-    programs::processes, programs::blank};
+constexpr std::string_view banner[] = {programs::blank,
+                                       rule,
+                                       "Pictures of record files and a page ...",
+                                       rule,
+                                       programs::blank,
+                                       "Treskview",
+                                       programs::made_by,
+                                       programs::blank,
+                                       programs::processes,
+                                       programs::blank};
 
 struct kind {
   int volume;
@@ -89,8 +95,7 @@ class open_unit_guard {
   open_unit_guard(const open_unit_guard&) = delete;
   open_unit_guard& operator=(const open_unit_guard&) = delete;
 
-  void open(std::string_view name, frame::open_status status, frame::direction dir,
-            int statement) {
+  void open(std::string_view name, frame::open_status status, frame::direction dir, int statement) {
     frame::open_unit(unit_, name, status, dir, statement);
     open_ = true;
   }

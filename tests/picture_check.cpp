@@ -50,8 +50,8 @@ bool render(const std::string& svg_path, const std::string& png_path, image* out
   }
   std::remove((png_path + ".log").c_str());
   if (status != 0) {
-    *why = "rsvg-convert failed (is librsvg2-bin installed? scripts/setup installs it): " +
-           messages;
+    *why =
+        "rsvg-convert failed (is librsvg2-bin installed? scripts/setup installs it): " + messages;
     return false;
   }
   png_image png{};

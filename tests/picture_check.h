@@ -17,14 +17,14 @@ struct image {
   std::vector<std::uint8_t> rgba;  // row by row, four bytes a pixel
   const std::uint8_t* at(int x, int y) const {
     return &rgba[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                  static_cast<std::size_t>(x)) * 4];
+                  static_cast<std::size_t>(x)) *
+                 4];
   }
 };
 
 // Renders an SVG file to PNG with rsvg-convert and reads the pixels back;
 // false (with the reason in *why) when either step fails.
-bool render(const std::string& svg_path, const std::string& png_path, image* out,
-            std::string* why);
+bool render(const std::string& svg_path, const std::string& png_path, image* out, std::string* why);
 
 // Share of pixels that are not (nearly) white.
 double inked_share(const image& img);

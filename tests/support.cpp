@@ -89,6 +89,7 @@ std::string program_path(std::string_view name) {
   static const entry built[] = {{"Tresk1", TRESK1_PATH},
                                 {"Tresk2", TRESK2_PATH},
                                 {"Tresk3", TRESK3_PATH},
+                                {"Treskview", TRESKVIEW_PATH},
                                 {"generate_records", GENERATE_RECORDS_PATH}};
   for (const entry& e : built)
     if (e.name == name) return e.path;

@@ -75,7 +75,8 @@ run_result run_program(const std::string& program, const std::string& dir,
 // Whether run_program runs the other platform's build through a launcher.
 bool launched();
 
-// Where the build put a program of the project: Tresk1, Tresk2, Tresk3, generate_records.
+// Where the build put a program of the project: Tresk1, Tresk2, Tresk3, Treskview,
+// generate_records.
 std::string program_path(std::string_view name);
 
 }  // namespace test_support

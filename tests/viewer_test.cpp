@@ -28,11 +28,10 @@ using test_support::read_file;
 using test_support::scratch_dir;
 using test_support::write_file;
 
-const std::string bin = TRESK_BIN_DIR;
-
 void generate(const std::string& kind, int samples, const std::string& path, int seed = 1) {
-  const std::string command = bin + "/generate_records " + kind + " " + std::to_string(samples) +
-                              " " + path + " --seed " + std::to_string(seed) + " > /dev/null";
+  const std::string command = "'" + test_support::program_path("generate_records") + "' " + kind +
+                              " " + std::to_string(samples) + " " + path + " --seed " +
+                              std::to_string(seed) + " > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
@@ -74,7 +73,9 @@ void expect_column_extremes_kept(const std::vector<float>& v, double offset, dou
   std::vector<float> lo(static_cast<std::size_t>(columns), INFINITY),
       hi(static_cast<std::size_t>(columns), -INFINITY);
   std::vector<float> kept_lo = lo, kept_hi = hi;
-  auto column = [&](std::size_t j) { return std::floor(offset + static_cast<double>(j) * spacing); };
+  auto column = [&](std::size_t j) {
+    return std::floor(offset + static_cast<double>(j) * spacing);
+  };
   for (std::size_t j = 0; j < v.size(); ++j) {
     const double c = column(j);
     if (c < 0 || c >= columns || !std::isfinite(v[j])) continue;
@@ -112,7 +113,8 @@ TEST(decimation, keeps_the_extremes_of_a_generated_record) {
       const std::vector<std::uint32_t> keep = viewer::decimate(s, 0.0, 1.0 / 32, 625);
       float data_lo = INFINITY, data_hi = -INFINITY, drawn_lo = INFINITY, drawn_hi = -INFINITY;
       for (float x : v) data_lo = std::min(data_lo, x), data_hi = std::max(data_hi, x);
-      for (std::uint32_t j : keep) drawn_lo = std::min(drawn_lo, v[j]), drawn_hi = std::max(drawn_hi, v[j]);
+      for (std::uint32_t j : keep)
+        drawn_lo = std::min(drawn_lo, v[j]), drawn_hi = std::max(drawn_hi, v[j]);
       EXPECT_EQ(drawn_lo, data_lo);
       EXPECT_EQ(drawn_hi, data_hi);
     }
@@ -176,12 +178,20 @@ TEST(axes, log_ticks) {
       {150, 900, 100, 1000, {"100", "1000"}},
       // Less than two decades inside: 2 and 5 are labelled too.
       {3, 8, 2, 10, {"2", "5", "10"}},
-      {3e-6, 20, 2e-6, 20,
+      {3e-6,
+       20,
+       2e-6,
+       20,
        {"10\xE2\x81\xBB\xE2\x81\xB5", "10\xE2\x81\xBB\xE2\x81\xB4", "0.001", "0.01", "0.1", "1",
         "10"}},
       {3000, 2e5, 2000, 2e5, {"10000", "10\xE2\x81\xB5"}},
       // Past eight decades the small end is cut off.
-      {1e-12, 50, 5e-7, 50, {"10\xE2\x81\xBB\xE2\x81\xB6", "10\xE2\x81\xBB\xE2\x81\xB5", "10\xE2\x81\xBB\xE2\x81\xB4", "0.001", "0.01", "0.1", "1", "10"}},
+      {1e-12,
+       50,
+       5e-7,
+       50,
+       {"10\xE2\x81\xBB\xE2\x81\xB6", "10\xE2\x81\xBB\xE2\x81\xB5", "10\xE2\x81\xBB\xE2\x81\xB4",
+        "0.001", "0.01", "0.1", "1", "10"}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(std::to_string(r.lo) + " to " + std::to_string(r.hi));
@@ -213,7 +223,7 @@ TEST(text, values_for_people) {
     double v;
     const char* text;
   };
-  const row rows[] = {{1234.5, "1234.5"}, {0.0123, "0.0123"},   {-3000, "-3000"},
+  const row rows[] = {{1234.5, "1234.5"},   {0.0123, "0.0123"},  {-3000, "-3000"},
                       {123456.7, "123457"}, {12.3456, "12.346"}, {-0.00001, "-1.0000e-05"},
                       {0.0, "0"},           {-0.0, "0"},         {2.5e9, "2.5000e+09"}};
   for (const row& r : rows) EXPECT_EQ(viewer::value_text(r.v), r.text) << r.v;
@@ -296,11 +306,10 @@ TEST(pictures, peaks_are_the_datas) {
       std::size_t at = 0;
       for (std::size_t j = 1; j < s.count; ++j)
         if (std::fabs(s.data[j]) > std::fabs(s.data[at])) at = j;
-      const std::string label = "peak " + viewer::with_minus_sign(viewer::value_text(s.data[at])) +
-                                units[q++] +
-                                viewer::with_minus_sign(viewer::fixed_text(
-                                    static_cast<double>(at) * c.dt - 5.0, 3)) +
-                                " s<";
+      const std::string label =
+          "peak " + viewer::with_minus_sign(viewer::value_text(s.data[at])) + units[q++] +
+          viewer::with_minus_sign(viewer::fixed_text(static_cast<double>(at) * c.dt - 5.0, 3)) +
+          " s<";
       EXPECT_NE(svg.find(label), std::string::npos) << label;
     }
   }
@@ -382,10 +391,9 @@ TEST(page, rows_facts_and_reports) {
   EXPECT_LT(one, gone);
   EXPECT_LT(gone, two);
   const std::string row1 = page.substr(one, gone - one), row3 = page.substr(two);
-  for (const char* fact : {"<td>ABC</td>", "<td>N00E, N90E, UP</td>", ">3, 2, 3</td>",
-                           ">0.5</td>", ">1.5, 1, 1.5</td>", "<td>-7 at -4.500 s</td>",
-                           "<td>2 at -5.000 s</td>", "<td>4 at -4.000 s</td>",
-                           "<img src=\"one_V1A.svg\""})
+  for (const char* fact : {"<td>ABC</td>", "<td>N00E, N90E, UP</td>", ">3, 2, 3</td>", ">0.5</td>",
+                           ">1.5, 1, 1.5</td>", "<td>-7 at -4.500 s</td>", "<td>2 at -5.000 s</td>",
+                           "<td>4 at -4.000 s</td>", "<img src=\"one_V1A.svg\""})
     EXPECT_NE(row1.find(fact), std::string::npos) << fact;
   EXPECT_NE(row3.find("<td>0.5 at -5.000 s</td>"), std::string::npos);
   const std::string row2 = page.substr(gone, two - gone);

@@ -20,10 +20,9 @@ double scale::place(double v, double px_lo, double px_hi) const {
 
 namespace {
 
-const char* const superscript_digits[] = {"\xE2\x81\xB0", "\xC2\xB9",     "\xC2\xB2",
-                                          "\xC2\xB3",     "\xE2\x81\xB4", "\xE2\x81\xB5",
-                                          "\xE2\x81\xB6", "\xE2\x81\xB7", "\xE2\x81\xB8",
-                                          "\xE2\x81\xB9"};
+const char* const superscript_digits[] = {
+    "\xE2\x81\xB0", "\xC2\xB9",     "\xC2\xB2",     "\xC2\xB3",     "\xE2\x81\xB4",
+    "\xE2\x81\xB5", "\xE2\x81\xB6", "\xE2\x81\xB7", "\xE2\x81\xB8", "\xE2\x81\xB9"};
 
 std::string power_of_ten(int exponent) {
   std::string s = "10";

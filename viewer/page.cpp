@@ -134,13 +134,13 @@ page_row describe(const spectra_record& r, std::string picture) {
   row.picture = std::move(picture);
   row.site = std::string(trimmed(r.comp[0].site));
   const spectra_component& a = r.comp[0];
-  row.samples = std::to_string(a.period.size()) + " periods, " +
-                std::to_string(a.damping.size()) + " dampings";
+  row.samples = std::to_string(a.period.size()) + " periods, " + std::to_string(a.damping.size()) +
+                " dampings";
   row.step = "\xE2\x80\x94";
   row.duration = "\xE2\x80\x94";
   // The response spectra are quoted at the damping nearest 5 %.
-  std::string damping = a.damping.empty() ? std::string()
-                                          : " " + percent_text(a.damping[quoted_damping(a.damping)]);
+  std::string damping =
+      a.damping.empty() ? std::string() : " " + percent_text(a.damping[quoted_damping(a.damping)]);
   row.peaks.heads = {"Sa" + damping + " (mm/s\xC2\xB2)", "Sv" + damping + " (mm/s)",
                      "Sd" + damping + " (mm)", "Fourier (mm/s)"};
   for (std::size_t i = 0; i < components; ++i) {
@@ -176,8 +176,7 @@ std::string page_html(const std::vector<page_row>& rows) {
   out += "</style>\n</head>\n<body>\n<h1>Treskview</h1>\n<p class=\"summary\">";
   out += std::to_string(rows.size()) + (rows.size() == 1 ? " record" : " records") +
          " listed in flist.txt";
-  if (failed > 0)
-    out += "; " + std::to_string(failed) + " could not be read";
+  if (failed > 0) out += "; " + std::to_string(failed) + " could not be read";
   out += ". Click a picture to open it alone.</p>\n";
   out +=
       "<table class=\"records\">\n<thead><tr><th>#</th><th>File</th><th>Kind</th><th>Site</th>"

@@ -11,7 +11,7 @@ namespace viewer {
 
 // The peaks of a record's series: a column per quantity, a row per component.
 struct peak_table {
-  std::vector<std::string> heads;                        // "Acceleration (mm/s²)"
+  std::vector<std::string> heads;                          // "Acceleration (mm/s²)"
   std::array<std::vector<std::string>, components> cells;  // "−2345.6 at 12.345 s"
 };
 

@@ -59,14 +59,16 @@ std::string time_text(const sampling& how, std::size_t j, double dt) {
 
 std::array<std::string, components> names_of(const motion_record& r) {
   std::array<std::string, components> n;
-  for (int i = 0; i < components; ++i) n[static_cast<std::size_t>(i)] = r.comp[static_cast<std::size_t>(i)].name;
+  for (int i = 0; i < components; ++i)
+    n[static_cast<std::size_t>(i)] = r.comp[static_cast<std::size_t>(i)].name;
   return n;
 }
 
 std::string samples_summary(const motion_record& r) {
   const motion_component& a = r.comp[0];
   bool same = true;
-  for (const motion_component& c : r.comp) same = same && c.acc.count == a.acc.count && c.dt == a.dt;
+  for (const motion_component& c : r.comp)
+    same = same && c.acc.count == a.acc.count && c.dt == a.dt;
   if (same)
     return std::to_string(a.acc.count) + " samples at " + value_text(a.dt) + " s from " +
            with_minus_sign("-5") + " s";
@@ -104,8 +106,8 @@ void peak_mark(svg_document& doc, const box& b, const scale& xs, const scale& ys
   draw_marker(doc, b, xs, ys, t, p.value, peak_colour);
   const bool right = right_is_clear(b, xs, t);
   corner_label(doc, b, right,
-               "peak " + with_minus_sign(value_text(p.value)) + " " + unit_name[quantity] +
-                   " at " + time_text(how, p.index, how.dt(c)),
+               "peak " + with_minus_sign(value_text(p.value)) + " " + unit_name[quantity] + " at " +
+                   time_text(how, p.index, how.dt(c)),
                peak_colour, right ? 0 : left_row);
 }
 
@@ -135,8 +137,7 @@ std::string motion_title(const motion_record& r) {
 
 std::string motion_subtitle(const motion_record& r) {
   return from_record(trimmed(r.file)) + " \xC2\xB7 Volume-" + std::to_string(r.volume) +
-         " \xC2\xB7 components " + component_list(names_of(r)) + " \xC2\xB7 " +
-         samples_summary(r);
+         " \xC2\xB7 components " + component_list(names_of(r)) + " \xC2\xB7 " + samples_summary(r);
 }
 
 std::string quantity_axis_title(int quantity) {
@@ -174,8 +175,8 @@ std::string volume2_svg(const motion_record& r) {
   svg_document doc(size.width, size.height, motion_title(r));
   title_block(doc, motion_title(r), motion_subtitle(r));
   const double top = 94, panel_h = 150, gap = 12;
-  const double w = (size.width - left_margin - right_margin - (components - 1) * column_gap) /
-                   components;
+  const double w =
+      (size.width - left_margin - right_margin - (components - 1) * column_gap) / components;
   const sampling how = sampling_of(r);
   const scale xs = time_scale(r, how, w);
   for (int q = 0; q < 3; ++q) {
@@ -194,8 +195,8 @@ std::string volume2_svg(const motion_record& r) {
       draw_trace(doc, b, xs, ys, s, how.t0(c), how.dt(c), quantity_colour[q]);
       peak_mark(doc, b, xs, ys, how, c, s, q, 0);
       if (q == 2)
-        doc.text(b.x + w / 2, b.bottom() + 38, how.by_time ? "Time (s)" : "Sample",
-                 anchor::middle, axis_title_style);
+        doc.text(b.x + w / 2, b.bottom() + 38, how.by_time ? "Time (s)" : "Sample", anchor::middle,
+                 axis_title_style);
     }
   }
   return doc.finish();
@@ -300,8 +301,7 @@ std::size_t quoted_damping(const std::vector<float>& damping) {
 }
 
 std::string percent_text(float damping) {
-  return with_minus_sign(value_text(std::round(static_cast<double>(damping) * 1e4) / 100.0)) +
-         " %";
+  return with_minus_sign(value_text(std::round(static_cast<double>(damping) * 1e4) / 100.0)) + " %";
 }
 
 picture_size motion_picture_size(int volume) {
@@ -339,8 +339,8 @@ std::string spectra_svg(const spectra_record& r) {
   }
 
   const double top = 108, panel_h = 170, gap = 14;
-  const double w = (size.width - left_margin - right_margin - (components - 1) * column_gap) /
-                   components;
+  const double w =
+      (size.width - left_margin - right_margin - (components - 1) * column_gap) / components;
   extent periods;
   for (const spectra_component& c : r.comp)
     for (float p : c.period)
@@ -352,12 +352,12 @@ std::string spectra_svg(const spectra_record& r) {
   static const char* const row_unit[] = {"mm/s\xC2\xB2", "mm/s", "mm", "mm/s"};
   for (int row = 0; row < 4; ++row) {
     extent values;
-    for_each_curve(r, row, [&](const spectra_component& c, const std::vector<float>& y,
-                               std::size_t) {
-      const std::size_t n = std::min(c.period.size(), y.size());
-      for (std::size_t k = 0; k < n; ++k)
-        if (y[k] > 0.0f && c.period[k] > 0.0f) values.add(y[k]);
-    });
+    for_each_curve(r, row,
+                   [&](const spectra_component& c, const std::vector<float>& y, std::size_t) {
+                     const std::size_t n = std::min(c.period.size(), y.size());
+                     for (std::size_t k = 0; k < n; ++k)
+                       if (y[k] > 0.0f && c.period[k] > 0.0f) values.add(y[k]);
+                   });
     // Five decades below the top are as deep as a reader looks into a spectrum; a seventh of the
     // height above the top keeps the peak labels clear of the curves.
     scale ys = log_scale(1.0, 10.0);

@@ -39,10 +39,10 @@ struct motion_record {
 struct spectra_component {
   std::string name;
   std::string site;
-  std::vector<float> damping;  // fractions of critical
-  std::vector<float> period;   // s
+  std::vector<float> damping;                  // fractions of critical
+  std::vector<float> period;                   // s
   std::vector<std::vector<float>> sa, sv, sd;  // [damping][period]: mm/s/s, mm/s, mm
-  std::vector<float> fourier;  // mm/s, at the periods
+  std::vector<float> fourier;                  // mm/s, at the periods
 };
 
 struct spectra_record {

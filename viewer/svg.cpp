@@ -216,8 +216,8 @@ void draw_curve(svg_document& doc, const box& b, const scale& xs, const scale& y
   int in_segment = 0;
   const std::size_t n = std::min(x.size(), y.size());
   for (std::size_t k = 0; k < n; ++k) {
-    const bool shown = std::isfinite(x[k]) && std::isfinite(y[k]) &&
-                       (!xs.log || x[k] > 0.0f) && (!ys.log || y[k] > 0.0f);
+    const bool shown = std::isfinite(x[k]) && std::isfinite(y[k]) && (!xs.log || x[k] > 0.0f) &&
+                       (!ys.log || y[k] > 0.0f);
     if (!shown) {
       in_segment = 0;
       continue;
@@ -253,7 +253,8 @@ void corner_label(svg_document& doc, const box& b, bool right, std::string_view 
                   std::string_view colour, int row, bool bold) {
   std::string style = "font-size=\"11.5\" fill=\"";
   style += colour;
-  style += "\" stroke=\"#ffffff\" stroke-width=\"3.5\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
+  style +=
+      "\" stroke=\"#ffffff\" stroke-width=\"3.5\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
   if (bold) style += " font-weight=\"bold\"";
   doc.text(right ? b.right() - 6.0 : b.x + 6.0, b.y + 15.0 + 14.0 * row, content,
            right ? anchor::end : anchor::start, style);

@@ -1,0 +1,259 @@
+// End to end: Treskview on a folder of generated records, failing and missing ones among them.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/picture_check.h"
+#include "tests/record_text.h"
+#include "tests/support.h"
+
+namespace {
+
+using record_text::files_in;
+using test_support::file_exists;
+using test_support::program_path;
+using test_support::read_file;
+using test_support::run_program;
+using test_support::run_result;
+using test_support::scratch_dir;
+using test_support::write_file;
+
+void generate(const std::string& kind, int samples, const std::string& path, int seed) {
+  const std::string command = "'" + program_path("generate_records") + "' " + kind + " " +
+                              std::to_string(samples) + " " + path + " --seed " +
+                              std::to_string(seed) + " > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> out;
+  std::size_t at = 0;
+  for (std::size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+    out.push_back(text.substr(at, end - at));
+  return out;
+}
+
+// The report of a converter for the same file, up to its reader's line: what Treskview's report
+// must begin with.
+std::string converter_report_head(const std::string& program, const std::string& file,
+                                  const std::string& bytes) {
+  scratch_dir alone;
+  write_file(file, bytes);
+  write_file("flist.txt", file + "\r\n");
+  const run_result r = run_program(program_path(program), alone.path());
+  const std::size_t called = r.err.find(" Called from");
+  return r.err.substr(0, called);
+}
+
+// The page's row of a file: from its file cell to the next row.
+std::string row_of(const std::string& page, const std::string& file) {
+  const std::size_t at = page.find("<td class=\"file\">" + file + "</td>");
+  if (at == std::string::npos) return {};
+  return page.substr(at, page.find("</tr>\n", at) - at);  // nested rows end without a line end
+}
+
+TEST(treskview, a_folder_with_failing_and_missing_files) {
+  scratch_dir dir;
+  generate("v1a", 3000, "alpha.v1a", 2);
+  generate("v2a", 3000, "alpha.v2a", 2);
+  generate("v3a", 3000, "alpha.v3a", 2);
+  generate("v1a", 2000, "Upper.v1a", 5);
+  generate("v2a", 2000, "short.v2a", 3);
+  generate("v1a", 2000, "badchar.v1a", 4);
+  // A record cut short in its data, and one with a letter in a data field.
+  std::string cut = read_file("short.v2a");
+  cut.resize(cut.size() / 2);
+  write_file("short.v2a", cut);
+  std::string bad = read_file("badchar.v1a");
+  std::vector<std::string> bad_lines = lines_of(bad);
+  bad_lines[30][13] = 'x';
+  bad.clear();
+  for (const std::string& l : bad_lines) bad += l + "\r\n";
+  write_file("badchar.v1a", bad);
+  ASSERT_EQ(mkdir("folder.v3a", 0755), 0);
+  // A picture that cannot be written: its name is taken by a directory.
+  generate("v3a", 2000, "blocked.v3a", 6);
+  ASSERT_EQ(mkdir("blocked_V3A.svg", 0755), 0);
+
+  const std::string list =
+      "alpha.v1a\r\nshort.v2a\r\nnotes.txt\r\nmissing.v1a\r\nalpha.v2a\r\nfolder.v3a\r\n"
+      "UPPER.V1A\r\nbadchar.v1a\r\nblocked.v3a\r\nalpha.v3a\r\nmixed.V1a\r\n";
+  write_file("flist.txt", list);
+  std::map<std::string, std::string> before;
+  for (const std::string& f : files_in(dir.path())) before[f] = read_file(f);
+
+  const run_result r = run_program(program_path("Treskview"), dir.path());
+  // The worst of a warning (4), errors (8) and a short file (12).
+  EXPECT_EQ(r.status, 12) << r.err;
+
+  // Nothing read is changed or created; the pictures of the readable files and the page are
+  // all that is new. Names are matched without regard to case: UPPER.V1A reads Upper.v1a.
+  std::set<std::string> expected;
+  for (const auto& entry : before) expected.insert(entry.first);
+  for (const char* made :
+       {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V3A.svg", "UPPER_V1A.svg", "Treskview.html"})
+    expected.insert(made);
+  std::set<std::string> after = files_in(dir.path());
+  after.erase(".stdout");
+  after.erase(".stderr");
+  EXPECT_EQ(after, expected);
+  for (const auto& entry : before) {
+    if (entry.first == "blocked_V3A.svg" || entry.first == "folder.v3a") continue;
+    EXPECT_EQ(read_file(entry.first), entry.second) << entry.first;
+  }
+
+  // The console: a progress line per listed record, in list order, then the closing line.
+  const std::string out = r.out;
+  std::size_t at = 0;
+  int n = 0;
+  for (const char* name : {"alpha.v1a", "short.v2a", "missing.v1a", "alpha.v2a", "folder.v3a",
+                           "UPPER.v1a", "badchar.v1a", "blocked.v3a", "alpha.v3a"}) {
+    at = out.find("\r\n" + std::to_string(++n) + "  " + name + "\r\n", at);
+    EXPECT_NE(at, std::string::npos) << name << "\n" << out;
+  }
+  EXPECT_NE(out.find("\r\nFinished ... \r\n"), std::string::npos);
+
+  // Each failure's report: the converters' own for what their readers meet, in list order, and
+  // the same text in the file's row of the page.
+  const std::string page = read_file("Treskview.html");
+  struct failing {
+    std::string file;
+    std::string report_head;
+  };
+  const failing failures[] = {
+      {"short.v2a", converter_report_head("Tresk2", "short.v2a", cut)},
+      {"missing.v1a",
+       "The value of the STATUS specifier in an OPEN statement does not match the file status "
+       "(unit=40).\r\n Error occurs at or near line 79 of _view_\r\n"},
+      {"folder.v3a", "An I/O statement cannot be executed for a directory (unit=30).\r\n"},
+      {"badchar.v1a", converter_report_head("Tresk1", "badchar.v1a", bad)},
+      {"blocked.v3a", ""},
+  };
+  std::size_t from = 0;
+  for (const failing& f : failures) {
+    SCOPED_TRACE(f.file);
+    if (!f.report_head.empty()) {
+      ASSERT_GT(f.report_head.size(), 20u);
+      const std::size_t found = r.err.find(f.report_head, from);
+      EXPECT_NE(found, std::string::npos) << r.err;
+      if (found != std::string::npos) from = found;
+    }
+    const std::string row = row_of(page, f.file);
+    EXPECT_NE(row.find("<pre class=\"report\">"), std::string::npos) << row;
+    EXPECT_NE(row.find("line 46 of _MAIN__"), std::string::npos) << row;
+    EXPECT_EQ(row.find("<img"), std::string::npos);
+  }
+  EXPECT_NE(row_of(page, "blocked.v3a").find("(unit=41)"), std::string::npos);
+
+  // The page: well-formed, a row for every listed record in list order, pictures for the rest.
+  std::string why;
+  EXPECT_TRUE(picture_check::well_formed_xml("Treskview.html", &why)) << why;
+  EXPECT_TRUE(picture_check::well_formed_html("Treskview.html", &why)) << why;
+  std::size_t previous = 0;
+  for (const char* name : {"alpha.v1a", "short.v2a", "missing.v1a", "alpha.v2a", "folder.v3a",
+                           "UPPER.v1a", "badchar.v1a", "blocked.v3a", "alpha.v3a"}) {
+    const std::size_t p = page.find("<td class=\"file\">" + std::string(name) + "</td>");
+    EXPECT_NE(p, std::string::npos) << name;
+    EXPECT_GT(p, previous) << name;
+    previous = p;
+  }
+  EXPECT_EQ(page.find("mixed"), std::string::npos);
+  for (const char* picture : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V3A.svg", "UPPER_V1A.svg"})
+    EXPECT_NE(page.find("<img src=\"" + std::string(picture) + "\""), std::string::npos);
+
+  // Every picture is well-formed and renders at its size with something drawn.
+  struct picture {
+    const char* name;
+    int width, height;
+  };
+  for (const picture& p :
+       {picture{"alpha_V1A.svg", 960, 596}, picture{"alpha_V2A.svg", 1260, 618},
+        picture{"alpha_V3A.svg", 1260, 880}, picture{"UPPER_V1A.svg", 960, 596}}) {
+    SCOPED_TRACE(p.name);
+    EXPECT_TRUE(picture_check::well_formed_xml(p.name, &why)) << why;
+    picture_check::image img;
+    ASSERT_TRUE(picture_check::render(p.name, std::string(p.name) + ".png", &img, &why)) << why;
+    EXPECT_EQ(img.width, p.width);
+    EXPECT_EQ(img.height, p.height);
+    EXPECT_GT(picture_check::inked_share(img), 0.03);
+    std::remove((std::string(p.name) + ".png").c_str());
+  }
+}
+
+// The peaks on the page are those of the values the converters write: the same readers, the
+// same numbers.
+TEST(treskview, peaks_are_those_of_the_converters_csv) {
+  scratch_dir dir;
+  generate("v1a", 2500, "q.v1a", 9);
+  generate("v2a", 2500, "q.v2a", 9);
+  write_file("flist.txt", "q.v1a\r\nq.v2a\r\n");
+  ASSERT_EQ(run_program(program_path("Treskview"), dir.path()).status, 0);
+  ASSERT_EQ(run_program(program_path("Tresk1"), dir.path()).status, 0);
+  ASSERT_EQ(run_program(program_path("Tresk2"), dir.path()).status, 0);
+  const std::string page = read_file("Treskview.html");
+  for (const char* kind : {"v1a", "v2a"}) {
+    SCOPED_TRACE(kind);
+    const std::string csv =
+        read_file(std::string("q_") + (kind[1] == '1' ? "V1A" : "V2A") + ".csv");
+    const std::vector<std::string> rows = lines_of(csv);
+    ASSERT_GT(rows.size(), 5u);
+    const std::size_t columns = kind[1] == '1' ? 3 : 9;
+    // The page's peak cells, row by row: component 1's series first.
+    const std::string row = row_of(page, std::string("q.") + kind);
+    std::vector<std::string> cells;
+    for (std::size_t p = 0; (p = row.find("<td>", p)) != std::string::npos; p += 4) {
+      const std::string c = row.substr(p + 4, row.find("</td>", p) - p - 4);
+      if (c.find(" at ") != std::string::npos && c.find('<') == std::string::npos)
+        cells.push_back(c);
+    }
+    ASSERT_EQ(cells.size(), columns);
+    for (std::size_t col = 0; col < columns; ++col) {
+      double peak = 0.0, when = 0.0;
+      for (std::size_t k = 5; k < rows.size(); ++k) {
+        std::istringstream fields(rows[k]);
+        std::string t, v;
+        std::getline(fields, t, ',');
+        for (std::size_t skip = 0; skip <= col; ++skip) std::getline(fields, v, ',');
+        if (std::fabs(std::stod(v)) > std::fabs(peak)) {
+          peak = std::stod(v);
+          when = std::stod(t);
+        }
+      }
+      // Component i's quantity q sits in CSV column 1 + q * 3 + i and in the page at i * q's.
+      const std::size_t quantities = columns / 3, q = col / 3, i = col % 3;
+      const std::string& cell = cells[i * quantities + q];
+      const double shown = std::stod(cell.substr(0, cell.find(" at ")));
+      const double shown_time = std::stod(cell.substr(cell.find(" at ") + 4));
+      EXPECT_NEAR(shown, peak, 1e-4 * std::fabs(peak) + 0.0005) << cell;
+      EXPECT_DOUBLE_EQ(shown_time, when) << cell;
+    }
+  }
+}
+
+TEST(treskview, the_examples_draw_cleanly_and_no_list_is_an_error) {
+  scratch_dir dir;
+  for (const char* f : {"sample.v1a", "sample.v2a", "sample.v3a", "flist.txt"})
+    write_file(f, read_file(std::string(TRESK_SOURCE_DIR) + "/examples/" + f));
+  const run_result r = run_program(program_path("Treskview"), dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  for (const char* f : {"sample_V1A.svg", "sample_V2A.svg", "sample_V3A.svg", "Treskview.html"})
+    EXPECT_TRUE(file_exists(f)) << f;
+
+  scratch_dir empty;
+  const run_result none = run_program(program_path("Treskview"), empty.path());
+  EXPECT_EQ(none.status, 8);
+  EXPECT_EQ(none.err.substr(0, none.err.find("\r\n")),
+            "The value of the STATUS specifier in an OPEN statement does not match the file "
+            "status (unit=31).");
+  EXPECT_FALSE(file_exists("Treskview.html"));
+}
+
+}  // namespace
