@@ -105,8 +105,7 @@ class report_text {
 
 }  // namespace
 
-routine::routine(std::string_view external_name)
-    : name_(external_name), caller_(innermost()) {
+routine::routine(std::string_view external_name) : name_(external_name), caller_(innermost()) {
   innermost() = this;
 }
 routine::~routine() { innermost() = caller_; }

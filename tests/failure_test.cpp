@@ -61,14 +61,17 @@ TEST(failure, catalogue_messages_fold_case_but_keep_marked_words) {
     SCOPED_TRACE(r.name);
     recorder rec;
     EXPECT_EQ(fail_in_reader(rec, r.fail), r.status);
-    EXPECT_EQ(rec.err(), r.first_line + "\r\n Error occurs at or near line 18 of _esin1c_\r\n" + chain);
+    EXPECT_EQ(rec.err(),
+              r.first_line + "\r\n Error occurs at or near line 18 of _esin1c_\r\n" + chain);
     EXPECT_EQ(rec.out(), "");
   }
 }
 
 TEST(failure, invalid_character_shows_the_record_and_marks_the_character) {
   recorder rec;
-  EXPECT_EQ(fail_in_reader(rec, [] { frame::fail_invalid_character(40, 25, "       1      2X", 15); }), 4);
+  EXPECT_EQ(
+      fail_in_reader(rec, [] { frame::fail_invalid_character(40, 25, "       1      2X", 15); }),
+      4);
   EXPECT_EQ(rec.err(),
             "Invalid decimal character X was detected (unit=40).\r\n"
             "(the relative position causing an error in a record = 16)\r\n"

@@ -24,7 +24,13 @@ using test_support::program_path;
 frame::program_texts texts(const char* upper, const char* lower, int clear, int open_list,
                            int read_list, int call, int close_list) {
   return {{" ", "-", "Create", "Kind", "-", " ", "Prog", "Maker", "Date", " ", "Files", " "},
-          upper, lower, clear, open_list, read_list, call, close_list};
+          upper,
+          lower,
+          clear,
+          open_list,
+          read_list,
+          call,
+          close_list};
 }
 
 TEST(in_process, each_converter_writes_what_its_program_writes) {
@@ -43,10 +49,10 @@ TEST(in_process, each_converter_writes_what_its_program_writes) {
     SCOPED_TRACE(r.program);
     scratch_dir dir;
     const std::string record = std::string("quake.") + r.kind;
-    const std::string csv = std::string("quake_") + static_cast<char>(r.kind[0] - 32) +
-                            r.kind[1] + static_cast<char>(r.kind[2] - 32) + ".csv";
-    const std::string command = "'" + program_path("generate_records") + "' " + r.kind + " 3000 " + record +
-                                " --seed 3 > /dev/null";
+    const std::string csv = std::string("quake_") + static_cast<char>(r.kind[0] - 32) + r.kind[1] +
+                            static_cast<char>(r.kind[2] - 32) + ".csv";
+    const std::string command = "'" + program_path("generate_records") + "' " + r.kind + " 3000 " +
+                                record + " --seed 3 > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
     write_file("flist.txt", record + "\n");
     ASSERT_EQ(run_program(program_path(r.program), dir.path()).status, 0);

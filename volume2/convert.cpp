@@ -39,16 +39,18 @@ void convert() {
   volume1::component_record& r = volume1::esv2c;
 
   std::string input = frame::stem_file_name(50, ".v2a");
-  frame::open_unit(record_unit, input, frame::open_status::none, frame::direction::read, stmt::open_record);
+  frame::open_unit(record_unit, input, frame::open_status::none, frame::direction::read,
+                   stmt::open_record);
   here.calls(stmt::read_record);
   esin2c(record_unit);
   frame::close_unit(record_unit, stmt::close_record);
 
   std::string output = frame::stem_file_name(54, "_V2A.csv");
-  frame::open_unit(csv_unit, output, frame::open_status::none, frame::direction::write, stmt::open_csv);
+  frame::open_unit(csv_unit, output, frame::open_status::none, frame::direction::write,
+                   stmt::open_csv);
 
   // The name of each of the nine series, commas between.
-  auto nine = [&r](std::string_view head, bool site) {
+  auto nine = [&](std::string_view head, bool site) {
     frame::item_list<18> row;
     row << frame::item(head);
     for (int k = 0; k < 9; ++k) {
@@ -71,14 +73,14 @@ void convert() {
   const float dt = r.dt(2);
   frame::write_rows<10>(csv_unit, stmt::data_rows, {frame::descriptor_kind::f, 12, 3}, r.nacl(2),
                         [dt](long long j, float(&v)[10]) {
-                      const volume1::component_record& c = volume1::esv2c;
-                      v[0] = volume1::sample_time(j, dt);
-                      for (int i = 0; i < 3; ++i) {
-                        v[1 + i] = volume1::at(c.facl[i], j);
-                        v[4 + i] = volume1::at(c.fvel[i], j);
-                        v[7 + i] = volume1::at(c.fdsp[i], j);
-                      }
-                    });
+                          const volume1::component_record& c = volume1::esv2c;
+                          v[0] = volume1::sample_time(j, dt);
+                          for (int i = 0; i < 3; ++i) {
+                            v[1 + i] = volume1::at(c.facl[i], j);
+                            v[4 + i] = volume1::at(c.fvel[i], j);
+                            v[7 + i] = volume1::at(c.fdsp[i], j);
+                          }
+                        });
   frame::close_unit(csv_unit, stmt::close_csv);
   r.release_stores();
 }

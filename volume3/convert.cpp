@@ -53,12 +53,12 @@ void write_block() {
   const text_record& t = esv2a;
   const spectra_record& r = esv3a;
 
-  frame::write_statement(csv_unit, stmt::site_row, thirty_three,
-                         {frame::item("Site"), frame::item(","),
-                          frame::item(std::string_view(t.site, 4))});
-  frame::write_statement(csv_unit, stmt::component_row, thirty_three,
-                         {frame::item("Component"), frame::item(","),
-                          frame::item(std::string_view(t.comp, 4))});
+  frame::write_statement(
+      csv_unit, stmt::site_row, thirty_three,
+      {frame::item("Site"), frame::item(","), frame::item(std::string_view(t.site, 4))});
+  frame::write_statement(
+      csv_unit, stmt::component_row, thirty_three,
+      {frame::item("Component"), frame::item(","), frame::item(std::string_view(t.comp, 4))});
   std::string filtering = "Filtering," + std::string(t.htext[11], text_length);
   frame::write_statement(csv_unit, stmt::filtering_row, one, {frame::item(filtering)});
 
@@ -66,7 +66,8 @@ void write_block() {
   frame::item_list<32> damping_items;
   damping_items << frame::item("Damping %");
   for (int group = 0; group < 3; ++group)
-    for (int m = 0; m < 5; ++m) damping_items << frame::item(",") << frame::item(percentage(r.damp[m]));
+    for (int m = 0; m < 5; ++m)
+      damping_items << frame::item(",") << frame::item(percentage(r.damp[m]));
   damping_items << frame::item(",na");
   frame::write_statement(csv_unit, stmt::damping_row, damping, damping_items);
 
@@ -81,9 +82,9 @@ void write_block() {
     names << frame::item(fourier);
     return names;
   };
-  frame::write_statement(csv_unit, stmt::names_row, seventeen,
-                         seventeen_names("Period,", "Acceleration,", "Velocity,", "Displacement,",
-                                         "FourierSp"));
+  frame::write_statement(
+      csv_unit, stmt::names_row, seventeen,
+      seventeen_names("Period,", "Acceleration,", "Velocity,", "Displacement,", "FourierSp"));
   frame::write_statement(csv_unit, stmt::units_row, seventeen,
                          seventeen_names("s,", "mm/s/s,", "mm/s,", "mm,", "mm/s"));
 
@@ -107,8 +108,10 @@ void convert() {
   frame::routine here("_convert_");
   std::string input = frame::stem_file_name(40, ".v3a");
   std::string output = frame::stem_file_name(50, "_V3A.csv");
-  frame::open_unit(record_unit, input, frame::open_status::none, frame::direction::read, stmt::open_record);
-  frame::open_unit(csv_unit, output, frame::open_status::none, frame::direction::write, stmt::open_csv);
+  frame::open_unit(record_unit, input, frame::open_status::none, frame::direction::read,
+                   stmt::open_record);
+  frame::open_unit(csv_unit, output, frame::open_status::none, frame::direction::write,
+                   stmt::open_csv);
   for (int component = 0; component < 3; ++component) {
     here.calls(stmt::read_component);
     esin3a(record_unit);

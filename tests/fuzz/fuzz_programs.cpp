@@ -3,6 +3,7 @@
 // Built once per target: FUZZ_KIND 1, 2 and 3 feed the input as the record file
 // of that volume; 0 feeds it as the list itself.
 #include <cstdint>
+#include <string>
 
 #include "frame/driver.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -23,36 +24,39 @@ frame::program_texts texts(const char* upper, const char* lower, int offset) {
           51 + offset};
 }
 
+// What each build of the target runs: the program, its texts, the record file's name.
+#if FUZZ_KIND == 1
+void (*const convert)() = volume1::convert;
+const char* const upper = "V1A";
+const char* const record = "r.v1a";
+#elif FUZZ_KIND == 2
+void (*const convert)() = volume2::convert;
+const char* const upper = "V2A";
+const char* const record = "r.v2a";
+#elif FUZZ_KIND == 3
+void (*const convert)() = volume3::convert;
+const char* const upper = "V3A";
+const char* const record = "r.v3a";
+#else
 void nothing() {}
+void (*const convert)() = nothing;
+const char* const upper = "V1A";
+const char* const record = nullptr;  // the input is the list itself
+#endif
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::prepare();
-  static const frame::program_texts v1 = texts("V1A", "v1a", 0);
-  static const frame::program_texts v2 = texts("V2A", "v2a", 0);
-  static const frame::program_texts v3 = texts("V3A", "v3a", -2);
-  auto list = [](const char* line) {
-    fuzz::write_file("flist.txt", reinterpret_cast<const std::uint8_t*>(line), 6);
-  };
-#if FUZZ_KIND == 1
-  list("r.v1a\n");
-  fuzz::write_file("r.v1a", data, size);
-  fuzz::expect_known_status(v1, volume1::convert);
-#elif FUZZ_KIND == 2
-  list("r.v2a\n");
-  fuzz::write_file("r.v2a", data, size);
-  fuzz::expect_known_status(v2, volume2::convert);
-#elif FUZZ_KIND == 3
-  list("r.v3a\n");
-  fuzz::write_file("r.v3a", data, size);
-  fuzz::expect_known_status(v3, volume3::convert);
-#else
-  (void)list;
-  (void)v2;
-  (void)v3;
-  fuzz::write_file("flist.txt", data, size);
-  fuzz::expect_known_status(v1, nothing);
-#endif
+  static const frame::program_texts program =
+      texts(upper, record != nullptr ? record + 2 : "v1a", FUZZ_KIND == 3 ? -2 : 0);
+  if (record != nullptr) {
+    const std::string line = std::string(record) + "\n";
+    fuzz::write_file("flist.txt", reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
+    fuzz::write_file(record, data, size);
+  } else {
+    fuzz::write_file("flist.txt", data, size);
+  }
+  fuzz::expect_known_status(program, convert);
   return 0;
 }
