@@ -1,7 +1,7 @@
 # What `cmake --install` puts where, and the packages CPack makes of it: a .deb on Linux, a .zip on Windows.
 include(GNUInstallDirs)
 
-set(TRESK_PROGRAMS Tresk1 Tresk2 Tresk3)
+set(TRESK_PROGRAMS Tresk1 Tresk2 Tresk3 Treskview)
 
 if(WIN32)
   # A Windows user unpacks the programs into a folder of their own and runs
@@ -12,7 +12,7 @@ else()
   install(TARGETS ${TRESK_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
   find_program(TRESK_GZIP gzip)
-  foreach(n 1 2 3)
+  foreach(n 1 2 3 view)
     set(page ${PROJECT_SOURCE_DIR}/docs/man/tresk${n}.1)
     if(TRESK_GZIP)
       # Compressed, as Debian keeps its manual pages; -n leaves no time stamp,
@@ -34,7 +34,7 @@ endif()
 set(CPACK_PACKAGE_NAME tresk)
 set(CPACK_PACKAGE_VENDOR "Orlenstad")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Convert Volume-1, -2 and -3 earthquake record files to CSV")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Convert Volume-1, -2 and -3 earthquake record files to CSV, and draw them")
 set(CPACK_PACKAGE_CONTACT "Orlenstad <tresk@orlenstad.invalid>")
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)
@@ -53,7 +53,8 @@ else()
   set(CPACK_PACKAGE_DESCRIPTION
       "Three console programs, Tresk1, Tresk2 and Tresk3, that read the list file
 flist.txt in the current directory and convert the Volume-1, Volume-2 and
-Volume-3 strong-motion record files named there into CSV files.")
+Volume-3 strong-motion record files named there into CSV files, and a fourth,
+Treskview, that draws them as SVG pictures with one HTML page for the folder.")
   # The library versions the programs were linked against, found by dpkg-shlibdeps.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 endif()
