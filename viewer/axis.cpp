@@ -12,7 +12,7 @@ namespace viewer {
 double scale::place(double v, double px_lo, double px_hi) const {
   double f;
   if (log)
-    f = (std::log10(v) - std::log10(lo)) / (std::log10(hi) - std::log10(lo));
+    f = (std::log10(v) - log_lo) / log_span;
   else
     f = (v - lo) / (hi - lo);
   return px_lo + f * (px_hi - px_lo);
@@ -116,6 +116,8 @@ scale log_scale(double lo, double hi) {
   s.lo = nice_bound(lo, true);
   s.hi = nice_bound(hi, false);
   if (!(s.hi > s.lo)) s.hi = s.lo * 10.0;
+  s.log_lo = std::log10(s.lo);
+  s.log_span = std::log10(s.hi) - s.log_lo;
   const int first = static_cast<int>(std::floor(std::log10(s.lo) + 1e-9));
   const int last = static_cast<int>(std::ceil(std::log10(s.hi) - 1e-9));
   int decades_inside = 0;

@@ -15,6 +15,7 @@ struct tick {
 struct scale {
   double lo = 0.0, hi = 1.0;  // the values at the two ends of the axis
   bool log = false;
+  double log_lo = 0.0, log_span = 1.0;  // log10(lo) and log10(hi / lo), for a log axis
   std::vector<tick> ticks;
 
   // Where `v` falls between the pixel positions of lo and hi; outside values

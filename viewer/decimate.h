@@ -29,6 +29,16 @@ struct peak {
   std::size_t index = 0;
   float value = 0.0f;
 };
+
+// The smallest and largest finite samples, each the first of its equals:
+// one pass gives a series' scale and its peak.
+struct series_stats {
+  bool found = false;
+  float lo = 0.0f, hi = 0.0f;
+  std::size_t lo_at = 0, hi_at = 0;
+  peak largest() const;
+};
+series_stats stats_of(samples s);
 peak find_peak(samples s);
 
 // The smallest and largest finite values; lo > hi for none.
@@ -37,7 +47,7 @@ struct extent {
   bool empty() const { return lo > hi; }
   void add(double v);
   void add(const extent& e);
+  void add(const series_stats& s);
 };
-extent extent_of(samples s);
 
 }  // namespace viewer

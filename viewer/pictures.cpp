@@ -95,9 +95,9 @@ double magnitude(const extent& e) {
 }
 
 void peak_mark(svg_document& doc, const box& b, const scale& xs, const scale& ys,
-               const sampling& how, const motion_component& c, samples s, int quantity,
-               int left_row) {
-  const peak p = find_peak(s);
+               const sampling& how, const motion_component& c, const series_stats& st,
+               int quantity, int left_row) {
+  const peak p = st.largest();
   if (!p.found) {
     doc.text(b.x + b.w / 2, b.y + b.h / 2 + 4, "no samples", anchor::middle, note_style);
     return;
@@ -152,8 +152,12 @@ std::string volume1_svg(const motion_record& r) {
   const double w = size.width - left_margin - right_margin;
   const sampling how = sampling_of(r);
   const scale xs = time_scale(r, how, w);
+  std::array<series_stats, components> stats;
   extent all;
-  for (const motion_component& c : r.comp) all.add(extent_of(c.acc));
+  for (std::size_t i = 0; i < components; ++i) {
+    stats[i] = stats_of(r.comp[i].acc);
+    all.add(stats[i]);
+  }
   const scale ys = symmetric_scale(magnitude(all), panel_h);
   for (int i = 0; i < components; ++i) {
     const motion_component& c = r.comp[static_cast<std::size_t>(i)];
@@ -162,7 +166,7 @@ std::string volume1_svg(const motion_record& r) {
     draw_trace(doc, b, xs, ys, c.acc, how.t0(c), how.dt(c), quantity_colour[0]);
     doc.upright_text(24, b.y + b.h / 2, quantity_axis_title(0), axis_title_style);
     corner_label(doc, b, false, display_name(c.name, i + 1), "#111", 0, true);
-    peak_mark(doc, b, xs, ys, how, c, c.acc, 0, 1);
+    peak_mark(doc, b, xs, ys, how, c, stats[static_cast<std::size_t>(i)], 0, 1);
   }
   const double bottom = top + components * panel_h + (components - 1) * gap;
   doc.text(left_margin + w / 2, bottom + 38, how.by_time ? "Time (s)" : "Sample", anchor::middle,
@@ -180,8 +184,12 @@ std::string volume2_svg(const motion_record& r) {
   const sampling how = sampling_of(r);
   const scale xs = time_scale(r, how, w);
   for (int q = 0; q < 3; ++q) {
+    std::array<series_stats, components> stats;
     extent all;
-    for (const motion_component& c : r.comp) all.add(extent_of(series_of(c, q)));
+    for (std::size_t i = 0; i < components; ++i) {
+      stats[i] = stats_of(series_of(r.comp[i], q));
+      all.add(stats[i]);
+    }
     const scale ys = symmetric_scale(magnitude(all), panel_h);
     const double y = top + q * (panel_h + gap);
     doc.upright_text(24, y + panel_h / 2, quantity_axis_title(q), axis_title_style);
@@ -193,7 +201,7 @@ std::string volume2_svg(const motion_record& r) {
       draw_axes(doc, b, xs, ys, {q == 2, i == 0});
       const samples s = series_of(c, q);
       draw_trace(doc, b, xs, ys, s, how.t0(c), how.dt(c), quantity_colour[q]);
-      peak_mark(doc, b, xs, ys, how, c, s, q, 0);
+      peak_mark(doc, b, xs, ys, how, c, stats[static_cast<std::size_t>(i)], q, 0);
       if (q == 2)
         doc.text(b.x + w / 2, b.bottom() + 38, how.by_time ? "Time (s)" : "Sample", anchor::middle,
                  axis_title_style);

@@ -2,6 +2,7 @@
 #include "viewer/text.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace viewer {
@@ -95,25 +96,27 @@ std::string with_minus_sign(std::string text) {
 }
 
 void append_px(std::string& out, double v) {
-  // Pixels stay within a few thousand; anything wild is clamped by the callers.
-  long tenths = std::lround(v * 10.0);
-  if (tenths < 0) {
-    out += '-';
-    tenths = -tenths;
-  }
-  char buf[24];
-  int n = 0;
-  long whole = tenths / 10;
-  do {
-    buf[n++] = static_cast<char>('0' + whole % 10);
-    whole /= 10;
-  } while (whole > 0);
-  while (n > 0) out += buf[--n];
-  const long tenth = tenths % 10;
+  // Pixels stay within a few thousand; the callers clamp what could run off.
+  if (!(std::fabs(v) < 1e8)) v = 0.0;
+  const double scaled = v * 10.0;
+  const auto tenths = static_cast<std::int32_t>(scaled < 0.0 ? scaled - 0.5 : scaled + 0.5);
+  char buf[16];
+  char* const end = buf + sizeof buf;
+  char* p = end;
+  std::uint32_t u = tenths < 0 ? 0u - static_cast<std::uint32_t>(tenths)
+                               : static_cast<std::uint32_t>(tenths);
+  const std::uint32_t tenth = u % 10;
+  u /= 10;
   if (tenth != 0) {
-    out += '.';
-    out += static_cast<char>('0' + tenth);
+    *--p = static_cast<char>('0' + tenth);
+    *--p = '.';
   }
+  do {
+    *--p = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u > 0);
+  if (tenths < 0) *--p = '-';
+  out.append(p, static_cast<std::size_t>(end - p));
 }
 
 }  // namespace viewer
