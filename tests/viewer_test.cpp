@@ -420,4 +420,23 @@ TEST(pictures, size_follows_the_width_not_the_length) {
   EXPECT_LT(sizes[1], sizes[0] * 11 / 10);
 }
 
+// The peak label goes to a corner the trace keeps out of: here the top right holds a second
+// spike almost as high as the peak at the left, and the top left the peak itself.
+TEST(pictures, peak_labels_keep_clear_of_the_trace) {
+  std::vector<float> v(2000, 0.0f);
+  v[100] = 1000.0f;  // the peak, left
+  v[1900] = 990.0f;  // under the top right corner
+  viewer::motion_record r;
+  r.site = "EDGE";
+  for (auto& c : r.comp) c = {"N00E", 0.01, {v.data(), v.size()}, {}, {}};
+  const std::string svg = viewer::motion_svg(r);
+  const std::size_t label = svg.find(">peak 1000 mm/s");
+  ASSERT_NE(label, std::string::npos);
+  const std::size_t tag = svg.rfind("<text", label);
+  const std::string attributes = svg.substr(tag, label - tag);
+  // A bottom corner: below the middle of the first panel (70 to 220 px).
+  const double y = std::stod(attributes.substr(attributes.find("y=\"") + 3));
+  EXPECT_GT(y, 145.0) << attributes;
+}
+
 }  // namespace

@@ -94,21 +94,56 @@ double magnitude(const extent& e) {
   return e.empty() ? 0.0 : std::max(std::fabs(e.lo), std::fabs(e.hi));
 }
 
+// Whether a label in a corner of the plot keeps clear of a trace: no sample
+// under its width reaches into the band of its lines.
+bool label_clear(const box& b, const scale& xs, const scale& ys, samples s, double t0, double dt,
+                 double width, bool right, bool bottom, int rows) {
+  const double px_lo = right ? b.right() - 10.0 - width : b.x;
+  const double px_hi = right ? b.right() : b.x + 10.0 + width;
+  auto time_at = [&](double px) { return xs.lo + (px - b.x) / b.w * (xs.hi - xs.lo); };
+  auto value_at = [&](double py) { return ys.lo + (b.bottom() - py) / b.h * (ys.hi - ys.lo); };
+  const double band = 24.0 + 14.0 * (rows - 1);  // the lines, and room for the ring
+  const double first = std::floor((time_at(px_lo) - t0) / dt) - 1.0;
+  const double last = std::ceil((time_at(px_hi) - t0) / dt) + 1.0;
+  const double n = static_cast<double>(s.count);
+  if (!(last >= 0.0) || !(first < n)) return true;
+  const auto from = static_cast<std::size_t>(std::max(first, 0.0));
+  const auto to = static_cast<std::size_t>(std::min(last + 1.0, n));
+  const series_stats st = stats_of({s.data + from, to - from});
+  if (!st.found) return true;
+  return bottom ? st.lo > value_at(b.bottom() - band) : st.hi < value_at(b.y + band);
+}
+
+// The peak of a trace: a ring on the sample and its value and time in the
+// first corner the trace keeps clear of, top corners first, the one away from
+// the peak before the other; failing all, the top corner away from the peak.
+// `left_rows` lines at the top left are taken already.
 void peak_mark(svg_document& doc, const box& b, const scale& xs, const scale& ys,
-               const sampling& how, const motion_component& c, const series_stats& st,
-               int quantity, int left_row) {
+               const sampling& how, const motion_component& c, samples s, const series_stats& st,
+               int quantity, int left_rows) {
   const peak p = st.largest();
   if (!p.found) {
     doc.text(b.x + b.w / 2, b.y + b.h / 2 + 4, "no samples", anchor::middle, note_style);
     return;
   }
-  const double t = how.t0(c) + static_cast<double>(p.index) * how.dt(c);
+  const double t0 = how.t0(c), dt = how.dt(c);
+  const double t = t0 + static_cast<double>(p.index) * dt;
   draw_marker(doc, b, xs, ys, t, p.value, peak_colour);
-  const bool right = right_is_clear(b, xs, t);
-  corner_label(doc, b, right,
-               "peak " + with_minus_sign(value_text(p.value)) + " " + unit_name[quantity] + " at " +
-                   time_text(how, p.index, how.dt(c)),
-               peak_colour, right ? 0 : left_row);
+  const std::string label = "peak " + with_minus_sign(value_text(p.value)) + " " +
+                            unit_name[quantity] + " at " + time_text(how, p.index, dt);
+  const double width = label_width(label);
+  const bool away = right_is_clear(b, xs, t);
+  const struct {
+    bool right, bottom;
+  } corners[] = {{away, false}, {!away, false}, {away, true}, {!away, true}};
+  for (const auto& corner : corners) {
+    const int row = !corner.right && !corner.bottom ? left_rows : 0;
+    if (label_clear(b, xs, ys, s, t0, dt, width, corner.right, corner.bottom, row + 1)) {
+      corner_label(doc, b, corner.right, label, peak_colour, row, false, corner.bottom);
+      return;
+    }
+  }
+  corner_label(doc, b, away, label, peak_colour, away ? 0 : left_rows);
 }
 
 scale time_scale(const motion_record& r, const sampling& how, double length) {
@@ -166,7 +201,7 @@ std::string volume1_svg(const motion_record& r) {
     draw_trace(doc, b, xs, ys, c.acc, how.t0(c), how.dt(c), quantity_colour[0]);
     doc.upright_text(24, b.y + b.h / 2, quantity_axis_title(0), axis_title_style);
     corner_label(doc, b, false, display_name(c.name, i + 1), "#111", 0, true);
-    peak_mark(doc, b, xs, ys, how, c, stats[static_cast<std::size_t>(i)], 0, 1);
+    peak_mark(doc, b, xs, ys, how, c, c.acc, stats[static_cast<std::size_t>(i)], 0, 1);
   }
   const double bottom = top + components * panel_h + (components - 1) * gap;
   doc.text(left_margin + w / 2, bottom + 38, how.by_time ? "Time (s)" : "Sample", anchor::middle,
@@ -201,7 +236,7 @@ std::string volume2_svg(const motion_record& r) {
       draw_axes(doc, b, xs, ys, {q == 2, i == 0});
       const samples s = series_of(c, q);
       draw_trace(doc, b, xs, ys, s, how.t0(c), how.dt(c), quantity_colour[q]);
-      peak_mark(doc, b, xs, ys, how, c, stats[static_cast<std::size_t>(i)], q, 0);
+      peak_mark(doc, b, xs, ys, how, c, s, stats[static_cast<std::size_t>(i)], q, 0);
       if (q == 2)
         doc.text(b.x + w / 2, b.bottom() + 38, how.by_time ? "Time (s)" : "Sample", anchor::middle,
                  axis_title_style);

@@ -250,14 +250,24 @@ bool right_is_clear(const box& b, const scale& xs, double avoid_x) {
 }
 
 void corner_label(svg_document& doc, const box& b, bool right, std::string_view content,
-                  std::string_view colour, int row, bool bold) {
+                  std::string_view colour, int row, bool bold, bool bottom) {
   std::string style = "font-size=\"11.5\" fill=\"";
   style += colour;
   style +=
-      "\" stroke=\"#ffffff\" stroke-width=\"3.5\" stroke-linejoin=\"round\" paint-order=\"stroke\"";
+      "\" stroke=\"#ffffff\" stroke-width=\"3.5\" stroke-linejoin=\"round\" "
+      "paint-order=\"stroke\"";
   if (bold) style += " font-weight=\"bold\"";
-  doc.text(right ? b.right() - 6.0 : b.x + 6.0, b.y + 15.0 + 14.0 * row, content,
-           right ? anchor::end : anchor::start, style);
+  const double y = bottom ? b.bottom() - 7.0 - 14.0 * row : b.y + 15.0 + 14.0 * row;
+  doc.text(right ? b.right() - 6.0 : b.x + 6.0, y, content, right ? anchor::end : anchor::start,
+           style);
+}
+
+double label_width(std::string_view content) {
+  std::size_t characters = 0;
+  for (char ch : content)
+    if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++characters;
+  // About the mean advance of DejaVu Sans at 11.5 px over digits and small letters.
+  return 6.6 * static_cast<double>(characters);
 }
 
 }  // namespace viewer

@@ -65,9 +65,11 @@ void draw_marker(svg_document& doc, const box& b, const scale& xs, const scale& 
 
 // Whether a label in the top right corner keeps clear of a point at data x.
 bool right_is_clear(const box& b, const scale& xs, double avoid_x);
-// A label inside a top corner of the plot, on line `row` from the top, with a
-// white halo so a trace under it does not hide it.
+// A label inside a corner of the plot, on line `row` from the top (or the
+// bottom), with a white halo so a trace under it does not hide it.
 void corner_label(svg_document& doc, const box& b, bool right, std::string_view content,
-                  std::string_view colour, int row = 0, bool bold = false);
+                  std::string_view colour, int row = 0, bool bold = false, bool bottom = false);
+// About how wide corner_label draws `content`, in pixels.
+double label_width(std::string_view content);
 
 }  // namespace viewer

@@ -103,8 +103,8 @@ void append_px(std::string& out, double v) {
   char buf[16];
   char* const end = buf + sizeof buf;
   char* p = end;
-  std::uint32_t u = tenths < 0 ? 0u - static_cast<std::uint32_t>(tenths)
-                               : static_cast<std::uint32_t>(tenths);
+  std::uint32_t u =
+      tenths < 0 ? 0u - static_cast<std::uint32_t>(tenths) : static_cast<std::uint32_t>(tenths);
   const std::uint32_t tenth = u % 10;
   u /= 10;
   if (tenth != 0) {
