@@ -52,11 +52,11 @@ std::string converter_report_head(const std::string& program, const std::string&
   return r.err.substr(0, called);
 }
 
-// The page's row of a file: from its file cell to the next row.
+// The page's rows of a file: from its file cell to the end of its group.
 std::string row_of(const std::string& page, const std::string& file) {
   const std::size_t at = page.find("<td class=\"file\">" + file + "</td>");
   if (at == std::string::npos) return {};
-  return page.substr(at, page.find("</tr>\n", at) - at);  // nested rows end without a line end
+  return page.substr(at, page.find("</tbody>", at) - at);
 }
 
 TEST(treskview, a_folder_with_failing_and_missing_files) {

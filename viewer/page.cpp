@@ -62,18 +62,20 @@ h1 { font-size: 20px; margin: 0 0 4px 0; }
 p.summary { color: #444; margin: 0 0 12px 0; }
 table.records { border-collapse: collapse; }
 table.records > thead th { position: sticky; top: 0; background: #eef1f5; text-align: left;
-       padding: 6px 8px; border-bottom: 2px solid #99a; }
-table.records > tbody > tr > td { vertical-align: top; padding: 8px; border-bottom: 1px solid #ccd; }
-table.records > tbody > tr.failed { background: #fff4f2; }
+       padding: 6px 8px; border-bottom: 2px solid #99a; z-index: 1; }
+table.records > tbody { border-bottom: 2px solid #b8bccc; }
+table.records > tbody > tr > td { vertical-align: top; padding: 8px; }
+table.records > tbody.failed { background: #fff4f2; }
 td.num { text-align: right; white-space: nowrap; }
 td.file { font-family: "DejaVu Sans Mono", Consolas, monospace; white-space: nowrap; }
 table.peaks { border-collapse: collapse; font-size: 12px; }
 table.peaks th, table.peaks td { padding: 1px 6px; text-align: right; white-space: nowrap; }
 table.peaks th { font-weight: normal; color: #555; }
 table.peaks th.comp { text-align: left; font-weight: bold; color: #111; }
-td.picture img { width: 640px; height: auto; border: 1px solid #ccd; display: block; }
+tr.picture td { padding-top: 0; }
+tr.picture img { max-width: 100%; height: auto; border: 1px solid #ccd; display: block; }
 pre.report { margin: 0; padding: 8px; background: #fff; border: 1px solid #e0b4ad;
-       color: #8a1c10; font-size: 12px; white-space: pre-wrap; max-width: 640px; }
+       color: #8a1c10; font-size: 12px; white-space: pre-wrap; }
 )";
 
 }  // namespace
@@ -178,20 +180,23 @@ std::string page_html(const std::vector<page_row>& rows) {
          " listed in flist.txt";
   if (failed > 0) out += "; " + std::to_string(failed) + " could not be read";
   out += ". Click a picture to open it alone.</p>\n";
+  // A record is a group of two rows: its facts, then its picture (or its report) across them.
   out +=
       "<table class=\"records\">\n<thead><tr><th>#</th><th>File</th><th>Kind</th><th>Site</th>"
       "<th>Components</th><th>Samples</th><th>Time step (s)</th><th>Duration (s)</th>"
-      "<th>Peaks</th><th>Picture</th></tr></thead>\n<tbody>\n";
+      "<th>Peaks</th></tr></thead>\n";
   std::size_t number = 0;
   for (const page_row& r : rows) {
-    out += r.failed ? "<tr class=\"failed\">" : "<tr>";
+    out += r.failed ? "<tbody class=\"failed\"><tr>" : "<tbody><tr>";
     cell(out, std::to_string(++number), "num");
     cell(out, from_record(r.file), "file");
     cell(out, kind_text(r.volume));
     if (r.failed) {
-      out += "<td colspan=\"6\">could not be read</td><td class=\"picture\"><pre class=\"report\">";
+      out +=
+          "<td colspan=\"6\">could not be read</td></tr>\n<tr class=\"picture\"><td></td>"
+          "<td colspan=\"8\"><pre class=\"report\">";
       append_escaped(out, from_record(r.report));
-      out += "</pre></td></tr>\n";
+      out += "</pre></td></tr></tbody>\n";
       continue;
     }
     cell(out, from_record(r.site));
@@ -217,13 +222,18 @@ std::string page_html(const std::vector<page_row>& rows) {
       }
       out += "</tr>";
     }
-    out += "</table></td><td class=\"picture\">";
+    out += "</table></td></tr>\n<tr class=\"picture\"><td></td><td colspan=\"8\">";
+    // The size is given so the page keeps its layout while pictures load.
+    const picture_size size =
+        r.volume == 3 ? spectra_picture_size() : motion_picture_size(r.volume);
     const std::string href = escaped(url_path(r.picture));
-    out += "<a href=\"" + href + "\"><img src=\"" + href + "\" loading=\"lazy\" alt=\"";
+    out += "<a href=\"" + href + "\"><img src=\"" + href + "\" width=\"" +
+           std::to_string(size.width) + "\" height=\"" + std::to_string(size.height) +
+           "\" loading=\"lazy\" alt=\"";
     append_escaped(out, "Picture of " + from_record(r.file));
-    out += "\"/></a></td></tr>\n";
+    out += "\"/></a></td></tr></tbody>\n";
   }
-  out += "</tbody>\n</table>\n</body>\n</html>\n";
+  out += "</table>\n</body>\n</html>\n";
   return out;
 }
 
