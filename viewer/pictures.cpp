@@ -164,6 +164,37 @@ void title_block(svg_document& doc, std::string_view title, std::string_view sub
   doc.text(left_margin, 48, subtitle, anchor::start, subtitle_style);
 }
 
+// A grid of panels, a column per component: its geometry, the column heads above the first
+// row and a title left of each row.
+struct panel_grid {
+  double top, panel_h, gap, w;
+
+  panel_grid(int width, double top_, double panel_h_, double gap_)
+      : top(top_),
+        panel_h(panel_h_),
+        gap(gap_),
+        w((width - left_margin - right_margin - (components - 1) * column_gap) / components) {}
+
+  box panel(int row, int i) const {
+    return {left_margin + i * (w + column_gap), top + row * (panel_h + gap), w, panel_h};
+  }
+  void column_heads(svg_document& doc, const std::array<std::string, components>& names) const {
+    for (int i = 0; i < components; ++i)
+      doc.text(panel(0, i).x + w / 2, top - 10,
+               display_name(names[static_cast<std::size_t>(i)], i + 1), anchor::middle,
+               column_style);
+  }
+  void row_title(svg_document& doc, int row, std::string_view title) const {
+    doc.upright_text(24, panel(row, 0).y + panel_h / 2, title, axis_title_style);
+  }
+  void x_title(svg_document& doc, int last_row, std::string_view title) const {
+    for (int i = 0; i < components; ++i) {
+      const box b = panel(last_row, i);
+      doc.text(b.x + w / 2, b.bottom() + 38, title, anchor::middle, axis_title_style);
+    }
+  }
+};
+
 std::string motion_title(const motion_record& r) {
   return display_site(r.site) + (r.volume == 1 ? " \xE2\x80\x94 uncorrected accelerations"
                                                : " \xE2\x80\x94 corrected accelerations, "
@@ -213,11 +244,10 @@ std::string volume2_svg(const motion_record& r) {
   const picture_size size = motion_picture_size(2);
   svg_document doc(size.width, size.height, motion_title(r));
   title_block(doc, motion_title(r), motion_subtitle(r));
-  const double top = 94, panel_h = 150, gap = 12;
-  const double w =
-      (size.width - left_margin - right_margin - (components - 1) * column_gap) / components;
+  const panel_grid grid(size.width, 94, 150, 12);
   const sampling how = sampling_of(r);
-  const scale xs = time_scale(r, how, w);
+  const scale xs = time_scale(r, how, grid.w);
+  grid.column_heads(doc, names_of(r));
   for (int q = 0; q < 3; ++q) {
     std::array<series_stats, components> stats;
     extent all;
@@ -225,23 +255,18 @@ std::string volume2_svg(const motion_record& r) {
       stats[i] = stats_of(series_of(r.comp[i], q));
       all.add(stats[i]);
     }
-    const scale ys = symmetric_scale(magnitude(all), panel_h);
-    const double y = top + q * (panel_h + gap);
-    doc.upright_text(24, y + panel_h / 2, quantity_axis_title(q), axis_title_style);
+    const scale ys = symmetric_scale(magnitude(all), grid.panel_h);
+    grid.row_title(doc, q, quantity_axis_title(q));
     for (int i = 0; i < components; ++i) {
       const motion_component& c = r.comp[static_cast<std::size_t>(i)];
-      const box b{left_margin + i * (w + column_gap), y, w, panel_h};
-      if (q == 0)
-        doc.text(b.x + w / 2, top - 10, display_name(c.name, i + 1), anchor::middle, column_style);
+      const box b = grid.panel(q, i);
       draw_axes(doc, b, xs, ys, {q == 2, i == 0});
       const samples s = series_of(c, q);
       draw_trace(doc, b, xs, ys, s, how.t0(c), how.dt(c), quantity_colour[q]);
       peak_mark(doc, b, xs, ys, how, c, s, stats[static_cast<std::size_t>(i)], q, 0);
-      if (q == 2)
-        doc.text(b.x + w / 2, b.bottom() + 38, how.by_time ? "Time (s)" : "Sample", anchor::middle,
-                 axis_title_style);
     }
   }
+  grid.x_title(doc, 2, how.by_time ? "Time (s)" : "Sample");
   return doc.finish();
 }
 
@@ -381,9 +406,10 @@ std::string spectra_svg(const spectra_record& r) {
     x += 28 + 8.0 * static_cast<double>(label.size()) + 18;
   }
 
-  const double top = 108, panel_h = 170, gap = 14;
-  const double w =
-      (size.width - left_margin - right_margin - (components - 1) * column_gap) / components;
+  const panel_grid grid(size.width, 108, 170, 14);
+  std::array<std::string, components> names;
+  for (std::size_t i = 0; i < components; ++i) names[i] = r.comp[i].name;
+  grid.column_heads(doc, names);
   extent periods;
   for (const spectra_component& c : r.comp)
     for (float p : c.period)
@@ -408,13 +434,10 @@ std::string spectra_svg(const spectra_record& r) {
       const double lo = std::max(values.lo, values.hi * 1e-5);
       ys = log_scale(lo, values.hi * std::pow(values.hi / lo, 0.15));
     }
-    const double y = top + row * (panel_h + gap);
-    doc.upright_text(24, y + panel_h / 2, row_title[row], axis_title_style);
+    grid.row_title(doc, row, row_title[row]);
     for (int i = 0; i < components; ++i) {
       const spectra_component& c = r.comp[static_cast<std::size_t>(i)];
-      const box b{left_margin + i * (w + column_gap), y, w, panel_h};
-      if (row == 0)
-        doc.text(b.x + w / 2, top - 10, display_name(c.name, i + 1), anchor::middle, column_style);
+      const box b = grid.panel(row, i);
       draw_axes(doc, b, xs, ys, {row == 3, i == 0});
       if (row == 3) {
         draw_curve(doc, b, xs, ys, c.period, c.fourier, fourier_colour);
@@ -426,7 +449,6 @@ std::string spectra_svg(const spectra_record& r) {
                            value_text(p.period) + " s",
                        peak_colour);
         }
-        doc.text(b.x + w / 2, b.bottom() + 38, "Period (s)", anchor::middle, axis_title_style);
       } else {
         const auto& table = table_of(c, row);
         const std::size_t shown = std::min(table.size(), std::size(damping_colour));
@@ -447,9 +469,10 @@ std::string spectra_svg(const spectra_record& r) {
         }
       }
       if (c.period.empty())
-        doc.text(b.x + w / 2, b.y + b.h / 2 + 4, "no periods", anchor::middle, note_style);
+        doc.text(b.x + b.w / 2, b.y + b.h / 2 + 4, "no periods", anchor::middle, note_style);
     }
   }
+  grid.x_title(doc, 3, "Period (s)");
   return doc.finish();
 }
 
