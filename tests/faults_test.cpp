@@ -104,8 +104,12 @@ TEST(faults, a_write_failing_only_at_the_close_is_reported_as_a_failed_write) {
   write_file("flist.txt", "a.v1a\nb.v1a\n");
   auto run_failing_close = [&](const std::string& suffix) {
     run_options failing;
+    // A sanitized build wants its runtime first; the preloaded library comes before it.
+    const char* asan = std::getenv("ASAN_OPTIONS");
     failing.environment = {"LD_PRELOAD=" + std::string(TRESK_CLOSE_FAULT),
-                           "TRESK_FAIL_CLOSE=" + suffix};
+                           "TRESK_FAIL_CLOSE=" + suffix,
+                           "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
+                               ":verify_asan_link_order=0"};
     return run_program(program_path("Tresk1"), dir.path(), failing);
   };
   run_result r = run_failing_close("/a_V1A.csv");
