@@ -1,0 +1,36 @@
+// The paths behind read_plain_reals8 and write_f12_3_fields: one field at a time, or several with SSE2 or AVX2.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace frame::simd {
+
+// Each path gives exactly what read_plain_reals8 and write_f12_3_fields
+// promise, byte for byte; the wider ones hand what they do not take (a field
+// of another form, a value that is not plain, the last odd field) to the
+// narrower ones, and in the end to the word path.
+enum class path : std::uint8_t { word, sse2, avx2 };
+
+// Whether this build has the path and this processor can run it.
+bool available(path p);
+// The widest available path, chosen once: what the public functions take.
+path best();
+
+// The functions of an available path.
+using reader = std::size_t (*)(const char* first, std::size_t count, int d, float* out);
+using writer = void (*)(char* out, const float* values, std::size_t count);
+reader reader_of(path p);
+writer writer_of(path p);
+
+// The word path, in numeric.cpp.
+std::size_t read_plain_reals8_word(const char* first, std::size_t count, int d, float* out);
+void write_f12_3_fields_word(char* out, const float* values, std::size_t count);
+
+// The vector paths, each in its own file; absent from builds for other processors.
+std::size_t read_plain_reals8_sse2(const char* first, std::size_t count, int d, float* out);
+void write_f12_3_fields_sse2(char* out, const float* values, std::size_t count);
+std::size_t read_plain_reals8_avx2(const char* first, std::size_t count, int d, float* out);
+void write_f12_3_fields_avx2(char* out, const float* values, std::size_t count);
+
+}  // namespace frame::simd
