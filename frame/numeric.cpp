@@ -525,11 +525,6 @@ bool read_plain_real(const char* first, const char* last, int d, float* out) {
   return true;
 }
 
-std::size_t read_plain_reals8(const char* p, std::size_t count, int d, float* out) {
-  static const simd::reader read = simd::reader_of(simd::best());
-  return read(p, count, d, out);
-}
-
 std::size_t simd::read_plain_reals8_word(const char* p, std::size_t count, int d, float* out) {
 #ifdef FRAME_WORD_TEXT
   constexpr std::uint64_t highs = 0x8080808080808080u;
@@ -753,11 +748,6 @@ bool write_plain_f12_3(char* out, float value) {
   return true;
 }
 }  // namespace
-
-void write_f12_3_fields(char* out, const float* values, std::size_t count) {
-  static const simd::writer write = simd::writer_of(simd::best());
-  write(out, values, count);
-}
 
 void simd::write_f12_3_fields_word(char* out, const float* values, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i, out += 13) {

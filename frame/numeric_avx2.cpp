@@ -31,6 +31,7 @@ struct avx2_ops {
   static vi or_(vi a, vi b) { return _mm256_or_si256(a, b); }
   static vi xor_(vi a, vi b) { return _mm256_xor_si256(a, b); }
   static vi andnot(vi a, vi b) { return _mm256_andnot_si256(a, b); }  // ~a & b
+  static vi select(vi mask, vi a, vi b) { return _mm256_blendv_epi8(b, a, mask); }
   static vi add8(vi a, vi b) { return _mm256_add_epi8(a, b); }
   static vi sub8(vi a, vi b) { return _mm256_sub_epi8(a, b); }
   static vi eq8(vi a, vi b) { return _mm256_cmpeq_epi8(a, b); }

@@ -1,6 +1,10 @@
 // The SSE2 path of the data fields, and the choice of path: SSE2 is what every build for these processors has.
 #include "frame/numeric_simd.h"
 
+#include <atomic>
+
+#include "frame/numeric.h"
+
 #if defined(__SSE2__)
 #define FRAME_SSE2_PATH 1
 #include <emmintrin.h>
@@ -31,6 +35,8 @@ struct sse2_ops {
   static vi or_(vi a, vi b) { return _mm_or_si128(a, b); }
   static vi xor_(vi a, vi b) { return _mm_xor_si128(a, b); }
   static vi andnot(vi a, vi b) { return _mm_andnot_si128(a, b); }  // ~a & b
+  // Bytes of a where the mask is set, of b elsewhere.
+  static vi select(vi mask, vi a, vi b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
   static vi add8(vi a, vi b) { return _mm_add_epi8(a, b); }
   static vi sub8(vi a, vi b) { return _mm_sub_epi8(a, b); }
   static vi eq8(vi a, vi b) { return _mm_cmpeq_epi8(a, b); }
@@ -196,3 +202,38 @@ writer writer_of(path p) {
 }
 
 }  // namespace frame::simd
+
+namespace frame {
+namespace {
+
+// The public functions take the path chosen at their first call, through a
+// pointer that the first call sets: after that each call is one indirect
+// jump, where a guarded local would cost a dozen instructions a row.
+std::size_t read_first(const char* first, std::size_t count, int d, float* out);
+void write_first(char* out, const float* values, std::size_t count);
+std::atomic<simd::reader> chosen_reader{read_first};
+std::atomic<simd::writer> chosen_writer{write_first};
+
+std::size_t read_first(const char* first, std::size_t count, int d, float* out) {
+  const simd::reader read = simd::reader_of(simd::best());
+  chosen_reader.store(read, std::memory_order_relaxed);
+  return read(first, count, d, out);
+}
+
+void write_first(char* out, const float* values, std::size_t count) {
+  const simd::writer write = simd::writer_of(simd::best());
+  chosen_writer.store(write, std::memory_order_relaxed);
+  write(out, values, count);
+}
+
+}  // namespace
+
+std::size_t read_plain_reals8(const char* first, std::size_t count, int d, float* out) {
+  return chosen_reader.load(std::memory_order_relaxed)(first, count, d, out);
+}
+
+void write_f12_3_fields(char* out, const float* values, std::size_t count) {
+  chosen_writer.load(std::memory_order_relaxed)(out, values, count);
+}
+
+}  // namespace frame

@@ -97,7 +97,7 @@ const kernel_constants* constants() {
 // Reads `lanes` fields of the vector x into out; false, with nothing stored,
 // when one of them is not taken.
 template <class A>
-bool read_vector(typename A::vi x, const kernel_constants* k, const lanes32& need_point,
+[[gnu::always_inline]] inline bool read_vector(typename A::vi x, const kernel_constants* k, const lanes32& need_point,
                  float* out, std::size_t lanes) {
   using vi = typename A::vi;
   const vi b = A::eq8(x, A::get(k->blank));
@@ -124,7 +124,7 @@ bool read_vector(typename A::vi x, const kernel_constants* k, const lanes32& nee
   const vi after = A::template sll64<8>(A::andnot(before, A::get(k->all)));
   const vi stay = A::or_(after, A::no_point(point_bit, before, k));
   const vi digits = A::and_(value, digit);
-  const vi closed = A::or_(A::and_(digits, stay), A::andnot(stay, A::template sll64<8>(digits)));
+  const vi closed = A::select(stay, digits, A::template sll64<8>(digits));
   const vi t = A::whole_number(closed, k);
   const vi f = A::sad(A::and_(after, A::get(k->ones)));
   // A minus becomes the sign bit of the divisor; 0 / -10^f is -0, which the
@@ -135,21 +135,25 @@ bool read_vector(typename A::vi x, const kernel_constants* k, const lanes32& nee
 }
 
 // Reads the fields while every field of a vector is taken; returns how many
-// it read. The last vector may hold fewer fields than it could: the lanes
-// beyond are filled with blanks and not stored.
+// it read. The last vector ends with the last field, and so reads again some
+// fields that the one before has read (to the same values); only when there
+// are fewer fields than a vector holds does it leave lanes over, filled with
+// blanks and not stored.
 template <class A>
 std::size_t read_reals8_vectors(const char* p, std::size_t count, int d, float* out) {
   const kernel_constants* k = constants();
   const lanes32& need_point = d != 0 ? k->last_byte : k->nothing;
   std::size_t i = 0;
-  for (; count - i >= A::fields; i += A::fields) {
+  for (; count - i > A::fields; i += A::fields) {
     if (!read_vector<A>(A::load(p + 8 * i), k, need_point, out + i, A::fields)) return i;
   }
-  const std::size_t lanes = count - i;
-  if (lanes != 0 && read_vector<A>(A::load_partial(p + 8 * i, lanes, k), k, need_point, out + i,
-                                   lanes))
-    i += lanes;
-  return i;
+  if (count >= A::fields) {
+    const std::size_t at = count - A::fields;
+    return read_vector<A>(A::load(p + 8 * at), k, need_point, out + at, A::fields) ? count : i;
+  }
+  if (count != 0 && read_vector<A>(A::load_partial(p, count, k), k, need_point, out, count))
+    return count;
+  return 0;
 }
 
 // ---------------------------------------------------------------- output
@@ -168,7 +172,7 @@ std::size_t read_reals8_vectors(const char* p, std::size_t count, int d, float* 
 // Writes the fields of `lanes` values, v holding them as doubles; false, with
 // nothing written, when one of them is not plain.
 template <class A>
-bool write_vector(char* out, typename A::vd v, const kernel_constants* k, std::size_t lanes,
+[[gnu::always_inline]] inline bool write_vector(char* out, typename A::vd v, const kernel_constants* k, std::size_t lanes,
                   bool final) {
   using vi = typename A::vi;
   using vd = typename A::vd;
@@ -207,8 +211,8 @@ bool write_vector(char* out, typename A::vd v, const kernel_constants* k, std::s
 }
 
 // Writes the `count` fields, those of a vector with a value that is not plain
-// one at a time. The last vector may hold fewer values than it could: the
-// lanes beyond are zeros.
+// one at a time. As for input, the last vector ends with the last field, and
+// only fewer values than a vector holds leave lanes over, filled with zeros.
 template <class A>
 void write_f12_3_vectors(char* out, const float* values, std::size_t count) {
   const kernel_constants* k = constants();
@@ -217,12 +221,14 @@ void write_f12_3_vectors(char* out, const float* values, std::size_t count) {
     if (!write_vector<A>(out + 13 * i, A::load_floats(values + i), k, A::fields, false))
       write_f12_3_fields_word(out + 13 * i, values + i, A::fields);
   }
-  const std::size_t lanes = count - i;
-  if (lanes == 0) return;
-  const typename A::vd v = lanes == A::fields ? A::load_floats(values + i)
-                                              : A::load_floats_partial(values + i, lanes, k);
-  if (!write_vector<A>(out + 13 * i, v, k, lanes, true))
-    write_f12_3_fields_word(out + 13 * i, values + i, lanes);
+  if (count >= A::fields) {
+    const std::size_t at = count - A::fields;
+    if (!write_vector<A>(out + 13 * at, A::load_floats(values + at), k, A::fields, true))
+      write_f12_3_fields_word(out + 13 * i, values + i, count - i);
+    return;
+  }
+  if (count != 0 && !write_vector<A>(out, A::load_floats_partial(values, count, k), k, count, true))
+    write_f12_3_fields_word(out, values, count);
 }
 
 }  // namespace
