@@ -1,12 +1,12 @@
 // The AVX2 path of the data fields: built for that unit alone, and taken only where the processor has it.
-#include "frame/numeric_simd.h"
+#include "frame/numeric_paths.h"
 
 #if defined(__AVX2__)
 #include <immintrin.h>
 
 #include "frame/numeric_simd_kernels.h"
 
-namespace frame::simd {
+namespace frame::paths {
 namespace {
 
 // Operations of a 256-bit vector for the kernels: four fields, or four values.
@@ -156,5 +156,5 @@ void write_f12_3_fields_avx2(char* out, const float* values, std::size_t count) 
   write_f12_3_vectors<avx2_ops>(out, values, count);
 }
 
-}  // namespace frame::simd
+}  // namespace frame::paths
 #endif

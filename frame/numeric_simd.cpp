@@ -1,5 +1,5 @@
 // The SSE2 path of the data fields, and the choice of path: SSE2 is what every build for these processors has.
-#include "frame/numeric_simd.h"
+#include "frame/numeric_paths.h"
 
 #include <atomic>
 
@@ -12,7 +12,7 @@
 #include "frame/numeric_simd_kernels.h"
 #endif
 
-namespace frame::simd {
+namespace frame::paths {
 
 #ifdef FRAME_SSE2_PATH
 namespace {
@@ -201,7 +201,7 @@ writer writer_of(path p) {
   }
 }
 
-}  // namespace frame::simd
+}  // namespace frame::paths
 
 namespace frame {
 namespace {
@@ -211,17 +211,17 @@ namespace {
 // jump, where a guarded local would cost a dozen instructions a row.
 std::size_t read_first(const char* first, std::size_t count, int d, float* out);
 void write_first(char* out, const float* values, std::size_t count);
-std::atomic<simd::reader> chosen_reader{read_first};
-std::atomic<simd::writer> chosen_writer{write_first};
+std::atomic<paths::reader> chosen_reader{read_first};
+std::atomic<paths::writer> chosen_writer{write_first};
 
 std::size_t read_first(const char* first, std::size_t count, int d, float* out) {
-  const simd::reader read = simd::reader_of(simd::best());
+  const paths::reader read = paths::reader_of(paths::best());
   chosen_reader.store(read, std::memory_order_relaxed);
   return read(first, count, d, out);
 }
 
 void write_first(char* out, const float* values, std::size_t count) {
-  const simd::writer write = simd::writer_of(simd::best());
+  const paths::writer write = paths::writer_of(paths::best());
   chosen_writer.store(write, std::memory_order_relaxed);
   write(out, values, count);
 }

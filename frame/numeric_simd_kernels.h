@@ -9,9 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frame/numeric_simd.h"
+#include "frame/numeric_paths.h"
 
-namespace frame::simd {
+namespace frame::paths {
 namespace {
 
 // 32 bytes of constant lanes; a 128-bit vector takes the first 16.
@@ -232,4 +232,4 @@ void write_f12_3_vectors(char* out, const float* values, std::size_t count) {
 }
 
 }  // namespace
-}  // namespace frame::simd
+}  // namespace frame::paths

@@ -1,6 +1,6 @@
 // Checks the Iw, Fw.d and Ew.d field conversions against worked cases and the C library.
 #include "frame/numeric.h"
-#include "frame/numeric_simd.h"
+#include "frame/numeric_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,13 @@ std::string show(const std::string& s) { return "[" + s + "]"; }
 std::string fixed_text(int w, int d, float v) {
   std::string out(static_cast<std::size_t>(w), '#');
   frame::write_fixed_field(out.data(), w, d, v);
+  return out;
+}
+
+// The general rules alone, without the fast path of F12.3.
+std::string general_fixed_text(int w, int d, float v) {
+  std::string out(static_cast<std::size_t>(w), '#');
+  frame::paths::write_fixed_general(out.data(), w, d, v);
   return out;
 }
 
@@ -317,28 +324,28 @@ TEST(read_real_field, matches_strtod_on_plain_decimals) {
 // The ways through the two data-field conversions this build and processor
 // have: one field at a time, and several at a time with SSE2 or AVX2.
 struct path_case {
-  frame::simd::path p;
+  frame::paths::path p;
   const char* name;
 };
 
 std::vector<path_case> available_paths() {
   std::vector<path_case> paths;
-  for (const path_case& c : {path_case{frame::simd::path::word, "word"},
-                             path_case{frame::simd::path::sse2, "sse2"},
-                             path_case{frame::simd::path::avx2, "avx2"}}) {
-    if (frame::simd::available(c.p)) paths.push_back(c);
+  for (const path_case& c : {path_case{frame::paths::path::word, "word"},
+                             path_case{frame::paths::path::sse2, "sse2"},
+                             path_case{frame::paths::path::avx2, "avx2"}}) {
+    if (frame::paths::available(c.p)) paths.push_back(c);
   }
   return paths;
 }
 
-TEST(simd, the_public_functions_take_the_widest_available_path) {
+TEST(paths, the_public_functions_take_the_widest_available_path) {
   const std::vector<path_case> paths = available_paths();
   ASSERT_FALSE(paths.empty());
-  EXPECT_EQ(paths.front().p, frame::simd::path::word);
+  EXPECT_EQ(paths.front().p, frame::paths::path::word);
 #if defined(__SSE2__)
-  EXPECT_TRUE(frame::simd::available(frame::simd::path::sse2));  // the baseline of these builds
+  EXPECT_TRUE(frame::paths::available(frame::paths::path::sse2));  // the baseline of these builds
 #endif
-  EXPECT_EQ(frame::simd::best(), paths.back().p);
+  EXPECT_EQ(frame::paths::best(), paths.back().p);
 }
 
 // The usual form: blanks, an optional minus, digits with at most one point, to the end.
@@ -378,6 +385,62 @@ std::string random_field8(std::mt19937_64& rng) {
   return field;
 }
 
+// An exponent as records end E-format fields with (a letter, a sign, two
+// digits), or one of the other forms the general rules read or refuse.
+std::string random_exponent(std::mt19937_64& rng) {
+  const char letters[] = "EeDdQqx";
+  std::string tail;
+  if (rng() % 8 != 0) tail += letters[rng() % 6];
+  if (rng() % 8 != 0) tail += "+- "[rng() % 3];
+  for (int n = rng() % 8 == 0 ? static_cast<int>(rng() % 4) : 2; n > 0; --n)
+    tail += static_cast<char>('0' + rng() % 10);
+  return tail;
+}
+
+// read_real_field tries its fast path first: what that takes it reads as the
+// general rules do, and it takes every field of the usual form with the
+// exponent records write, whenever the value is in range.
+TEST(read_real_field, the_fast_path_agrees_with_the_general_rules_and_takes_usual_fields) {
+  std::mt19937_64 rng(0x5e10u);
+  long long taken = 0;
+  for (int i = 0; i < 1000000; ++i) {
+    const int d = rng() % 8 == 0 ? static_cast<int>(rng() % 4) : 0;
+    std::string field = random_field8(rng);
+    field = field.substr(rng() % 5);  // a mantissa of 4 to 8 columns
+    const bool with_exponent = rng() % 4 != 0;
+    if (with_exponent) field += random_exponent(rng);
+    SCOPED_TRACE(show(field) + " d=" + std::to_string(d));
+    const char* first = field.data();
+    const char* last = first + field.size();
+    const auto general = frame::paths::read_real_general(first, last, d);
+    const auto got = frame::read_real_field(first, last, d);
+    ASSERT_EQ(got.status, general.status);
+    ASSERT_EQ(bits_of(got.value), bits_of(general.value));
+    ASSERT_EQ(got.column, general.column);
+    float fast = -7.0f;
+    if (frame::paths::read_plain_field(first, last, d, &fast)) {
+      ASSERT_EQ(general.status, field_status::ok);
+      ASSERT_EQ(bits_of(fast), bits_of(general.value));
+      ++taken;
+    } else {
+      ASSERT_EQ(fast, -7.0f);
+      const std::size_t w = field.size();
+      const std::string mantissa = with_exponent && w >= 4 ? field.substr(0, w - 4) : field;
+      const std::string tail = field.substr(mantissa.size());
+      const bool usual_exponent = tail.size() == 4 &&
+                                  std::string("EeDdQq").find(tail[0]) != std::string::npos &&
+                                  (tail[1] == '+' || tail[1] == '-') && std::isdigit(tail[2]) &&
+                                  std::isdigit(tail[3]);
+      const bool usual = (tail.empty() || usual_exponent) &&
+                         usual_field(std::string(8 - std::min<std::size_t>(8, mantissa.size()),
+                                                 ' ') + mantissa, d) &&
+                         mantissa.size() <= 8;
+      ASSERT_FALSE(usual && general.status == field_status::ok);
+    }
+  }
+  EXPECT_GT(taken, 300000);
+}
+
 // Each path reads what it takes exactly as the general rules do, takes every
 // field of the usual form before the first it hands back, and stores nothing
 // for the fields it does not take. Runs of 1 to 13 fields fill whole vectors
@@ -385,7 +448,7 @@ std::string random_field8(std::mt19937_64& rng) {
 TEST(read_plain_reals8, every_path_agrees_with_the_general_rules_and_takes_every_usual_field) {
   for (const path_case& path : available_paths()) {
     SCOPED_TRACE(path.name);
-    const frame::simd::reader read = frame::simd::reader_of(path.p);
+    const frame::paths::reader read = frame::paths::reader_of(path.p);
     std::mt19937_64 rng(0x8c01u);
     long long taken = 0;
     long long runs_taken_whole = 0;
@@ -401,7 +464,7 @@ TEST(read_plain_reals8, every_path_agrees_with_the_general_rules_and_takes_every
       ASSERT_LE(n, count);
       for (std::size_t k = 0; k < n; ++k) {
         const char* f = text.data() + 8 * k;
-        const auto general = frame::read_real_field(f, f + 8, d);
+        const auto general = frame::paths::read_real_general(f, f + 8, d);
         ASSERT_EQ(general.status, field_status::ok) << "field " << k;
         ASSERT_EQ(bits_of(values[k]), bits_of(general.value)) << "field " << k;
       }
@@ -421,7 +484,7 @@ TEST(read_plain_reals8, every_path_agrees_with_the_general_rules_and_takes_every
 TEST(read_plain_reals8, every_path_stops_at_the_first_field_of_another_form) {
   for (const path_case& path : available_paths()) {
     SCOPED_TRACE(path.name);
-    const frame::simd::reader read = frame::simd::reader_of(path.p);
+    const frame::paths::reader read = frame::paths::reader_of(path.p);
     const std::string fields = std::string("   -1.25") + " 000.500" + "     12." + "   1.5E2" +
                                "    7.25" + "       1";
     float values[6] = {0, 0, 0, 0, 0, 0};
@@ -769,12 +832,12 @@ float random_row_value(std::mt19937_64& rng) {
   }
 }
 
-// Each path writes a row as write_fixed_field writes each of its values, every
+// Each path writes a row as the general rules write each of its values, every
 // field followed by its comma, and not a byte beyond.
 TEST(write_f12_3_fields, every_path_writes_each_field_as_the_general_rules_do) {
   for (const path_case& path : available_paths()) {
     SCOPED_TRACE(path.name);
-    const frame::simd::writer write = frame::simd::writer_of(path.p);
+    const frame::paths::writer write = frame::paths::writer_of(path.p);
     std::mt19937_64 rng(0xf123u);
     for (int i = 0; i < 300000; ++i) {
       const std::size_t count = 1 + rng() % 13;
@@ -782,7 +845,7 @@ TEST(write_f12_3_fields, every_path_writes_each_field_as_the_general_rules_do) {
       std::string want;
       for (std::size_t k = 0; k < count; ++k) {
         values[k] = random_row_value(rng);
-        want += fixed_text(12, 3, values[k]) + ",";
+        want += general_fixed_text(12, 3, values[k]) + ",";
       }
       std::string got(13 * count + 16, '#');
       write(got.data(), values, count);
@@ -792,6 +855,28 @@ TEST(write_f12_3_fields, every_path_writes_each_field_as_the_general_rules_do) {
       ASSERT_EQ(got.substr(0, 13 * count), want);
       ASSERT_EQ(got.substr(13 * count), std::string(16, '#'));
     }
+  }
+}
+
+TEST(write_e10_3_fields, writes_each_field_as_write_exp_field_does) {
+  std::mt19937_64 rng(0xe1030u);
+  for (int i = 0; i < 300000; ++i) {
+    const std::size_t count = 1 + rng() % 17;
+    float values[17];
+    std::string want;
+    for (std::size_t k = 0; k < count; ++k) {
+      // Spectra span many decades: every binade as often as row values.
+      values[k] = rng() % 2 == 0 ? random_value(rng) : random_row_value(rng);
+      if (rng() % 64 == 0) values[k] = float_of(static_cast<std::uint32_t>(rng() % 0x00800000u));
+      want += exp_text(10, 3, values[k]) + ",";
+    }
+    std::string got(11 * count + 16, '#');
+    frame::write_e10_3_fields(got.data(), values, count);
+    std::string bits;
+    for (std::size_t k = 0; k < count; ++k) bits += " " + std::to_string(bits_of(values[k]));
+    SCOPED_TRACE("bits" + bits);
+    ASSERT_EQ(got.substr(0, 11 * count), want);
+    ASSERT_EQ(got.substr(11 * count), std::string(16, '#'));
   }
 }
 

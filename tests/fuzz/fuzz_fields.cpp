@@ -1,15 +1,15 @@
-// Fuzz target: integer and real input fields, every path of the data fields against the general rules, and the round trip of what they read.
+// Fuzz target: integer and real input fields, every fast path of the fields and rows against the general rules, and the round trip of what they read.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "frame/numeric.h"
-#include "frame/numeric_simd.h"
+#include "frame/numeric_paths.h"
 
 namespace {
 
-constexpr frame::simd::path k_paths[] = {frame::simd::path::word, frame::simd::path::sse2,
-                                         frame::simd::path::avx2};
+constexpr frame::paths::path k_paths[] = {frame::paths::path::word, frame::paths::path::sse2,
+                                         frame::paths::path::avx2};
 
 std::uint32_t bits_of(float v) {
   std::uint32_t b;
@@ -42,13 +42,13 @@ bool usual(const char* f, int d) {
 // is stored for the fields it does not take.
 void check_data_fields(const char* first, std::size_t fields, int d) {
   static float values[8193];
-  for (frame::simd::path p : k_paths) {
-    if (!frame::simd::available(p)) continue;
+  for (frame::paths::path p : k_paths) {
+    if (!frame::paths::available(p)) continue;
     for (std::size_t k = 0; k <= fields; ++k) values[k] = -7.0f;
-    const std::size_t taken = frame::simd::reader_of(p)(first, fields, d, values);
+    const std::size_t taken = frame::paths::reader_of(p)(first, fields, d, values);
     if (taken > fields) __builtin_trap();
     for (std::size_t k = 0; k < taken; ++k) {
-      auto g = frame::read_real_field(first + 8 * k, first + 8 * k + 8, d);
+      auto g = frame::paths::read_real_general(first + 8 * k, first + 8 * k + 8, d);
       if (g.status != frame::field_status::ok || bits_of(values[k]) != bits_of(g.value))
         __builtin_trap();
     }
@@ -58,8 +58,9 @@ void check_data_fields(const char* first, std::size_t fields, int d) {
   }
 }
 
-// The same bytes as floats, written as an F12.3 row on each path: each field
-// as write_fixed_field writes it, with its comma, and not a byte beyond.
+// The same bytes as floats, written as an F12.3 row on each path and as an
+// E10.3 row: each field as the general rules write it, with its comma, and
+// not a byte beyond.
 void check_rows(const std::uint8_t* data, std::size_t size) {
   static float values[64];
   static char want[13 * 64];
@@ -67,13 +68,22 @@ void check_rows(const std::uint8_t* data, std::size_t size) {
   const std::size_t count = size / 4 < 64 ? size / 4 : 64;
   std::memcpy(values, data, 4 * count);
   for (std::size_t k = 0; k < count; ++k) {
-    frame::write_fixed_field(want + 13 * k, 12, 3, values[k]);
+    frame::write_exp_field(want + 11 * k, 10, 3, values[k]);
+    want[11 * k + 10] = ',';
+  }
+  std::memset(got, '#', sizeof got);
+  frame::write_e10_3_fields(got, values, count);
+  if (std::memcmp(got, want, 11 * count) != 0) __builtin_trap();
+  for (std::size_t k = 11 * count; k < 11 * count + 16; ++k)
+    if (got[k] != '#') __builtin_trap();
+  for (std::size_t k = 0; k < count; ++k) {
+    frame::paths::write_fixed_general(want + 13 * k, 12, 3, values[k]);
     want[13 * k + 12] = ',';
   }
-  for (frame::simd::path p : k_paths) {
-    if (!frame::simd::available(p)) continue;
+  for (frame::paths::path p : k_paths) {
+    if (!frame::paths::available(p)) continue;
     std::memset(got, '#', sizeof got);
-    frame::simd::writer_of(p)(got, values, count);
+    frame::paths::writer_of(p)(got, values, count);
     if (std::memcmp(got, want, 13 * count) != 0) __builtin_trap();
     for (std::size_t k = 13 * count; k < 13 * count + 16; ++k)
       if (got[k] != '#') __builtin_trap();
@@ -95,7 +105,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   check_data_fields(first, fields < 8192 ? fields : 8192, d);
   check_rows(data + 1, size - 1);
 
+  // The fast path of a single field reads what it takes as the general rules do.
   auto r = frame::read_real_field(first, last, d);
+  auto general = frame::paths::read_real_general(first, last, d);
+  if (r.status != general.status || bits_of(r.value) != bits_of(general.value) ||
+      r.column != general.column)
+    __builtin_trap();
+  float fast;
+  if (frame::paths::read_plain_field(first, last, d, &fast) &&
+      (general.status != frame::field_status::ok || bits_of(fast) != bits_of(general.value)))
+    __builtin_trap();
   if (r.status == frame::field_status::invalid_character && r.column >= size - 1) __builtin_trap();
   if (r.status != frame::field_status::ok || !std::isfinite(r.value)) return 0;
 

@@ -1,10 +1,23 @@
-// The paths behind read_plain_reals8 and write_f12_3_fields: one field at a time, or several with SSE2 or AVX2.
+// The ways through the numeric conversions: the general rules alone, and the fast paths that must agree with them.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-namespace frame::simd {
+#include "frame/numeric.h"
+
+namespace frame::paths {
+
+// The general rules, one field at a time and without any fast path: the
+// definition every fast path is checked against. read_real_field and
+// write_fixed_field are these behind their fast paths; write_exp_field has none.
+field_result<float> read_real_general(const char* first, const char* last, int d);
+void write_fixed_general(char* out, int w, int d, float value);
+
+// The fast path of read_real_field: a field in the usual data form, with or
+// without an exponent, whose value is in range; false for any other, which
+// the general rules then read.
+bool read_plain_field(const char* first, const char* last, int d, float* out);
 
 // Each path gives exactly what read_plain_reals8 and write_f12_3_fields
 // promise, byte for byte; the wider ones hand what they do not take (a field
@@ -33,4 +46,4 @@ void write_f12_3_fields_sse2(char* out, const float* values, std::size_t count);
 std::size_t read_plain_reals8_avx2(const char* first, std::size_t count, int d, float* out);
 void write_f12_3_fields_avx2(char* out, const float* values, std::size_t count);
 
-}  // namespace frame::simd
+}  // namespace frame::paths
