@@ -485,6 +485,59 @@ field_result<std::int32_t> read_int_field(const char* first, const char* last) {
   return ok(static_cast<std::int32_t>(value));
 }
 
+namespace {
+// The value digits * 10^k as the general rules compute it, k = written
+// exponent - digits after the point; false when it is out of range (which
+// the general rules report) or needs a power beyond the table.
+bool scaled_value(std::uint64_t digits, int k, bool negative, float* out) {
+  if (digits == 0) {
+    *out = 0.0f;  // a minus sign does not give -0
+    return true;
+  }
+  double value = static_cast<double>(digits);
+  if (k >= 0) {
+    if (k > k_max_pow10) return false;
+    value *= k_pow10[k];
+  } else {
+    if (-k > k_max_pow10) return false;
+    value /= k_pow10[-k];
+  }
+  if (value > k_float_limit) return false;
+  const float f = static_cast<float>(value);
+  *out = negative ? -f : f;
+  return true;
+}
+
+// The exponent that ends a plain field at p: a letter, a sign or both, then
+// one to three digits, then blanks.
+[[gnu::noinline]] bool plain_exponent(const char* p, const char* last, std::uint64_t digits,
+                                      int fraction, bool negative, float* out) {
+  const bool letter = is_exponent_letter(*p);
+  if (letter) ++p;
+  const bool minus = p != last && *p == '-';
+  if (p != last && (minus || *p == '+')) {
+    // Before any significant digit or point a bare sign is not an exponent
+    // but a sign of the value ("0+78" is 78): the general rules read it.
+    if (!letter && digits == 0 && fraction < 0) return false;
+    ++p;
+  } else if (!letter) {
+    return false;
+  }
+  const char* const exponent_first = p;
+  int exponent = 0;
+  for (; p != last && p - exponent_first < 4; ++p) {
+    const unsigned digit = digit_value(*p);
+    if (digit >= 10) break;
+    exponent = exponent * 10 + static_cast<int>(digit);
+  }
+  if (p == exponent_first || p - exponent_first > 3) return false;
+  for (; p != last; ++p)
+    if (*p != ' ') return false;
+  return scaled_value(digits, (minus ? -exponent : exponent) - (fraction < 0 ? 0 : fraction),
+                      negative, out);
+}
+}  // namespace
+
 // The usual data field: blanks, an optional minus, at most ten digits with at
 // most one point, then optionally an exponent (a letter, a sign or both, and
 // one to three digits), then blanks. Every such field whose value is in range
@@ -511,45 +564,14 @@ bool read_plain_real(const char* first, const char* last, int d, float* out) {
     }
   }
   if (count == 0 || count > 10 || (fraction < 0 && d != 0)) return false;
-  int exponent = 0;
-  if (p != last && *p != ' ') {
-    const bool letter = is_exponent_letter(*p);
-    if (letter) ++p;
-    const bool minus = p != last && *p == '-';
-    if (p != last && (minus || *p == '+')) {
-      // Before any significant digit or point a bare sign is not an exponent
-      // but a sign of the value ("0+78" is 78): the general rules read it.
-      if (!letter && digits == 0 && fraction < 0) return false;
-      ++p;
-    } else if (!letter) {
-      return false;
-    }
-    const char* const exponent_first = p;
-    for (; p != last && p - exponent_first < 4; ++p) {
-      const unsigned digit = digit_value(*p);
-      if (digit >= 10) break;
-      exponent = exponent * 10 + static_cast<int>(digit);
-    }
-    if (p == exponent_first || p - exponent_first > 3) return false;
-    if (minus) exponent = -exponent;
-  }
+  if (p != last && *p != ' ') return plain_exponent(p, last, digits, fraction, negative, out);
   for (; p != last; ++p)
     if (*p != ' ') return false;
   if (digits == 0) {
     *out = 0.0f;  // a minus sign does not give -0
     return true;
   }
-  const int k = exponent - (fraction < 0 ? 0 : fraction);
-  double value = static_cast<double>(digits);
-  if (k >= 0) {
-    if (k > k_max_pow10) return false;
-    value *= k_pow10[k];
-  } else {
-    if (-k > k_max_pow10) return false;
-    value /= k_pow10[-k];
-  }
-  if (value > k_float_limit) return false;  // out of range: the general rules report it
-  const float f = static_cast<float>(value);
+  const float f = static_cast<float>(static_cast<double>(digits) / k_pow10[fraction < 0 ? 0 : fraction]);
   *out = negative ? -f : f;
   return true;
 }
@@ -644,18 +666,8 @@ bool read_exponent_field(const char* first, const char* last, int d, float* out)
   if (free != 0) x = x << (8 * free) | (low_bytes(free) & (k_ones * ' '));
   word_number n;
   if (!read_word8(x, d, &n)) return false;
-  if (n.digits == 0) {
-    *out = 0.0f;  // a minus sign does not give -0
-    return true;
-  }
   const int exponent = static_cast<int>(high * 10 + low);
-  const int k = (e[1] == '-' ? -exponent : exponent) - n.fraction;
-  double value = static_cast<double>(n.digits);
-  value = k >= 0 ? value * k_pow10[k] : value / k_pow10[-k];
-  if (value > k_float_limit) return false;  // out of range: the general rules report it
-  const float f = static_cast<float>(value);
-  *out = n.minus ? -f : f;
-  return true;
+  return scaled_value(n.digits, (e[1] == '-' ? -exponent : exponent) - n.fraction, n.minus, out);
 #else
   (void)first, (void)last, (void)d, (void)out;
   return false;
