@@ -4,6 +4,8 @@
 #if defined(__AVX2__)
 #include <immintrin.h>
 
+#include <cstring>
+
 #include "frame/numeric_simd_kernels.h"
 
 namespace frame::paths {
@@ -92,7 +94,22 @@ struct avx2_ops {
       _mm_maskstore_ps(out, _mm256_castsi256_si128(get(k->first32[lanes])), q);
   }
 
-  static vd load_floats(const float* p) { return _mm256_cvtps_pd(_mm_loadu_ps(p)); }
+  // One load for each value: a row's values are stored one by one just before
+  // the call, and a load wider than one such store cannot take its data from
+  // the store buffer; it waits for the stores to reach the cache, which took
+  // three times as long as the whole conversion of a Volume-1 row.
+  static vd load_floats(const float* p) {
+    __m128i v = _mm_cvtsi32_si128(bits(p));
+    v = _mm_insert_epi32(v, bits(p + 1), 1);
+    v = _mm_insert_epi32(v, bits(p + 2), 2);
+    v = _mm_insert_epi32(v, bits(p + 3), 3);
+    return _mm256_cvtps_pd(_mm_castsi128_ps(v));
+  }
+  static int bits(const float* p) {
+    int b;
+    std::memcpy(&b, p, sizeof b);
+    return b;
+  }
   static vd load_floats_partial(const float* p, std::size_t lanes, const kernel_constants* k) {
     return _mm256_cvtps_pd(_mm_maskload_ps(p, _mm256_castsi256_si128(get(k->first32[lanes]))));
   }

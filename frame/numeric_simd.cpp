@@ -99,8 +99,10 @@ struct sse2_ops {
       _mm_store_ss(out, q);
   }
 
+  // One load for each value (see the AVX2 path: a row's values are stored one
+  // by one just before, and a wider load would wait for them to reach the cache).
   static vd load_floats(const float* p) {
-    return _mm_cvtps_pd(_mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p))));
+    return _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(p), _mm_load_ss(p + 1)));
   }
   static vd load_floats_partial(const float* p, std::size_t, const kernel_constants*) {
     return _mm_cvtps_pd(_mm_load_ss(p));
