@@ -76,18 +76,18 @@ struct avx2_ops {
     return _mm256_add_epi64(_mm256_mul_epu32(quads, get(k->ten_thousand)),
                             _mm256_srli_epi64(quads, 32));
   }
-  // The numbers and the divisors' exponents are gathered into the two halves
-  // of one vector; the divisors are then looked up eight lanes at a time.
-  static void store_quotients(float* out, vi t, vi f, vi sign, const kernel_constants* k,
+  // numbers: per 64-bit lane the digits t, then f, whose top bit is the sign.
+  // They are gathered into the two halves of one vector: t of the four lanes,
+  // then f; the divisors are then looked up eight lanes at a time.
+  static void store_quotients(float* out, vi numbers, const kernel_constants* k,
                               std::size_t lanes) {
-    const vi gathered =
-        _mm256_permutevar8x32_epi32(_mm256_or_si256(t, _mm256_slli_epi64(f, 32)), get(k->gather));
-    const vi powers = _mm256_permutevar8x32_epi32(get(k->powers), gathered);
-    const vd numerator = _mm256_cvtepi32_pd(_mm256_castsi256_si128(gathered));
-    const vd divisor = _mm256_xor_pd(_mm256_cvtepi32_pd(_mm256_extracti128_si256(powers, 1)),
-                                     _mm256_castsi256_pd(sign));
-    const __m128 q =
-        _mm256_cvtpd_ps(_mm256_add_pd(_mm256_div_pd(numerator, divisor), _mm256_setzero_pd()));
+    const vi gathered = _mm256_permutevar8x32_epi32(numbers, get(k->gather));
+    const vi divisors = _mm256_xor_si256(_mm256_permutevar8x32_epi32(get(k->powers), gathered),
+                                         _mm256_and_si256(gathered, get(k->sign_bits)));
+    const __m128 q = _mm_add_ps(
+        _mm_div_ps(_mm_cvtepi32_ps(_mm256_castsi256_si128(gathered)),
+                   _mm_castsi128_ps(_mm256_extracti128_si256(divisors, 1))),
+        _mm_setzero_ps());
     if (lanes == fields)
       _mm_storeu_ps(out, q);
     else

@@ -85,22 +85,25 @@ struct sse2_ops {
     const vi quads = _mm_madd_epi16(pairs, get(k->hundred_one));
     return _mm_add_epi64(_mm_mul_epu32(quads, get(k->ten_thousand)), _mm_srli_epi64(quads, 32));
   }
-  static void store_quotients(float* out, vi t, vi f, vi sign, const kernel_constants*,
+  // numbers: per 64-bit lane the digits t, then f, whose top bit is the sign.
+  static void store_quotients(float* out, vi numbers, const kernel_constants* k,
                               std::size_t lanes) {
-    static constexpr double powers[8] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
-    const vd numerator = _mm_cvtepi32_pd(_mm_shuffle_epi32(t, _MM_SHUFFLE(3, 1, 2, 0)));
-    const vd divisor = _mm_xor_pd(
-        _mm_set_pd(powers[_mm_extract_epi16(f, 4)], powers[_mm_cvtsi128_si32(f)]),
-        _mm_castsi128_pd(sign));
-    const __m128 q = _mm_cvtpd_ps(_mm_add_pd(_mm_div_pd(numerator, divisor), _mm_setzero_pd()));
+    const auto* powers = reinterpret_cast<const float*>(k->powers.q);
+    // t of both lanes, then f with its sign of both.
+    const vi t = _mm_shuffle_epi32(numbers, _MM_SHUFFLE(3, 1, 2, 0));
+    const vi f = _mm_shuffle_epi32(numbers, _MM_SHUFFLE(2, 0, 3, 1));
+    const __m128 divisor = _mm_xor_ps(
+        _mm_unpacklo_ps(_mm_load_ss(powers + (_mm_cvtsi128_si32(f) & 7)),
+                        _mm_load_ss(powers + (_mm_extract_epi16(f, 2) & 7))),
+        _mm_castsi128_ps(_mm_and_si128(f, get(k->sign_bits))));
+    const __m128 q =
+        _mm_add_ps(_mm_div_ps(_mm_cvtepi32_ps(t), divisor), _mm_setzero_ps());
     if (lanes == fields)
       _mm_storel_pi(reinterpret_cast<__m64*>(out), q);
     else
       _mm_store_ss(out, q);
   }
 
-  // One load for each value (see the AVX2 path: a row's values are stored one
-  // by one just before, and a wider load would wait for them to reach the cache).
   static vd load_floats(const float* p) {
     return _mm_cvtps_pd(_mm_unpacklo_ps(_mm_load_ss(p), _mm_load_ss(p + 1)));
   }

@@ -49,8 +49,9 @@ struct kernel_constants {
   lanes32 ten_thousand = qwords(10000);
   lanes32 gather{{0x0000000200000000u, 0x0000000600000004u, 0x0000000300000001u,
                   0x0000000700000005u}};  // dwords 0 2 4 6 1 3 5 7
-  lanes32 powers{{0x0000000a00000001u, 0x000003e800000064u, 0x000186a000002710u,
-                  0x00989680000f4240u}};  // dwords 10^0 .. 10^7
+  lanes32 powers{{0x412000003f800000u, 0x447a000042c80000u, 0x47c35000461c4000u,
+                  0x4b18968049742400u}};  // floats 10^0 .. 10^7 by their bits
+  lanes32 sign_bits = dwords(0x80000000u);
   // Output. Doubles by their bits: 1000, -0, 1e9, 2^52, -0.5.
   lanes32 thousand = qwords(0x408f400000000000u);
   lanes32 sign_bit = qwords(0x8000000000000000u);
@@ -90,9 +91,13 @@ const kernel_constants* constants() {
 // an optional minus, then digits with at most one point to its end (the usual
 // data form), or blanks with at most a minus or point (which the general rules
 // read as zero, and so does this). Its digits then form a whole number t below
-// 10^8 and its value is t / 10^f, f the digits after the point: the one
-// correctly rounded division the general rules make, then the one rounding to
-// single precision.
+// 10^8 and its value is t / 10^f, f the digits after the point. The general
+// rules divide in double precision and round the quotient to single; here the
+// division is in single precision, which gives the same float: t and 10^f
+// are floats exactly (t < 2^24 when there is a point, and f = 0 otherwise),
+// and for the quotient of two floats double rounding through a format of at
+// least 2 * 24 + 2 bits is the same as rounding once (Figueroa, "When is
+// double rounding innocuous?", 1995).
 
 // Reads `lanes` fields of the vector x into out; false, with nothing stored,
 // when one of them is not taken.
@@ -129,8 +134,10 @@ template <class A>
   const vi f = A::sad(A::and_(after, A::get(k->ones)));
   // A minus becomes the sign bit of the divisor; 0 / -10^f is -0, which the
   // addition of +0 that follows turns into +0, as a minus does not give -0.
-  const vi sign = A::template sll64<56>(A::sad(A::and_(m, A::get(k->high_bits))));
-  A::store_quotients(out, t, f, sign, k, lanes);
+  // In each 64-bit lane: the digits below, f and the sign bit above.
+  const vi numbers = A::or_(A::or_(t, A::template sll64<32>(f)),
+                            A::template sll64<56>(A::sad(A::and_(m, A::get(k->high_bits)))));
+  A::store_quotients(out, numbers, k, lanes);
   return true;
 }
 
