@@ -20,9 +20,9 @@ void write_fixed_general(char* out, int w, int d, float value);
 bool read_plain_field(const char* first, const char* last, int d, float* out);
 
 // Each path gives exactly what read_plain_reals8 and write_f12_3_fields
-// promise, byte for byte; the wider ones hand what they do not take (a field
-// of another form, a value that is not plain, the last odd field) to the
-// narrower ones, and in the end to the word path.
+// promise, byte for byte; the vector paths hand what they do not take (a
+// vector with a field of another form, or with a value that is not plain) to
+// the word path.
 enum class path : std::uint8_t { word, sse2, avx2 };
 
 // Whether this build has the path and this processor can run it.
