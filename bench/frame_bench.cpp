@@ -1,16 +1,19 @@
 // Times the numeric field conversions side by side with the C library on realistic fields.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "frame/numeric.h"
+#include "frame/numeric_paths.h"
 
 namespace {
 
@@ -19,6 +22,7 @@ constexpr int k_fields = 1024;  // fields converted per benchmark iteration
 // Fields as records hold them: right-justified, a few decimals, mostly small.
 struct data_set {
   std::vector<std::string> f8_text;    // 8 columns each
+  std::vector<std::string> e10_text;   // 10 columns each, as spectra are written
   std::vector<std::string> i8_text;    // 8 columns each
   std::vector<float> reals;            // for F12.3 and E10.3
   std::vector<std::int32_t> integers;  // for I5
@@ -45,6 +49,8 @@ data_set make_data() {
     s.i8_text.emplace_back(buf, 8);
 
     s.reals.push_back(static_cast<float>(v * (rng() % 4 == 0 ? 100.0 : 1.0)));
+    std::snprintf(buf, sizeof buf, "%10.3E", v * std::pow(10.0, static_cast<int>(rng() % 9) - 4));
+    s.e10_text.emplace_back(buf, 10);
     s.integers.push_back(static_cast<std::int32_t>(rng() % 20000) - 10000);
   }
   return s;
@@ -119,6 +125,66 @@ void read_f8_0_rows(benchmark::State& state) {
       ++mismatches;
   }
   state.counters["mismatch_vs_strtof"] = mismatches;
+}
+
+// The same fields a data line at a time (ten per call, as the programs read
+// them) on each path: the word path is the one-field-at-a-time reading that
+// came before the vector paths.
+constexpr std::size_t k_per_line = 10;
+
+void read_f8_0_lines(benchmark::State& state, frame::paths::path path) {
+  static const std::string joined = [] {
+    std::string all;
+    for (const std::string& f : data().f8_text) all += f;
+    return all;
+  }();
+  const frame::paths::reader read = frame::paths::reader_of(path);
+  std::vector<float> values(k_fields);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i + k_per_line <= k_fields; i += k_per_line) {
+      const std::size_t n = read(joined.data() + 8 * i, k_per_line, 0, values.data() + i);
+      benchmark::DoNotOptimize(n);
+    }
+    benchmark::DoNotOptimize(values.data());
+  }
+  int mismatches = 0;
+  for (std::size_t i = 0; i < k_fields / k_per_line * k_per_line; ++i) {
+    if (bits_of(values[i]) != bits_of(std::strtof(data().f8_text[i].c_str(), nullptr)))
+      ++mismatches;
+  }
+  state.counters["mismatch_vs_strtof"] = mismatches;
+}
+
+// ---------------------------------------------------------------- E10.0 input
+
+// Spectra fields: the exponent fields read on words, against the general rules.
+void read_e10_0(benchmark::State& state, bool general) {
+  const auto& fields = data().e10_text;
+  for (auto _ : state) {
+    for (const std::string& f : fields) {
+      const auto r = general ? frame::paths::read_real_general(f.data(), f.data() + 10, 0)
+                             : frame::read_real_field(f.data(), f.data() + 10, 0);
+      benchmark::DoNotOptimize(r);
+    }
+  }
+  int mismatches = 0;
+  for (const std::string& f : fields) {
+    const auto r = frame::read_real_field(f.data(), f.data() + 10, 0);
+    if (bits_of(r.value) != bits_of(std::strtof(f.c_str(), nullptr))) ++mismatches;
+  }
+  state.counters["mismatch_vs_strtof"] = mismatches;
+}
+
+void read_e10_0_strtof(benchmark::State& state) {
+  const auto& fields = data().e10_text;
+  for (auto _ : state) {
+    for (const std::string& f : fields) {
+      char* end;
+      const float v = std::strtof(f.c_str(), &end);
+      benchmark::DoNotOptimize(v);
+      benchmark::DoNotOptimize(end);
+    }
+  }
 }
 
 // ---------------------------------------------------------------- I8 input
@@ -197,7 +263,45 @@ void write_f12_3_rows(benchmark::State& state) {
   state.counters["mismatch_vs_snprintf"] = mismatches;
 }
 
+// The data rows of a Volume-2 file, ten fields a call, on each path.
+void write_f12_3_lines(benchmark::State& state, frame::paths::path path) {
+  const frame::paths::writer write = frame::paths::writer_of(path);
+  std::vector<char> out(13 * k_fields);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i + k_per_line <= k_fields; i += k_per_line)
+      write(out.data() + 13 * i, data().reals.data() + i, k_per_line);
+    benchmark::DoNotOptimize(out.data());
+  }
+  int mismatches = 0;
+  char want[32];
+  for (std::size_t i = 0; i < k_fields / k_per_line * k_per_line; ++i) {
+    std::snprintf(want, sizeof want, "%12.3f,", static_cast<double>(data().reals[i]));
+    if (std::memcmp(out.data() + 13 * i, want, 13) != 0) ++mismatches;
+  }
+  state.counters["mismatch_vs_snprintf"] = mismatches;
+}
+
 // ---------------------------------------------------------------- E10.3 output
+
+// The rows of a Volume-3 file: seventeen fields a call on the quick path.
+void write_e10_3_rows(benchmark::State& state) {
+  constexpr std::size_t per_row = 17;
+  std::vector<char> out(11 * k_fields);
+  for (auto _ : state) {
+    for (std::size_t i = 0; i + per_row <= k_fields; i += per_row)
+      frame::write_e10_3_fields(out.data() + 11 * i, data().reals.data() + i, per_row);
+    benchmark::DoNotOptimize(out.data());
+  }
+  int mismatches = 0;
+  char want[16];
+  for (std::size_t i = 0; i < k_fields / per_row * per_row; ++i) {
+    if (data().reals[i] == 0.0f) continue;  // the C library writes zero with exponent +00 differently
+    reference_e10_3(want, data().reals[i]);
+    if (std::memcmp(out.data() + 11 * i, want, 10) != 0) ++mismatches;
+  }
+  state.counters["mismatch_vs_snprintf"] = mismatches;
+}
+
 
 void write_e10_3_ours(benchmark::State& state) {
   char out[16];
@@ -274,14 +378,20 @@ class ratio_reporter : public benchmark::ConsoleReporter {
     }
   }
 
-  void print_ratios(const char* const pairs[][3], int count) const {
-    std::printf("\n%-8s %14s %18s %8s\n", "field", "ours ns/field", "reference ns/field", "ratio");
-    for (int i = 0; i < count; ++i) {
-      const auto ours = ns_per_field_.find(pairs[i][1]);
-      const auto ref = ns_per_field_.find(pairs[i][2]);
+  struct pair {
+    std::string label;
+    std::string ours;
+    std::string reference;
+  };
+  void print_ratios(const std::vector<pair>& pairs) const {
+    std::printf("\n%-16s %14s %18s %8s  %s\n", "field", "ours ns/field", "reference ns/field",
+                "ratio", "reference");
+    for (const pair& p : pairs) {
+      const auto ours = ns_per_field_.find(p.ours);
+      const auto ref = ns_per_field_.find(p.reference);
       if (ours == ns_per_field_.end() || ref == ns_per_field_.end()) continue;
-      std::printf("%-8s %14.2f %18.2f %7.1fx\n", pairs[i][0], ours->second, ref->second,
-                  ref->second / ours->second);
+      std::printf("%-16s %14.2f %18.2f %7.1fx  %s\n", p.label.c_str(), ours->second, ref->second,
+                  ref->second / ours->second, p.reference.c_str());
     }
   }
 
@@ -292,33 +402,54 @@ class ratio_reporter : public benchmark::ConsoleReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* const pairs[][3] = {
-      {"F8.0 in", "read_f8_0/ours", "read_f8_0/strtof"},
-      {"F8.0 row", "read_f8_0/rows", "read_f8_0/strtof"},
-      {"I8 in", "read_i8/ours", "read_i8/strtol"},
-      {"F12.3", "write_f12_3/ours", "write_f12_3/snprintf"},
-      {"F12.3 row", "write_f12_3/rows", "write_f12_3/snprintf"},
-      {"E10.3", "write_e10_3/ours", "write_e10_3/snprintf"},
-      {"I5", "write_i5/ours", "write_i5/snprintf"},
+  using frame::paths::path;
+  using fn = std::function<void(benchmark::State&)>;
+  std::vector<ratio_reporter::pair> pairs;
+  std::map<std::string, fn> functions;
+  // Each pair is timed once per name; a reference shared by several pairs too.
+  auto add = [&](const std::string& label, const std::string& ours, fn ours_fn,
+                 const std::string& reference, fn reference_fn) {
+    pairs.push_back({label, ours, reference});
+    functions.emplace(ours, std::move(ours_fn));
+    functions.emplace(reference, std::move(reference_fn));
   };
-  void (*const functions[][2])(benchmark::State&) = {
-      {read_f8_0_ours, read_f8_0_strtof},       {read_f8_0_rows, nullptr},
-      {read_i8_ours, read_i8_strtol},           {write_f12_3_ours, write_f12_3_snprintf},
-      {write_f12_3_rows, nullptr},              {write_e10_3_ours, write_e10_3_snprintf},
-      {write_i5_ours, write_i5_snprintf},
-  };
-  constexpr int count = sizeof pairs / sizeof pairs[0];
-  for (int i = 0; i < count; ++i) {
-    benchmark::RegisterBenchmark(pairs[i][1], functions[i][0])->Unit(benchmark::kNanosecond);
-    // A reference shared with the pair before it is timed once.
-    if (functions[i][1] != nullptr)
-      benchmark::RegisterBenchmark(pairs[i][2], functions[i][1])->Unit(benchmark::kNanosecond);
+  add("F8.0 in", "read_f8_0/ours", read_f8_0_ours, "read_f8_0/strtof", read_f8_0_strtof);
+  add("F8.0 row", "read_f8_0/rows", read_f8_0_rows, "read_f8_0/strtof", read_f8_0_strtof);
+  add("E10.0 in", "read_e10_0/ours", [](benchmark::State& s) { read_e10_0(s, false); },
+      "read_e10_0/strtof", read_e10_0_strtof);
+  add("E10.0 in", "read_e10_0/ours", [](benchmark::State& s) { read_e10_0(s, false); },
+      "read_e10_0/general", [](benchmark::State& s) { read_e10_0(s, true); });
+  add("I8 in", "read_i8/ours", read_i8_ours, "read_i8/strtol", read_i8_strtol);
+  add("F12.3", "write_f12_3/ours", write_f12_3_ours, "write_f12_3/snprintf",
+      write_f12_3_snprintf);
+  add("F12.3 row", "write_f12_3/rows", write_f12_3_rows, "write_f12_3/snprintf",
+      write_f12_3_snprintf);
+  add("E10.3", "write_e10_3/ours", write_e10_3_ours, "write_e10_3/snprintf",
+      write_e10_3_snprintf);
+  add("E10.3 row", "write_e10_3/rows", write_e10_3_rows, "write_e10_3/ours", write_e10_3_ours);
+  add("I5", "write_i5/ours", write_i5_ours, "write_i5/snprintf", write_i5_snprintf);
+  // The vector paths against the word path, a data line a call.
+  const struct {
+    path p;
+    const char* name;
+  } wide[] = {{path::sse2, "sse2"}, {path::avx2, "avx2"}};
+  for (const auto& w : wide) {
+    if (!frame::paths::available(w.p)) continue;
+    const path p = w.p;
+    add(std::string("F8.0 line ") + w.name, std::string("read_f8_0/line_") + w.name,
+        [p](benchmark::State& s) { read_f8_0_lines(s, p); }, "read_f8_0/line_word",
+        [](benchmark::State& s) { read_f8_0_lines(s, path::word); });
+    add(std::string("F12.3 line ") + w.name, std::string("write_f12_3/line_") + w.name,
+        [p](benchmark::State& s) { write_f12_3_lines(s, p); }, "write_f12_3/line_word",
+        [](benchmark::State& s) { write_f12_3_lines(s, path::word); });
   }
+  for (const auto& [name, f] : functions)
+    benchmark::RegisterBenchmark(name.c_str(), f)->Unit(benchmark::kNanosecond);
   benchmark::Initialize(&argc, argv);
   ratio_reporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
   std::printf("(%d fields per iteration; ratio = reference time / ours)\n", k_fields);
-  reporter.print_ratios(pairs, count);
+  reporter.print_ratios(pairs);
   return 0;
 }

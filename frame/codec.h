@@ -141,11 +141,15 @@ void write_rows(int unit, int statement, const real_field& field, long long rows
   const std::size_t w = static_cast<std::size_t>(field.w);
   const std::size_t width = Columns * (w + 1) - 1 + 2;
   const bool f12_3 = field.kind == descriptor_kind::f && field.w == 12 && field.d == 3;
+  const bool e10_3 = field.kind == descriptor_kind::e && field.w == 10 && field.d == 3;
   for (long long r = 0; r < rows; ++r) {
     fill(r, values);
     char* p = file.room(statement, width);
     if (f12_3) {
       write_f12_3_fields(p, values, Columns);
+      p += Columns * (w + 1);
+    } else if (e10_3) {
+      write_e10_3_fields(p, values, Columns);
       p += Columns * (w + 1);
     } else {
       for (std::size_t c = 0; c < Columns; ++c) {

@@ -2,6 +2,8 @@
 #include "frame/numeric.h"
 
 #include <cstring>
+
+#include "frame/numeric_paths.h"
 #include <limits>
 
 namespace frame {
@@ -378,14 +380,6 @@ void emit_fixed(char* out, int w, int d, std::uint64_t digits, int zeros, bool n
   fill(out, p - out, ' ');
 }
 
-#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-#define FRAME_WORD_TEXT 1
-// Words of text: character i is byte i of the word.
-constexpr std::uint64_t k_ones = 0x0101010101010101u;
-
-// The first n bytes of a word, 0 <= n < 8.
-constexpr std::uint64_t low_bytes(int n) { return (std::uint64_t{1} << (8 * n)) - 1; }
-
 // "ddd" (and a zero byte) for every number of three digits.
 struct digit_triples {
   char text[1000][4];
@@ -398,6 +392,14 @@ struct digit_triples {
   }
 };
 constexpr digit_triples k_triples{};
+
+#if defined(__GNUC__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#define FRAME_WORD_TEXT 1
+// Words of text: character i is byte i of the word.
+constexpr std::uint64_t k_ones = 0x0101010101010101u;
+
+// The first n bytes of a word, 0 <= n < 8.
+constexpr std::uint64_t low_bytes(int n) { return (std::uint64_t{1} << (8 * n)) - 1; }
 
 std::uint64_t triple(std::uint32_t v) {
   std::uint32_t t;
@@ -483,14 +485,64 @@ field_result<std::int32_t> read_int_field(const char* first, const char* last) {
   return ok(static_cast<std::int32_t>(value));
 }
 
-// Choices where the rules leave room: a sign in the exponent is taken only
-// before its first digit ("E0+3" is invalid); a written exponent above 4968
-// is out_of_range even when there is no significant digit ("0E4969"); zeros
-// may precede INF/NAN like blanks and signs; NAN reads as a positive quiet NaN
-// whatever its sign; a negative value that underflows keeps its sign (-0.0f).
+namespace {
+// The value digits * 10^k as the general rules compute it, k = written
+// exponent - digits after the point; false when it is out of range (which
+// the general rules report) or needs a power beyond the table.
+bool scaled_value(std::uint64_t digits, int k, bool negative, float* out) {
+  if (digits == 0) {
+    *out = 0.0f;  // a minus sign does not give -0
+    return true;
+  }
+  double value = static_cast<double>(digits);
+  if (k >= 0) {
+    if (k > k_max_pow10) return false;
+    value *= k_pow10[k];
+  } else {
+    if (-k > k_max_pow10) return false;
+    value /= k_pow10[-k];
+  }
+  if (value > k_float_limit) return false;
+  const float f = static_cast<float>(value);
+  *out = negative ? -f : f;
+  return true;
+}
+
+// The exponent that ends a plain field at p: a letter, a sign or both, then
+// one to three digits, then blanks.
+[[gnu::noinline]] bool plain_exponent(const char* p, const char* last, std::uint64_t digits,
+                                      int fraction, bool negative, float* out) {
+  const bool letter = is_exponent_letter(*p);
+  if (letter) ++p;
+  const bool minus = p != last && *p == '-';
+  if (p != last && (minus || *p == '+')) {
+    // Before any significant digit or point a bare sign is not an exponent
+    // but a sign of the value ("0+78" is 78): the general rules read it.
+    if (!letter && digits == 0 && fraction < 0) return false;
+    ++p;
+  } else if (!letter) {
+    return false;
+  }
+  const char* const exponent_first = p;
+  int exponent = 0;
+  for (; p != last && p - exponent_first < 4; ++p) {
+    const unsigned digit = digit_value(*p);
+    if (digit >= 10) break;
+    exponent = exponent * 10 + static_cast<int>(digit);
+  }
+  if (p == exponent_first || p - exponent_first > 3) return false;
+  for (; p != last; ++p)
+    if (*p != ' ') return false;
+  return scaled_value(digits, (minus ? -exponent : exponent) - (fraction < 0 ? 0 : fraction),
+                      negative, out);
+}
+}  // namespace
+
 // The usual data field: blanks, an optional minus, at most ten digits with at
-// most one point, blanks. Every such field is read as the general rules read
-// it (all digits kept, one exact power of ten); anything else returns false.
+// most one point, then optionally an exponent (a letter, a sign or both, and
+// one to three digits), then blanks. Every such field whose value is in range
+// is read as the general rules read it: all digits kept, and the one double
+// operation with the same power of ten. Anything else returns false.
 bool read_plain_real(const char* first, const char* last, int d, float* out) {
   const char* p = first;
   while (p != last && *p == ' ') ++p;
@@ -512,6 +564,7 @@ bool read_plain_real(const char* first, const char* last, int d, float* out) {
     }
   }
   if (count == 0 || count > 10 || (fraction < 0 && d != 0)) return false;
+  if (p != last && *p != ' ') return plain_exponent(p, last, digits, fraction, negative, out);
   for (; p != last; ++p)
     if (*p != ' ') return false;
   if (digits == 0) {
@@ -523,46 +576,66 @@ bool read_plain_real(const char* first, const char* last, int d, float* out) {
   return true;
 }
 
-std::size_t read_plain_reals8(const char* p, std::size_t count, int d, float* out) {
 #ifdef FRAME_WORD_TEXT
+namespace {
+// Eight characters in the usual data form, read as a word: the digits as a
+// whole number, the count after the point, and the minus. False for any other
+// form, and for one without a point when the descriptor would place one.
+struct word_number {
+  std::uint64_t digits;
+  int fraction;
+  bool minus;
+};
+bool read_word8(std::uint64_t x, int d, word_number* n) {
   constexpr std::uint64_t highs = 0x8080808080808080u;
+  // Positions are bit offsets of bytes: character k is at 8k.
+  const std::uint64_t not_blank = x ^ (k_ones * ' ');
+  if (not_blank == 0) return false;
+  const unsigned lead = static_cast<unsigned>(__builtin_ctzll(not_blank)) & ~7u;
+  // The sign is taken without a branch: signs in data are as random as digits.
+  const std::uint32_t minus = ((x >> lead) & 0xffu) == '-' ? 1u : 0u;
+  unsigned first_digit = lead + 8 * minus;
+  // The first point (the lowest flagged byte is exact; borrows only flag
+  // bytes above it). Blanks and the sign lie before any point.
+  const std::uint64_t q = x ^ (k_ones * '.');
+  const std::uint64_t points = (q - k_ones) & ~q & highs;
+  int fraction = 0;
+  if (points != 0) {
+    // Take the point out: the characters before it move one place on.
+    const unsigned at = static_cast<unsigned>(__builtin_ctzll(points)) & ~7u;
+    const std::uint64_t before = (std::uint64_t{1} << at) - 1;
+    x = (x & before) << 8 | (x & ~before << 8);
+    fraction = 7 - static_cast<int>(at / 8);
+    first_digit += 8;
+  } else if (d != 0) {
+    return false;
+  }
+  if (first_digit >= 64) return false;  // no digit at all
+  // The digits, with zeros in place of the blanks and sign before them.
+  std::uint64_t t = (x ^ (k_ones * '0')) & (~std::uint64_t{0} << first_digit);
+  if (((t | ((t & (k_ones * 0x7f)) + k_ones * 0x76)) & highs) != 0) return false;
+  t = t * 10 + (t >> 8);
+  t = (((t & 0x000000ff000000ffu) * (100 + (1000000ull << 32))) +
+       (((t >> 16) & 0x000000ff000000ffu) * (1 + (10000ull << 32)))) >>
+      32;
+  *n = {t, fraction, minus != 0};
+  return true;
+}
+}  // namespace
+#endif
+
+std::size_t paths::read_plain_reals8_word(const char* p, std::size_t count, int d, float* out) {
+#ifdef FRAME_WORD_TEXT
   for (std::size_t i = 0; i < count; ++i, p += 8) {
     std::uint64_t x;
     std::memcpy(&x, p, 8);
-    // Positions are bit offsets of bytes: character k is at 8k.
-    const std::uint64_t not_blank = x ^ (k_ones * ' ');
-    if (not_blank == 0) return i;
-    const unsigned lead = static_cast<unsigned>(__builtin_ctzll(not_blank)) & ~7u;
-    // The sign is taken without a branch: signs in data are as random as digits.
-    const std::uint32_t minus = ((x >> lead) & 0xffu) == '-' ? 1u : 0u;
-    unsigned first_digit = lead + 8 * minus;
-    // The first point (the lowest flagged byte is exact; borrows only flag
-    // bytes above it). Blanks and the sign lie before any point.
-    const std::uint64_t q = x ^ (k_ones * '.');
-    const std::uint64_t points = (q - k_ones) & ~q & highs;
-    int fraction = 0;
-    if (points != 0) {
-      // Take the point out: the characters before it move one place on.
-      const unsigned at = static_cast<unsigned>(__builtin_ctzll(points)) & ~7u;
-      const std::uint64_t before = (std::uint64_t{1} << at) - 1;
-      x = (x & before) << 8 | (x & ~before << 8);
-      fraction = 7 - static_cast<int>(at / 8);
-      first_digit += 8;
-    } else if (d != 0) {
-      return i;  // the descriptor would place a point: the general rules apply
-    }
-    if (first_digit >= 64) return i;  // no digit at all
-    // The digits, with zeros in place of the blanks and sign before them.
-    std::uint64_t t = (x ^ (k_ones * '0')) & (~std::uint64_t{0} << first_digit);
-    if (((t | ((t & (k_ones * 0x7f)) + k_ones * 0x76)) & highs) != 0) return i;  // not all digits
-    t = t * 10 + (t >> 8);
-    t = (((t & 0x000000ff000000ffu) * (100 + (1000000ull << 32))) +
-         (((t >> 16) & 0x000000ff000000ffu) * (1 + (10000ull << 32)))) >> 32;
+    word_number n;
+    if (!read_word8(x, d, &n)) return i;
     // Zero takes no sign: a minus does not give -0.
-    const float f = static_cast<float>(static_cast<double>(t) / k_pow10[fraction]);
+    const float f = static_cast<float>(static_cast<double>(n.digits) / k_pow10[n.fraction]);
     std::uint32_t bits;
     std::memcpy(&bits, &f, sizeof bits);
-    bits |= (minus & (t != 0 ? 1u : 0u)) << 31;
+    bits |= static_cast<std::uint32_t>(n.minus && n.digits != 0) << 31;
     std::memcpy(out + i, &bits, sizeof bits);
   }
   return count;
@@ -573,9 +646,51 @@ std::size_t read_plain_reals8(const char* p, std::size_t count, int d, float* ou
 #endif
 }
 
+namespace {
+// A field of 8 to 12 columns that ends in an exponent of a letter, a sign and
+// two digits, its mantissa in the usual data form: how records write E-format
+// values. Read on words, and as the general rules read it (as read_plain_real).
+bool read_exponent_field(const char* first, const char* last, int d, float* out) {
+#ifdef FRAME_WORD_TEXT
+  const std::ptrdiff_t w = last - first;
+  if (w < 8 || w > 12) return false;
+  const char* e = last - 4;
+  const unsigned high = digit_value(e[2]);
+  const unsigned low = digit_value(e[3]);
+  if (!is_exponent_letter(e[0]) || (e[1] != '+' && e[1] != '-') || high > 9 || low > 9)
+    return false;
+  // The mantissa, after blanks in the places it leaves free.
+  std::uint64_t x;
+  std::memcpy(&x, first, 8);
+  const int free = static_cast<int>(12 - w);  // 0 .. 4 places
+  if (free != 0) x = x << (8 * free) | (low_bytes(free) & (k_ones * ' '));
+  word_number n;
+  if (!read_word8(x, d, &n)) return false;
+  const int exponent = static_cast<int>(high * 10 + low);
+  return scaled_value(n.digits, (e[1] == '-' ? -exponent : exponent) - n.fraction, n.minus, out);
+#else
+  (void)first, (void)last, (void)d, (void)out;
+  return false;
+#endif
+}
+}  // namespace
+
+bool paths::read_plain_field(const char* first, const char* last, int d, float* out) {
+  return read_exponent_field(first, last, d, out) || read_plain_real(first, last, d, out);
+}
+
 field_result<float> read_real_field(const char* first, const char* last, int d) {
   float plain;
-  if (read_plain_real(first, last, d, &plain)) return ok(plain);
+  if (paths::read_plain_field(first, last, d, &plain)) return ok(plain);
+  return paths::read_real_general(first, last, d);
+}
+
+// Choices where the rules leave room: a sign in the exponent is taken only
+// before its first digit ("E0+3" is invalid); a written exponent above 4968
+// is out_of_range even when there is no significant digit ("0E4969"); zeros
+// may precede INF/NAN like blanks and signs; NAN reads as a positive quiet NaN
+// whatever its sign; a negative value that underflows keeps its sign (-0.0f).
+field_result<float> paths::read_real_general(const char* first, const char* last, int d) {
   const char* p = first;
   bool negative = false;
   std::uint64_t kept = 0;  // the first ten significant digits
@@ -747,7 +862,7 @@ bool write_plain_f12_3(char* out, float value) {
 }
 }  // namespace
 
-void write_f12_3_fields(char* out, const float* values, std::size_t count) {
+void paths::write_f12_3_fields_word(char* out, const float* values, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i, out += 13) {
     if (!write_plain_f12_3(out, values[i])) write_fixed_field(out, 12, 3, values[i]);
     out[12] = ',';
@@ -757,6 +872,10 @@ void write_f12_3_fields(char* out, const float* values, std::size_t count) {
 // A negative d is taken as 0, for both writers.
 void write_fixed_field(char* out, int w, int d, float value) {
   if (w == 12 && d == 3 && write_plain_f12_3(out, value)) return;
+  paths::write_fixed_general(out, w, d, value);
+}
+
+void paths::write_fixed_general(char* out, int w, int d, float value) {
   if (w <= 0) return;
   if (d < 0) d = 0;
   const std::uint32_t bits = bits_of(value);
@@ -784,6 +903,57 @@ void write_fixed_field(char* out, int w, int d, float value) {
   // Rounded value = digits * 10^(e - n); a carry keeps that form.
   const std::uint64_t digits = round_to_digits(x, bits, e, n);
   emit_fixed(out, w, d, digits, e - n + d, negative);
+}
+
+namespace {
+// E10.3 of a value that is zero, or normal with its rounding to three digits
+// on one of the quick exact ways of round_to_digits; false for any other. The
+// field then always has the same shape: a blank or minus, "0.", three digits,
+// "E", the sign and two digits of the exponent.
+bool write_plain_e10_3(char* out, float value) {
+  const std::uint32_t bits = bits_of(value);
+  const std::uint32_t magnitude_bits = bits & 0x7fffffffu;
+  if (magnitude_bits == 0) {
+    std::memcpy(out, " 0.000E+00", 10);
+    return true;
+  }
+  if (magnitude_bits < 0x00800000u || magnitude_bits >= 0x7f800000u) return false;
+  float magnitude;
+  std::memcpy(&magnitude, &magnitude_bits, sizeof magnitude);
+  const double x = static_cast<double>(magnitude);
+  int e = decimal_exponent(x, static_cast<int>(magnitude_bits >> 23) - 127);
+  const int j = e - 3;
+  std::uint64_t digits;
+  if (j <= 0 && j >= -12) {
+    digits = round_half_even(x * k_pow10[-j]);
+  } else if (j > 0 && j <= 22 && x < 8388608.0) {
+    digits = round_half_even(x / k_pow10[j]);
+  } else {
+    return false;
+  }
+  if (digits >= 1000) {  // a carry into a new leading digit
+    digits /= 10;
+    ++e;
+  }
+  const int magnitude_e = e < 0 ? -e : e;
+  char text[12];
+  text[0] = (bits >> 31) != 0 ? '-' : ' ';
+  text[1] = '0';
+  text[2] = '.';
+  std::memcpy(text + 3, k_triples.text[digits], 3);
+  text[6] = 'E';
+  text[7] = e < 0 ? '-' : '+';
+  std::memcpy(text + 8, k_pairs.text + 2 * magnitude_e, 2);
+  std::memcpy(out, text, 10);
+  return true;
+}
+}  // namespace
+
+void write_e10_3_fields(char* out, const float* values, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i, out += 11) {
+    if (!write_plain_e10_3(out, values[i])) write_exp_field(out, 10, 3, values[i]);
+    out[10] = ',';
+  }
 }
 
 // With d = 0 no digit is written and only the exponent shows the rounding:

@@ -37,5 +37,7 @@ void write_fixed_field(char* out, int w, int d, float value);
 void write_exp_field(char* out, int w, int d, float value);
 // `count` F12.3 fields, each followed by a comma: 13 * count characters.
 void write_f12_3_fields(char* out, const float* values, std::size_t count);
+// `count` E10.3 fields, each followed by a comma: 11 * count characters.
+void write_e10_3_fields(char* out, const float* values, std::size_t count);
 
 }  // namespace frame

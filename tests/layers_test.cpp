@@ -2,6 +2,7 @@
 // however far round.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -11,23 +12,21 @@
 
 namespace {
 
-// A module is a header and its sources: failure.h and failure.cpp are "failure", and both
-// platform files are "platform".
-std::string module_of(std::string file) {
-  file = file.substr(0, file.find('.'));
-  return file.rfind("platform", 0) == 0 ? "platform" : file;
-}
+// A module is a header, its sources and their siblings: failure.h and failure.cpp are
+// "failure", platform_posix.cpp is "platform", numeric_simd.cpp is "numeric".
+std::string module_of(const std::string& file) { return file.substr(0, file.find_first_of("._")); }
 
 TEST(layers, frame_modules_include_each_other_one_way_only) {
-  const std::string dir = std::string(TRESK_SOURCE_DIR) + "/frame/";
-  const char* files[] = {"codec.h",    "codec.cpp",          "console.h",          "console.cpp",
-                         "driver.h",   "driver.cpp",         "failure.h",          "failure.cpp",
-                         "layout.h",   "layout.cpp",         "numeric.h",          "numeric.cpp",
-                         "platform.h", "platform_posix.cpp", "platform_win32.cpp", "series.h",
-                         "units.h",    "units.cpp"};
+  const std::filesystem::path dir = std::filesystem::path(TRESK_SOURCE_DIR) / "frame";
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext == ".h" || ext == ".cpp") files.push_back(entry.path().filename().string());
+  }
+  ASSERT_GE(files.size(), 10u);
   std::map<std::string, std::set<std::string>> uses;
-  for (const char* f : files) {
-    std::ifstream in(dir + f);
+  for (const std::string& f : files) {
+    std::ifstream in(dir / f);
     ASSERT_TRUE(in) << f;
     for (std::string line; std::getline(in, line);) {
       const std::string mark = "#include \"frame/";

@@ -1,5 +1,6 @@
 // Checks the Iw, Fw.d and Ew.d field conversions against worked cases and the C library.
 #include "frame/numeric.h"
+#include "frame/numeric_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -41,6 +43,13 @@ std::string show(const std::string& s) { return "[" + s + "]"; }
 std::string fixed_text(int w, int d, float v) {
   std::string out(static_cast<std::size_t>(w), '#');
   frame::write_fixed_field(out.data(), w, d, v);
+  return out;
+}
+
+// The general rules alone, without the fast path of F12.3.
+std::string general_fixed_text(int w, int d, float v) {
+  std::string out(static_cast<std::size_t>(w), '#');
+  frame::paths::write_fixed_general(out.data(), w, d, v);
   return out;
 }
 
@@ -312,73 +321,194 @@ TEST(read_real_field, matches_strtod_on_plain_decimals) {
   }
 }
 
-// The straight reader of 8-column data fields reads what it takes exactly as
-// the general rules do, and takes every field of the usual form.
-TEST(read_plain_reals8, agrees_with_the_general_rules_and_takes_every_usual_field) {
-  std::mt19937_64 rng(0x8c01u);
-  const char alphabet[] = " -.0123456789+Ee";
-  // The usual form: blanks, an optional minus, digits with at most one point, to the end.
-  auto usual = [](const std::string& f, int d) {
-    std::size_t p = f.find_first_not_of(' ');
-    if (p == std::string::npos) return false;
-    if (f[p] == '-') ++p;
-    int digits = 0;
-    int points = 0;
-    for (; p < f.size(); ++p) {
-      if (f[p] >= '0' && f[p] <= '9') {
-        ++digits;
-      } else if (f[p] == '.') {
-        ++points;
-      } else {
-        return false;
-      }
-    }
-    return digits > 0 && points <= 1 && (points == 1 || d == 0);
-  };
-  int taken = 0;
-  for (int i = 0; i < 2000000; ++i) {
-    std::string field(8, ' ');
-    const int lead = static_cast<int>(rng() % 9);
-    for (int k = lead; k < 8; ++k) {
-      // Mostly digits and a point, sometimes anything of the alphabet.
-      const std::uint64_t r = rng() % 40;
-      field[static_cast<std::size_t>(k)] = r < 30 ? static_cast<char>('0' + r % 10)
-                                           : r < 34 ? '.'
-                                           : r < 36 ? '-'
-                                                    : alphabet[rng() % (sizeof alphabet - 1)];
-    }
-    const int d = rng() % 4 == 0 ? static_cast<int>(rng() % 4) : 0;
-    float straight = -1.0f;
-    const std::size_t n = frame::read_plain_reals8(field.data(), 1, d, &straight);
-    SCOPED_TRACE(show(field) + " d=" + std::to_string(d));
-    if (usual(field, d)) {
-      ASSERT_EQ(n, 1u);
-    }
-    if (n == 1) {
-      const auto general = frame::read_real_field(field.data(), field.data() + 8, d);
-      ASSERT_EQ(general.status, field_status::ok);
-      ASSERT_EQ(bits_of(straight), bits_of(general.value));
-      ++taken;
-    }
+// The ways through the two data-field conversions this build and processor
+// have: one field at a time, and several at a time with SSE2 or AVX2.
+struct path_case {
+  frame::paths::path p;
+  const char* name;
+};
+
+std::vector<path_case> available_paths() {
+  std::vector<path_case> paths;
+  for (const path_case& c : {path_case{frame::paths::path::word, "word"},
+                             path_case{frame::paths::path::sse2, "sse2"},
+                             path_case{frame::paths::path::avx2, "avx2"}}) {
+    if (frame::paths::available(c.p)) paths.push_back(c);
   }
-  EXPECT_GT(taken, 100000);  // the usual form was in fact exercised
+  return paths;
 }
 
-TEST(read_plain_reals8, stops_at_the_first_field_of_another_form) {
-  const std::string fields = std::string("   -1.25") + " 000.500" + "     12." + "   1.5E2";
-  float values[4] = {0, 0, 0, 0};
-  ASSERT_EQ(frame::read_plain_reals8(fields.data(), 4, 0, values), 3u);
-  EXPECT_EQ(values[0], -1.25f);
-  EXPECT_EQ(values[1], 0.5f);
-  EXPECT_EQ(values[2], 12.0f);
-  EXPECT_EQ(frame::read_plain_reals8(fields.data() + 24, 1, 0, values), 0u);
-  // Without a point, the descriptor's decimals would place one: left to the general rules.
-  EXPECT_EQ(frame::read_plain_reals8("    1234", 1, 2, values), 0u);
-  EXPECT_EQ(frame::read_plain_reals8("    1234", 1, 0, values), 1u);
-  EXPECT_EQ(values[0], 1234.0f);
-  // A minus before zero gives zero, not -0.
-  ASSERT_EQ(frame::read_plain_reals8("   -0.00", 1, 0, values), 1u);
-  EXPECT_EQ(bits_of(values[0]), 0u);
+TEST(paths, the_public_functions_take_the_widest_available_path) {
+  const std::vector<path_case> paths = available_paths();
+  ASSERT_FALSE(paths.empty());
+  EXPECT_EQ(paths.front().p, frame::paths::path::word);
+#if defined(__SSE2__)
+  EXPECT_TRUE(frame::paths::available(frame::paths::path::sse2));  // the baseline of these builds
+#endif
+  EXPECT_EQ(frame::paths::best(), paths.back().p);
+}
+
+// The usual form: blanks, an optional minus, digits with at most one point, to the end.
+bool usual_field(const std::string& f, int d) {
+  std::size_t p = f.find_first_not_of(' ');
+  if (p == std::string::npos) return false;
+  if (f[p] == '-') ++p;
+  int digits = 0;
+  int points = 0;
+  for (; p < f.size(); ++p) {
+    if (f[p] >= '0' && f[p] <= '9') {
+      ++digits;
+    } else if (f[p] == '.') {
+      ++points;
+    } else {
+      return false;
+    }
+  }
+  return digits > 0 && points <= 1 && (points == 1 || d == 0);
+}
+
+// An 8-column field: mostly digits and a point after some blanks, sometimes
+// anything of an alphabet that also makes other forms.
+std::string random_field8(std::mt19937_64& rng) {
+  const char alphabet[] = " -.0123456789+Ee";
+  std::string field(8, ' ');
+  const int lead = static_cast<int>(rng() % 9);
+  const bool noisy = rng() % 4 == 0;
+  for (int k = lead; k < 8; ++k) {
+    const std::uint64_t r = rng() % 40;
+    field[static_cast<std::size_t>(k)] = r < 30 ? static_cast<char>('0' + r % 10)
+                                         : r < 34 ? '.'
+                                         : r < 36 ? '-'
+                                         : noisy  ? alphabet[rng() % (sizeof alphabet - 1)]
+                                                  : static_cast<char>('0' + r % 10);
+  }
+  return field;
+}
+
+// An exponent as records end E-format fields with (a letter, a sign, two
+// digits), or one of the other forms the general rules read or refuse.
+std::string random_exponent(std::mt19937_64& rng) {
+  const char letters[] = "EeDdQqx";
+  std::string tail;
+  if (rng() % 8 != 0) tail += letters[rng() % 6];
+  if (rng() % 8 != 0) tail += "+- "[rng() % 3];
+  for (int n = rng() % 8 == 0 ? static_cast<int>(rng() % 4) : 2; n > 0; --n)
+    tail += static_cast<char>('0' + rng() % 10);
+  return tail;
+}
+
+// read_real_field tries its fast path first: what that takes it reads as the
+// general rules do, and it takes every field of the usual form with the
+// exponent records write, whenever the value is in range.
+TEST(read_real_field, the_fast_path_agrees_with_the_general_rules_and_takes_usual_fields) {
+  std::mt19937_64 rng(0x5e10u);
+  long long taken = 0;
+  for (int i = 0; i < 1000000; ++i) {
+    const int d = rng() % 8 == 0 ? static_cast<int>(rng() % 4) : 0;
+    std::string field = random_field8(rng);
+    field = field.substr(rng() % 5);  // a mantissa of 4 to 8 columns
+    const bool with_exponent = rng() % 4 != 0;
+    if (with_exponent) field += random_exponent(rng);
+    SCOPED_TRACE(show(field) + " d=" + std::to_string(d));
+    const char* first = field.data();
+    const char* last = first + field.size();
+    const auto general = frame::paths::read_real_general(first, last, d);
+    const auto got = frame::read_real_field(first, last, d);
+    ASSERT_EQ(got.status, general.status);
+    ASSERT_EQ(bits_of(got.value), bits_of(general.value));
+    ASSERT_EQ(got.column, general.column);
+    float fast = -7.0f;
+    if (frame::paths::read_plain_field(first, last, d, &fast)) {
+      ASSERT_EQ(general.status, field_status::ok);
+      ASSERT_EQ(bits_of(fast), bits_of(general.value));
+      ++taken;
+    } else {
+      ASSERT_EQ(fast, -7.0f);
+      const std::size_t w = field.size();
+      const std::string mantissa = with_exponent && w >= 4 ? field.substr(0, w - 4) : field;
+      const std::string tail = field.substr(mantissa.size());
+      const bool usual_exponent = tail.size() == 4 &&
+                                  std::string("EeDdQq").find(tail[0]) != std::string::npos &&
+                                  (tail[1] == '+' || tail[1] == '-') && std::isdigit(tail[2]) &&
+                                  std::isdigit(tail[3]);
+      const bool usual = (tail.empty() || usual_exponent) &&
+                         usual_field(std::string(8 - std::min<std::size_t>(8, mantissa.size()),
+                                                 ' ') + mantissa, d) &&
+                         mantissa.size() <= 8;
+      ASSERT_FALSE(usual && general.status == field_status::ok);
+    }
+  }
+  EXPECT_GT(taken, 300000);
+}
+
+// Each path reads what it takes exactly as the general rules do, takes every
+// field of the usual form before the first it hands back, and stores nothing
+// for the fields it does not take. Runs of 1 to 13 fields fill whole vectors
+// and leave every number of fields over.
+TEST(read_plain_reals8, every_path_agrees_with_the_general_rules_and_takes_every_usual_field) {
+  for (const path_case& path : available_paths()) {
+    SCOPED_TRACE(path.name);
+    const frame::paths::reader read = frame::paths::reader_of(path.p);
+    std::mt19937_64 rng(0x8c01u);
+    long long taken = 0;
+    long long runs_taken_whole = 0;
+    for (int i = 0; i < 400000; ++i) {
+      const std::size_t count = 1 + rng() % 13;
+      std::string text;
+      for (std::size_t k = 0; k < count; ++k) text += random_field8(rng);
+      const int d = rng() % 8 == 0 ? static_cast<int>(rng() % 4) : 0;
+      float values[14];
+      for (float& v : values) v = -7.0f;
+      const std::size_t n = read(text.data(), count, d, values);
+      SCOPED_TRACE(show(text) + " d=" + std::to_string(d));
+      ASSERT_LE(n, count);
+      for (std::size_t k = 0; k < n; ++k) {
+        const char* f = text.data() + 8 * k;
+        const auto general = frame::paths::read_real_general(f, f + 8, d);
+        ASSERT_EQ(general.status, field_status::ok) << "field " << k;
+        ASSERT_EQ(bits_of(values[k]), bits_of(general.value)) << "field " << k;
+      }
+      if (n < count) {
+        ASSERT_FALSE(usual_field(text.substr(8 * n, 8), d)) << "field " << n;
+      }
+      for (std::size_t k = n; k < 14; ++k) ASSERT_EQ(values[k], -7.0f) << "field " << k;
+      taken += static_cast<long long>(n);
+      if (n == count) ++runs_taken_whole;
+    }
+    // The usual form was in fact exercised, whole runs of it included.
+    EXPECT_GT(taken, 400000);
+    EXPECT_GT(runs_taken_whole, 40000);
+  }
+}
+
+TEST(read_plain_reals8, every_path_stops_at_the_first_field_of_another_form) {
+  for (const path_case& path : available_paths()) {
+    SCOPED_TRACE(path.name);
+    const frame::paths::reader read = frame::paths::reader_of(path.p);
+    const std::string fields = std::string("   -1.25") + " 000.500" + "     12." + "   1.5E2" +
+                               "    7.25" + "       1";
+    float values[6] = {0, 0, 0, 0, 0, 0};
+    ASSERT_EQ(read(fields.data(), 6, 0, values), 3u);
+    EXPECT_EQ(values[0], -1.25f);
+    EXPECT_EQ(values[1], 0.5f);
+    EXPECT_EQ(values[2], 12.0f);
+    EXPECT_EQ(values[3], 0.0f);  // not stored
+    EXPECT_EQ(read(fields.data() + 24, 3, 0, values), 0u);
+    ASSERT_EQ(read(fields.data() + 32, 2, 0, values), 2u);
+    EXPECT_EQ(values[0], 7.25f);
+    EXPECT_EQ(values[1], 1.0f);
+    // Without a point, the descriptor's decimals would place one: left to the general rules.
+    EXPECT_EQ(read("    1234", 1, 2, values), 0u);
+    ASSERT_EQ(read("    1234", 1, 0, values), 1u);
+    EXPECT_EQ(values[0], 1234.0f);
+    // A minus before zero gives zero, not -0.
+    ASSERT_EQ(read("   -0.00", 1, 0, values), 1u);
+    EXPECT_EQ(bits_of(values[0]), 0u);
+    // Eight digits, and seven after a point, are the widest.
+    ASSERT_EQ(read("99999999.9999999", 2, 0, values), 2u);
+    EXPECT_EQ(values[0], 99999999.0f);
+    EXPECT_EQ(values[1], 0.9999999f);
+  }
 }
 
 // ---------------------------------------------------------------- Iw output
@@ -669,6 +799,84 @@ TEST(write_exp_field, matches_correctly_rounded_printf) {
     SCOPED_TRACE("bits " + std::to_string(bits_of(v)) + " d=" + std::to_string(d));
     ASSERT_EQ(exp_text(10, 3, v), printf_exp(10, 3, v));
     ASSERT_EQ(exp_text(d + 8, d, v), printf_exp(d + 8, d, v));
+  }
+}
+
+// Values of data rows, and the ones a row writer must hand on: all binades,
+// ties at the thousandths, the largest plain value and the first that is not,
+// values that round to zero with either sign, infinities and NaN.
+float random_row_value(std::mt19937_64& rng) {
+  static const float specials[] = {0.0f,       -0.0f,      0.0004f,   -0.0004f,  0.0006f,
+                                   -0.0006f,   0.0625f,    -0.1875f,  999999.9375f,
+                                   -999999.9375f, 1e6f,    -1e6f,     1e-40f,    -1e-40f,
+                                   inf,        -inf,       nan_value, -nan_value, flt_max};
+  switch (rng() % 8) {
+    case 0:
+      return specials[rng() % (sizeof specials / sizeof specials[0])];
+    case 1:
+    case 2:
+      return random_value(rng);
+    default: {
+      // A record's value: up to six integer digits and a few decimals, or an
+      // exact tie of thousandths (an odd multiple of 2^-4 .. 2^-10 below 2^20).
+      if (rng() % 4 == 0) {
+        const auto odd = static_cast<double>(2 * (rng() % (1u << 16)) + 1);
+        const float v = static_cast<float>(std::ldexp(odd, -static_cast<int>(4 + rng() % 7)));
+        return (rng() & 1) != 0 ? -v : v;
+      }
+      static const double scale[5] = {1, 1e1, 1e2, 1e3, 1e4};
+      const double v = static_cast<double>(rng() % 1000000000) / scale[rng() % 5] /
+                       (rng() % 3 == 0 ? 1000.0 : 1.0);
+      return static_cast<float>((rng() & 1) != 0 ? -v : v);
+    }
+  }
+}
+
+// Each path writes a row as the general rules write each of its values, every
+// field followed by its comma, and not a byte beyond.
+TEST(write_f12_3_fields, every_path_writes_each_field_as_the_general_rules_do) {
+  for (const path_case& path : available_paths()) {
+    SCOPED_TRACE(path.name);
+    const frame::paths::writer write = frame::paths::writer_of(path.p);
+    std::mt19937_64 rng(0xf123u);
+    for (int i = 0; i < 300000; ++i) {
+      const std::size_t count = 1 + rng() % 13;
+      float values[13];
+      std::string want;
+      for (std::size_t k = 0; k < count; ++k) {
+        values[k] = random_row_value(rng);
+        want += general_fixed_text(12, 3, values[k]) + ",";
+      }
+      std::string got(13 * count + 16, '#');
+      write(got.data(), values, count);
+      std::string bits;
+      for (std::size_t k = 0; k < count; ++k) bits += " " + std::to_string(bits_of(values[k]));
+      SCOPED_TRACE("bits" + bits);
+      ASSERT_EQ(got.substr(0, 13 * count), want);
+      ASSERT_EQ(got.substr(13 * count), std::string(16, '#'));
+    }
+  }
+}
+
+TEST(write_e10_3_fields, writes_each_field_as_write_exp_field_does) {
+  std::mt19937_64 rng(0xe1030u);
+  for (int i = 0; i < 300000; ++i) {
+    const std::size_t count = 1 + rng() % 17;
+    float values[17];
+    std::string want;
+    for (std::size_t k = 0; k < count; ++k) {
+      // Spectra span many decades: every binade as often as row values.
+      values[k] = rng() % 2 == 0 ? random_value(rng) : random_row_value(rng);
+      if (rng() % 64 == 0) values[k] = float_of(static_cast<std::uint32_t>(rng() % 0x00800000u));
+      want += exp_text(10, 3, values[k]) + ",";
+    }
+    std::string got(11 * count + 16, '#');
+    frame::write_e10_3_fields(got.data(), values, count);
+    std::string bits;
+    for (std::size_t k = 0; k < count; ++k) bits += " " + std::to_string(bits_of(values[k]));
+    SCOPED_TRACE("bits" + bits);
+    ASSERT_EQ(got.substr(0, 11 * count), want);
+    ASSERT_EQ(got.substr(11 * count), std::string(16, '#'));
   }
 }
 
