@@ -154,6 +154,20 @@ TEST(faults, huge_counts_in_a_short_file_meet_its_end_without_a_huge_allocation)
   expect_report(r2, 12, "An endfile record was detected in a READ statement (unit=40).",
                 "61 of _esin2c_");
   EXPECT_LT(r2.max_rss_kb, 64 * 1024);
+
+  // 20 MB of ordinary data lines: 2.4 million values arrive, far fewer than counted. Room taken
+  // from what the file could hold at most (ten values a byte, since an empty line supplies ten)
+  // would be 400 MB, more than a 32-bit process can find.
+  std::string line;
+  for (int k = 1; k <= 10; ++k) line += "    " + std::to_string(k % 10) + ".25";
+  std::string data;
+  for (int n = 0; n < 250000; ++n) data += line + "\r\n";
+  write_file("long.v1a", v1_header("99999999") + data);
+  write_file("flist.txt", "long.v1a\n");
+  run_result r3 = run_program(bin + "/Tresk1", dir.path());
+  expect_report(r3, 12, "An endfile record was detected in a READ statement (unit=40).",
+                "64 of _esin1c_");
+  EXPECT_LT(r3.max_rss_kb, 64 * 1024);
 }
 
 TEST(faults, hostile_bytes_end_in_reports_never_in_signals) {
