@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace test_support {
 
@@ -55,6 +56,8 @@ struct run_result {
 };
 struct run_options {
   long long file_size_limit = -1;  // bytes a file may grow to; writes past it fail
+  // Changes to the program's environment: "NAME=VALUE" sets, "-NAME" removes.
+  std::vector<std::string> environment;
 };
 // Runs a program in `dir` with standard input closed and both streams captured.
 // With TRESK_LAUNCHER set (such as wine), the same program built for another
@@ -65,5 +68,9 @@ run_result run_program(const std::string& program, const std::string& dir,
 
 // Whether run_program runs the other platform's build through a launcher.
 bool launched();
+// With a launcher: the folder of the .exe files and of the Windows test helpers.
+std::string exe_dir();
+// A path of this file system as a launched Windows program names it.
+std::string windows_path(const std::string& path);
 
 }  // namespace test_support
