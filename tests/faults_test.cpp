@@ -178,7 +178,7 @@ TEST(faults, huge_counts_in_a_short_file_meet_its_end_without_a_huge_allocation)
 }
 
 TEST(faults, stores_beyond_a_32_bit_address_space_are_the_memory_failure) {
-  if (!test_support::launched())
+  if (!test_support::launched_32_bit())
     GTEST_SKIP() << "a 64-bit process has room for every store of this file";
   scratch_dir dir;
   // Nine counts of 99999999 and line ends enough to supply them (an empty line gives ten

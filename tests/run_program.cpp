@@ -26,6 +26,19 @@ std::string exe_dir() {
   return dir;
 }
 
+bool launched_32_bit() {
+  if (!launched()) return false;
+  const std::string exe = read_file(exe_dir() + "/Tresk1.exe");
+  auto number = [&exe](std::size_t at, int bytes) {
+    unsigned long value = 0;
+    for (int k = bytes - 1; k >= 0; --k)
+      value = value << 8 | static_cast<unsigned char>(exe.at(at + static_cast<std::size_t>(k)));
+    return value;
+  };
+  const unsigned long header = number(0x3c, 4);  // where the PE header starts
+  return number(header + 4, 2) == 0x14c;         // its machine: IMAGE_FILE_MACHINE_I386
+}
+
 std::string windows_path(const std::string& path) {
   std::string out = "Z:" + path;  // Wine's drive for the whole file system
   std::replace(out.begin(), out.end(), '/', '\\');

@@ -70,6 +70,8 @@ run_result run_program(const std::string& program, const std::string& dir,
 bool launched();
 // With a launcher: the folder of the .exe files and of the Windows test helpers.
 std::string exe_dir();
+// Whether the launched programs are 32-bit x86 ones (by their PE header).
+bool launched_32_bit();
 // A path of this file system as a launched Windows program names it.
 std::string windows_path(const std::string& path);
 
