@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support.h"
@@ -245,6 +247,28 @@ TEST(faults, a_list_of_a_hundred_thousand_lines_is_walked_to_its_end) {
   generate("v1a", 50, "only.v1a");
   list += "only.v1a";
   write_file("flist.txt", list);
+  run_result r = run_program(bin + "/Tresk1", dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\r\n1  only" + std::string(26, ' ') + "\r\nFinished ... \r\n"),
+            std::string::npos);
+  EXPECT_TRUE(file_exists("only_V1A.csv"));
+}
+
+TEST(faults, a_list_past_two_gigabytes_is_read_to_its_end) {
+  scratch_dir dir;
+  generate("v1a", 50, "only.v1a");
+  {
+    // Lines of a mebibyte of NUL bytes (skipped), left as holes of a sparse file that takes
+    // about 8 MB of disk: positions past 2^31 must not wrap in a 32-bit build.
+    std::ofstream list("flist.txt", std::ios::binary);
+    const std::streamoff line = 1 << 20;
+    for (std::streamoff end = line; end <= (std::streamoff{1} << 31) + 64 * line; end += line) {
+      list.seekp(end - 1);
+      list.put('\n');
+    }
+    list << "only.v1a\n";
+  }
+  ASSERT_GT(std::filesystem::file_size("flist.txt"), std::uintmax_t{1} << 31);
   run_result r = run_program(bin + "/Tresk1", dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\r\n1  only" + std::string(26, ' ') + "\r\nFinished ... \r\n"),
