@@ -167,11 +167,16 @@ TEST(faults, huge_counts_in_a_short_file_meet_its_end_without_a_huge_allocation)
   // 20 MB of ordinary data lines: 2.4 million values arrive, far fewer than counted. Room taken
   // from what the file could hold at most (ten values a byte, since an empty line supplies ten)
   // would be 400 MB, more than a 32-bit process can find.
-  std::string line;
-  for (int k = 1; k <= 10; ++k) line += "    " + std::to_string(k % 10) + ".25";
-  std::string data;
-  for (int n = 0; n < 250000; ++n) data += line + "\r\n";
-  write_file("long.v1a", v1_header("99999999") + data);
+  {
+    // Written a line at a time: a test process holding the whole file would count in the
+    // program's peak memory, which includes the pages it shared with the test before exec.
+    std::ofstream file("long.v1a", std::ios::binary);
+    file << v1_header("99999999");
+    std::string line;
+    for (int k = 1; k <= 10; ++k) line += "    " + std::to_string(k % 10) + ".25";
+    line += "\r\n";
+    for (int n = 0; n < 250000; ++n) file << line;
+  }
   write_file("flist.txt", "long.v1a\n");
   run_result r3 = run_program(bin + "/Tresk1", dir.path());
   expect_report(r3, 12, "An endfile record was detected in a READ statement (unit=40).",
