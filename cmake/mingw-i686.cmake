@@ -14,6 +14,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# Double arithmetic in SSE2 registers rounds exactly as on 64-bit builds; the
-# x87 unit would carry extra precision into every field conversion.
-set(CMAKE_CXX_FLAGS_INIT "-msse2 -mfpmath=sse")
+# The SSE2 arithmetic the numeric conversions need is set on the frame library
+# itself (frame/CMakeLists.txt), so a build's own CMAKE_CXX_FLAGS keep it.

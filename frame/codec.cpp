@@ -117,25 +117,20 @@ bool uniform_reals8(const layout& lay) {
   });
 }
 
-void read_into_store(read_walk& walk, unit_file& file, const layout& lay, const read_target& t,
-                     std::size_t per_record) {
+void read_into_store(read_walk& walk, const layout& lay, const read_target& t) {
   auto* v = static_cast<series*>(t.data);
   v->clear();
-  // Reserve only what the rest of the file could still supply.
+  // The store grows as the values arrive, doubling each time: a count is no
+  // promise that the file holds that many, and no bound taken from the file's
+  // size is reached by real data (an empty line alone supplies ten values), so
+  // reserving from one would fail in a 32-bit process where the file's own
+  // values fit.
   const std::size_t want = t.count;
-  long long records = file.records_left_bound();
-  std::size_t limit = records < 0 ? std::size_t{1} << 16
-                                  : static_cast<std::size_t>(records) * per_record + per_record;
-  std::size_t reserve = std::min(want, limit);
-  try {
-    v->reserve(reserve);
-  } catch (const std::bad_alloc&) {
-    fail_memory(walk.statement(), reserve * sizeof(float));
-  }
-  // Room for `more` values past the ones held, growing as the file supplies them.
+  constexpr std::size_t first_room = 16;
   auto make_room = [&](std::size_t more) {
     if (v->capacity() - v->size() >= more) return;
-    const std::size_t larger = std::min(want, std::max(v->capacity() * 2 + 16, v->size() + more));
+    const std::size_t larger =
+        std::min(want, std::max({v->capacity() * 2, v->size() + more, first_room}));
     try {
       v->reserve(larger);
     } catch (const std::bad_alloc&) {
@@ -195,7 +190,7 @@ bool read_statement(int unit, int statement, const layout& lay,
         break;
       }
       case read_target::kind::store:
-        read_into_store(walk, file, lay, t, std::max<std::size_t>(lay.fields.size(), 1));
+        read_into_store(walk, lay, t);
         break;
     }
   }

@@ -18,9 +18,9 @@
 namespace frame {
 
 // What a read statement stores into, in list order. A `store` grows a vector
-// to `count` values as the file supplies them, so a count larger than the file
-// can hold never reserves more than the file could fill. Arrays are passed
-// whole, so their extents come from their types.
+// to `count` values as the file supplies them, doubling its room, so a count
+// larger than the file can hold never takes much more memory than the values
+// that did arrive. Arrays are passed whole, so their extents come from their types.
 struct read_target {
   enum class kind : std::uint8_t { integer, real, text, store };
   kind k;

@@ -1,10 +1,22 @@
 // Numeric field conversions: one-pass readers and exactly rounded, fast-pathed writers.
 #include "frame/numeric.h"
 
+#include <cfloat>
 #include <cstring>
 
 #include "frame/numeric_paths.h"
 #include <limits>
+
+// The conversions below round through float and double arithmetic exactly as
+// IEEE 754 says (F12.3 rounds by adding 2^52, for one). Reassociation, or
+// extra precision kept in registers, would change printed digits without a
+// word, so such a build is refused rather than made.
+#if defined(__FAST_MATH__)
+#error "the numeric conversions need exact IEEE arithmetic: build without -ffast-math"
+#endif
+#if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
+#error "the numeric conversions need float and double evaluated in their own precision (FLT_EVAL_METHOD 0; on 32-bit x86: -msse2 -mfpmath=sse)"
+#endif
 
 namespace frame {
 namespace {

@@ -143,7 +143,6 @@ bool unit_file::fill(int statement) {
     return false;
   }
   used_ += static_cast<std::size_t>(n);
-  bytes_read_ += n;
   return true;
 }
 
@@ -174,12 +173,6 @@ bool unit_file::next_record(int statement, std::string_view* record) {
   *record = std::string_view(base + begin_, stop - begin_);
   begin_ = used_;
   return true;
-}
-
-long long unit_file::records_left_bound() const {
-  if (!connected_ || file_size_ < 0) return -1;
-  long long unread = file_size_ - bytes_read_ + static_cast<long long>(used_ - begin_);
-  return std::max(unread, 0LL) + 1;
 }
 
 char* unit_file::room(int statement, std::size_t size) {

@@ -25,9 +25,6 @@ class unit_file {
   // Reading. The next record, without its line end; false at the end of the
   // file. The view stays valid until the next call.
   bool next_record(int statement, std::string_view* record);
-  // At most how many more records the file can still supply (each takes at
-  // least one byte, the last needs no line end); -1 when unknown.
-  long long records_left_bound() const;
 
   // Writing. Room for `size` bytes in the output buffer; `commit` the bytes used.
   char* room(int statement, std::size_t size);
@@ -61,7 +58,6 @@ class unit_file {
   std::size_t used_ = 0;   // reading: end of valid bytes; writing: bytes pending
   bool at_end_ = false;
   long long file_size_ = -1;
-  long long bytes_read_ = 0;
   std::uint64_t bytes_written_ = 0;
 };
 

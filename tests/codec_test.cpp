@@ -110,20 +110,25 @@ TEST_F(codec, an_empty_list_still_passes_over_exactly_one_record) {
   EXPECT_EQ(run_to_stop(rec, [] { frame::skip_record(40, 4); }), 12);
 }
 
-TEST_F(codec, a_store_takes_its_count_and_no_more_room_than_the_file_can_fill) {
+TEST_F(codec, a_store_takes_its_count_and_room_only_as_values_arrive) {
   open_input("     1.0     2.0     3.0\n     4.0\nnext\n");
   frame::series v;
   frame::read_statement(40, 5, frame::parse_layout("(3F8.0)"), {frame::store(&v, 4)});
   EXPECT_EQ(v, (frame::series{1, 2, 3, 4}));
   EXPECT_EQ(next_text(4), "next");
 
-  open_input("     1.0\n");
+  // A count far beyond the data: 3000 lines supply 30000 values (short lines are padded), and
+  // the room grows with them, never to what the count or the file's size might promise.
+  std::string lines;
+  for (int n = 0; n < 3000; ++n) lines += "     1.0\n";
+  open_input(lines);
   frame::series big;
   EXPECT_EQ(run_to_stop(rec, [&] {
               frame::read_statement(40, 64, ten_f8, {frame::store(&big, 99999999)});
             }),
             12);
-  EXPECT_LT(big.capacity(), 1000u);
+  EXPECT_EQ(big.size(), 30000u);
+  EXPECT_LE(big.capacity(), 2 * big.size());
 }
 
 // Data records are read straight while their fields have the usual form; any

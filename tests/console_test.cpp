@@ -1,17 +1,24 @@
-// The console on a terminal: the screen is cleared and the first line starts with a lone CR.
+// The console: cleared before the banner, on a terminal and through the Windows command processor.
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/support.h"
 
 namespace {
 
+using test_support::read_file;
+using test_support::run_options;
+using test_support::run_program;
+using test_support::run_result;
 using test_support::scratch_dir;
 using test_support::write_file;
+
+using test_support::program_path;
 
 // Runs a program with its standard output on a pseudo-terminal; returns what it wrote there.
 // False when this machine cannot make a terminal.
@@ -56,6 +63,62 @@ TEST(console, a_terminal_is_cleared_and_its_first_line_returns_the_cursor_only) 
       "09 August 2013\r\n \r\nProcesses files from the current directory ... \r\n \r\n"
       "Finished ... \r\n";
   EXPECT_EQ(out, expected);
+}
+
+// What Tresk3 writes on an empty list with its output redirected.
+const std::string tresk3_console =
+    "-------------------------------\r\nCreate CSV-format data file ...\r\nResponse spectra\r\n"
+    "-------------------------------\r\n \r\nTresk3\r\nOrlenstad\r\n09 August 2013\r\n \r\n"
+    "Processes files from the current directory ... \r\n \r\nFinished ... \r\n";
+
+// The Windows programs clear the console through a command processor; the tests put
+// tests/windows/command_probe.cpp in its place, which logs how it was started.
+const char* const not_windows =
+    "the POSIX build clears a terminal with its own codes and starts no command processor";
+
+TEST(console, the_command_processor_named_by_comspec_clears_it_before_the_banner) {
+  if (!test_support::launched()) GTEST_SKIP() << not_windows;
+  scratch_dir dir;
+  write_file("flist.txt", "");
+  const std::string probe = test_support::windows_path(test_support::exe_dir() + "/command_probe.exe");
+  run_options options;
+  options.environment = {"COMSPEC=" + probe};
+  run_result r = run_program(program_path("Tresk3"), dir.path(), options);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " \r\n" + tresk3_console);
+  EXPECT_EQ(r.err, "");
+  // Its value, " /c " and cls; run, and waited for, before the first byte of the banner.
+  EXPECT_EQ(read_file("command-probe.log"), probe + " /c cls\n0\n");
+}
+
+TEST(console, without_comspec_cls_goes_to_the_standard_command_runner) {
+  if (!test_support::launched()) GTEST_SKIP() << not_windows;
+  scratch_dir dir;
+  write_file("flist.txt", "");
+  std::filesystem::create_directories("runner");
+  std::filesystem::copy_file(test_support::exe_dir() + "/command_probe.exe", "runner/cmd.exe");
+  std::filesystem::create_directories("empty");
+
+  // The runner finds the command processor on PATH.
+  run_options found;
+  found.environment = {"-COMSPEC", "PATH=" + test_support::windows_path(dir.path() + "/runner")};
+  run_result r = run_program(program_path("Tresk3"), dir.path(), found);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, " \r\n" + tresk3_console);
+  const std::string log = read_file("command-probe.log");
+  const std::string ending = " /c cls\n0\n";
+  ASSERT_GT(log.size(), ending.size()) << log;
+  EXPECT_EQ(log.substr(log.size() - ending.size()), ending) << log;
+
+  // Nowhere to find it: the runner's -1 is the command failure, before any banner line.
+  run_options none;
+  none.environment = {"-COMSPEC", "PATH=" + test_support::windows_path(dir.path() + "/empty")};
+  r = run_program(program_path("Tresk3"), dir.path(), none);
+  EXPECT_EQ(r.status, 12);
+  EXPECT_EQ(r.err,
+            "An error was detected in the system service routine (system call=SYSTEM, errno=2).\r\n"
+            " Error occurs at or near line 19 of _MAIN__\r\n");
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <new>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "frame/codec.h"
 #include "frame/console.h"
 #include "frame/failure.h"
+#include "frame/platform.h"
 #include "frame/units.h"
 #include "tests/support.h"
 
@@ -57,7 +59,7 @@ TEST_F(driver, a_missing_list_is_the_open_status_failure_after_the_banner) {
 }
 
 TEST_F(driver, a_list_that_is_a_directory_fails_at_its_first_read) {
-  ASSERT_EQ(system("mkdir flist.txt"), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("flist.txt"));
   EXPECT_EQ(run(), 8);
   EXPECT_EQ(rec.err(),
             "An I/O statement cannot be executed for a directory (unit=31).\r\n"
@@ -164,6 +166,19 @@ TEST_F(driver, running_out_of_memory_anywhere_is_the_memory_failure_on_the_conso
   EXPECT_EQ(rec.err(), "");
 }
 
+// The system-call failure for a file in a folder that does not exist: the system's own text,
+// with the line end it brings on Windows, and its code.
+std::string missing_folder_report() {
+#ifdef _WIN32
+  const std::string text = frame::platform::error_text(3);  // ERROR_PATH_NOT_FOUND
+  EXPECT_EQ(text.find_first_of("\r\n"), text.size() - 2) << "one line, ending in CR LF: " << text;
+  EXPECT_EQ(text.find("Unknown error"), std::string::npos) << text;
+  return text + " (CreateFile, errno=3, unit=40).\r\n";
+#else
+  return "No such file or directory (CreateFile, errno=2, unit=40).\r\n";
+#endif
+}
+
 struct opening : ::testing::Test {
   scratch_dir dir;
   recorder rec;
@@ -187,16 +202,20 @@ TEST_F(opening, opening_a_unit_again_closes_its_earlier_file_first) {
 }
 
 TEST_F(opening, names_match_existing_files_ignoring_case) {
-  ASSERT_EQ(system("mkdir -p Sub/Deeper && printf 'hello\\n' > Sub/Deeper/ABC.v1a"), 0);
+  ASSERT_TRUE(std::filesystem::create_directories("Sub/Deeper"));
+  write_file("Sub/Deeper/ABC.v1a", "hello\n");
   frame::open_unit(40, "sub\\deeper/abc.V1A", frame::open_status::none, frame::direction::read, 79);
   char text[5];
   frame::read_statement(40, 23, frame::parse_layout("(A)"), {frame::text(text)});
   EXPECT_EQ(std::string(text, 5), "hello");
+#ifndef _WIN32
+  // Nothing is made under the name as written (on Windows that name is the same folder).
   EXPECT_FALSE(file_exists("sub"));
+#endif
 }
 
 TEST_F(opening, bad_names_and_unusable_files_fail_where_they_should) {
-  ASSERT_EQ(system("mkdir adir"), 0);
+  ASSERT_TRUE(std::filesystem::create_directory("adir"));
   struct row {
     const char* name;
     frame::direction dir;
@@ -213,8 +232,7 @@ TEST_F(opening, bad_names_and_unusable_files_fail_where_they_should) {
        "An I/O statement cannot be executed for a directory (unit=40).\r\n"},
       {"adir", frame::direction::write, 8,
        "An I/O statement cannot be executed for a directory (unit=40).\r\n"},
-      {"nowhere/x_V1A.csv", frame::direction::write, 12,
-       "No such file or directory (CreateFile, errno=2, unit=40).\r\n"},
+      {"nowhere/x_V1A.csv", frame::direction::write, 12, missing_folder_report()},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);

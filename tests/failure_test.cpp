@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "frame/platform.h"
 #include "tests/support.h"
 
 namespace {
@@ -52,8 +53,14 @@ TEST(failure, catalogue_messages_fold_case_but_keep_marked_words) {
        "An I/O statement cannot be executed for a directory (unit=40)."},
       {"range: the field is folded too", [] { frame::fail_number_range(40, 18, " 1.0E+99"); }, 8,
        "Real number ( 1.0e+99)is out of range (unit=40)."},
+#ifdef _WIN32
+      // The system's text keeps its line end.
+      {"system call", [] { frame::fail_system_call(41, 18, "CreateFile", 5); }, 12,
+       frame::platform::error_text(5) + " (CreateFile, errno=5, unit=41)."},
+#else
       {"system call", [] { frame::fail_system_call(41, 18, "CreateFile", 13); }, 12,
        "Permission denied (CreateFile, errno=13, unit=41)."},
+#endif
       {"command", [] { frame::fail_command(18, 2); }, 12,
        "An error was detected in the system service routine (system call=SYSTEM, errno=2)."},
   };

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/support.h"
@@ -36,8 +38,9 @@ void expect_report(const run_result& r, int status, const std::string& first_lin
 }
 
 // Whether `err` opens with a system-call report of the form a launched build gives: the system's
-// text, the line end the system ends it with, then the operation, some code and the unit.
-bool in_system_call_form(const std::string& err, const std::string& operation, int unit,
+// text, the line end the system ends it with, then the operation, the code (any when `code` is
+// negative) and the unit.
+bool in_system_call_form(const std::string& err, const std::string& operation, int code, int unit,
                          const std::string& where) {
   const std::size_t end = err.find_first_of("\r\n");
   if (end == 0 || end == std::string::npos || err.compare(end, 2, "\r\n") != 0) return false;
@@ -47,21 +50,24 @@ bool in_system_call_form(const std::string& err, const std::string& operation, i
   at += head.size();
   const std::size_t digits = at;
   while (at < err.size() && err[at] >= '0' && err[at] <= '9') ++at;
+  if (code >= 0 && err.substr(digits, at - digits) != std::to_string(code)) return false;
   const std::string tail = ", unit=" + std::to_string(unit) +
                            ").\r\n Error occurs at or near line " + where + "\r\n";
   return at > digits && err.compare(at, tail.size(), tail) == 0;
 }
 
 // A system-call failure: natively its first line is exactly `native`. The system's own text
-// differs between platforms, so for a launched build only the form is fixed.
+// differs between platforms, so for a launched build the form is fixed, and the Windows code
+// where one is given.
 void expect_system_call_report(const run_result& r, const std::string& native,
-                               const std::string& operation, int unit, const std::string& where) {
+                               const std::string& operation, int unit, const std::string& where,
+                               int windows_code = -1) {
   if (!test_support::launched()) {
     expect_report(r, 12, native, where);
     return;
   }
   EXPECT_EQ(r.status, 12) << r.err;
-  EXPECT_TRUE(in_system_call_form(r.err, operation, unit, where)) << r.err;
+  EXPECT_TRUE(in_system_call_form(r.err, operation, windows_code, unit, where)) << r.err;
 }
 
 // One 20-line header block for a Volume-1 component with `count` samples.
@@ -141,18 +147,21 @@ TEST(faults, unusable_names_fail_with_their_own_reports) {
     std::string first_line;
     std::string where;
     std::string system_call;  // the failing operation of a system-call failure
+    int windows_code;         // and its code on Windows
   };
   const row rows[] = {
+      // A name taken by a folder is the directory failure on every system.
       {"folder.v1a\n", 8, "An I/O statement cannot be executed for a directory (unit=40).",
-       "23 of _esin1c_", ""},
+       "23 of _esin1c_", "", 0},
+      // A missing folder: ERROR_PATH_NOT_FOUND on Windows.
       {"missing/part.v1a\n", 12, "No such file or directory (CreateFile, errno=2, unit=40).",
-       "23 of _esin1c_", "CreateFile"},
+       "23 of _esin1c_", "CreateFile", 3},
       {"bad//name.v1a\n", 8,
        "The value of the FILE specifier in an OPEN statement is invalid (unit=40).",
-       "79 of _convert_", ""},
+       "79 of _convert_", "", 0},
       {"bad /name.v1a\n", 8,
        "The value of the FILE specifier in an OPEN statement is invalid (unit=40).",
-       "79 of _convert_", ""},
+       "79 of _convert_", "", 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.list);
@@ -161,7 +170,7 @@ TEST(faults, unusable_names_fail_with_their_own_reports) {
     if (r.system_call.empty()) {
       expect_report(result, r.status, r.first_line, r.where);
     } else {
-      expect_system_call_report(result, r.first_line, r.system_call, 40, r.where);
+      expect_system_call_report(result, r.first_line, r.system_call, 40, r.where, r.windows_code);
     }
   }
 }
@@ -179,6 +188,61 @@ TEST(faults, huge_counts_in_a_short_file_meet_its_end_without_a_huge_allocation)
   expect_report(r2, 12, "An endfile record was detected in a READ statement (unit=40).",
                 "61 of _esin2c_");
   EXPECT_LT(r2.max_rss_kb, 64 * 1024);
+
+  // 20 MB of ordinary data lines: 2.4 million values arrive, far fewer than counted. Room taken
+  // from what the file could hold at most (ten values a byte, since an empty line supplies ten)
+  // would be 400 MB, more than a 32-bit process can find.
+  {
+    // Written a line at a time: a test process holding the whole file would count in the
+    // program's peak memory, which includes the pages it shared with the test before exec.
+    std::ofstream file("long.v1a", std::ios::binary);
+    file << v1_header("99999999");
+    std::string line;
+    for (int k = 1; k <= 10; ++k) line += "    " + std::to_string(k % 10) + ".25";
+    line += "\r\n";
+    for (int n = 0; n < 250000; ++n) file << line;
+  }
+  write_file("flist.txt", "long.v1a\n");
+  run_result r3 = run_program(program_path("Tresk1"), dir.path());
+  expect_report(r3, 12, "An endfile record was detected in a READ statement (unit=40).",
+                "64 of _esin1c_");
+  EXPECT_LT(r3.max_rss_kb, 64 * 1024);
+}
+
+TEST(faults, stores_beyond_a_32_bit_address_space_are_the_memory_failure) {
+  if (!test_support::launched_32_bit())
+    GTEST_SKIP() << "a 64-bit process has room for every store of this file";
+  scratch_dir dir;
+  // Nine counts of 99999999 and line ends enough to supply them (an empty line gives ten
+  // values): 90 MB that ask for 3.6 GB of stores, more than a 32-bit process can address.
+  const std::string component = v1_header(std::string(24, '9')) + std::string(30000000, '\n');
+  write_file("huge.v2a", component + component + component);
+  write_file("flist.txt", "huge.v2a\n");
+  run_result r = run_program(program_path("Tresk2"), dir.path());
+  EXPECT_EQ(r.status, 16) << r.err;
+  // One line, no traceback: "Error 912 (fatal): line N ..." with a store's statement (61, 62
+  // or 63 of esin2c) and both sizes in kilobytes as eight digits. Without a console window, as
+  // here, it goes to standard error.
+  const std::string head = "Error 912 (fatal): line 6";
+  const std::string middle =
+      " The dynamic area cannot be reserved because of insufficient area. The used size is ";
+  ASSERT_EQ(r.err.compare(0, head.size(), head), 0) << r.err;
+  std::size_t at = head.size();
+  EXPECT_TRUE(r.err[at] >= '1' && r.err[at] <= '3') << r.err;
+  ASSERT_EQ(r.err.compare(at + 1, middle.size(), middle), 0) << r.err;
+  at += 1 + middle.size();
+  const std::string used = r.err.substr(at, 8);
+  const std::string between = "KB. The required size is ";
+  ASSERT_EQ(r.err.compare(at + 8, between.size(), between), 0) << r.err;
+  const std::string required = r.err.substr(at + 8 + between.size(), 8);
+  EXPECT_EQ(r.err.substr(at + 16 + between.size()), "KB.\r\n");
+  ASSERT_EQ(used.find_first_not_of("0123456789"), std::string::npos) << r.err;
+  ASSERT_EQ(required.find_first_not_of("0123456789"), std::string::npos) << r.err;
+  // The store doubles its room, so the values held (counted in the memory in use) are at least
+  // half of what the failing request asked.
+  EXPECT_GE(2 * std::stol(used) + 1, std::stol(required)) << r.err;
+  EXPECT_EQ(r.out.substr(r.out.size() - 37), "\r\n1  huge" + std::string(26, ' ') + "\r\n");
+  EXPECT_FALSE(file_exists("huge_V2A.csv"));
 }
 
 TEST(faults, hostile_bytes_end_in_reports_never_in_signals) {
@@ -213,6 +277,28 @@ TEST(faults, a_list_of_a_hundred_thousand_lines_is_walked_to_its_end) {
   generate("v1a", 50, "only.v1a");
   list += "only.v1a";
   write_file("flist.txt", list);
+  run_result r = run_program(program_path("Tresk1"), dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\r\n1  only" + std::string(26, ' ') + "\r\nFinished ... \r\n"),
+            std::string::npos);
+  EXPECT_TRUE(file_exists("only_V1A.csv"));
+}
+
+TEST(faults, a_list_past_two_gigabytes_is_read_to_its_end) {
+  scratch_dir dir;
+  generate("v1a", 50, "only.v1a");
+  {
+    // Lines of a mebibyte of NUL bytes (skipped), left as holes of a sparse file that takes
+    // about 8 MB of disk: positions past 2^31 must not wrap in a 32-bit build.
+    std::ofstream list("flist.txt", std::ios::binary);
+    const std::streamoff line = 1 << 20;
+    for (std::streamoff end = line; end <= (std::streamoff{1} << 31) + 64 * line; end += line) {
+      list.seekp(end - 1);
+      list.put('\n');
+    }
+    list << "only.v1a\n";
+  }
+  ASSERT_GT(std::filesystem::file_size("flist.txt"), std::uintmax_t{1} << 31);
   run_result r = run_program(program_path("Tresk1"), dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\r\n1  only" + std::string(26, ' ') + "\r\nFinished ... \r\n"),

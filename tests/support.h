@@ -62,7 +62,7 @@ struct run_result {
 };
 struct run_options {
   long long file_size_limit = -1;  // bytes a file may grow to; writes past it fail
-  // Settings added to the program's environment, "NAME=value" each.
+  // Changes to the program's environment: "NAME=VALUE" sets, "-NAME" removes.
   std::vector<std::string> environment;
 };
 // Runs a program in `dir` with standard input closed and both streams captured.
@@ -74,6 +74,12 @@ run_result run_program(const std::string& program, const std::string& dir,
 
 // Whether run_program runs the other platform's build through a launcher.
 bool launched();
+// With a launcher: the folder of the .exe files and of the Windows test helpers.
+std::string exe_dir();
+// Whether the launched programs are 32-bit x86 ones (by their PE header).
+bool launched_32_bit();
+// A path of this file system as a launched Windows program names it.
+std::string windows_path(const std::string& path);
 
 // Where the build put a program of the project: Tresk1, Tresk2, Tresk3, Treskview,
 // generate_records.

@@ -152,8 +152,6 @@ TEST(tresk1, every_component_keeps_its_own_count_and_rows_follow_the_third) {
                       })));
   write_file("c_V1A.csv", std::string(5000, 'o'));
   write_file("X.v1a", join(file_lines(small)));
-  // Where names differ in case only, the name built with ".v1a" is the one read.
-  write_file("X.V1A", "not the record file");
   write_file("flist.txt", "b.v1a\nskip.v2a\nc.v1a\nX.V1A\n");
 
   auto r = run_program(program, dir.path());
@@ -183,7 +181,19 @@ TEST(tresk1, every_component_keeps_its_own_count_and_rows_follow_the_third) {
   }
   EXPECT_EQ(files_in(dir.path()),
             (std::set<std::string>{"flist.txt", "b.v1a", "b_V1A.csv", "c.v1a", "c_V1A.csv",
-                                   "X.v1a", "X.V1A", "X_V1A.csv"}));
+                                   "X.v1a", "X_V1A.csv"}));
+}
+
+TEST(tresk1, where_names_differ_in_case_only_the_name_built_with_v1a_is_read) {
+  if (test_support::launched())
+    GTEST_SKIP() << "on Windows two names that differ only in case cannot both exist";
+  scratch_dir dir;
+  write_file("X.v1a", join(file_lines(small)));
+  write_file("X.V1A", "not the record file");
+  write_file("flist.txt", "X.V1A\n");
+  auto r = run_program(program, dir.path());
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(read_file("X_V1A.csv"), small_csv);
 }
 
 TEST(tresk1, a_count_above_240000_keeps_every_sample) {
