@@ -31,6 +31,10 @@ enum class entry_kind : std::uint8_t { missing, directory, file };
 // written is matched against its directory ignoring ASCII case. *kind tells
 // what the resulting path names.
 std::string match_name(std::string_view name, entry_kind* kind);
+// While kept, the folder listings that match_name reads are kept too, and read
+// again only when their folder has changed; files made by create_empty enter
+// them. Turning it on or off forgets every listing. Off at start.
+void keep_listings(bool keep);
 
 // File descriptors; a negative result means failure with *error set to the
 // platform's own code (errno, or the system's last-error code on Windows),

@@ -1,7 +1,9 @@
 // The batch driver and the opening rules: banner, list walk, stems, progress, missing files.
 #include "frame/driver.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <new>
 #include <string>
@@ -164,6 +166,55 @@ TEST_F(driver, running_out_of_memory_anywhere_is_the_memory_failure_on_the_conso
   EXPECT_EQ(rec.err(), "");
 }
 
+std::string read_back;
+void read_three(const char* name) {
+  frame::open_unit(40, name, frame::open_status::old, frame::direction::read, 79);
+  char text[3];
+  frame::read_statement(40, 23, frame::parse_layout("(A)"), {frame::text(text)});
+  frame::close_unit(40, 80);
+  read_back.append(text, 3);
+}
+
+// Within a run the folder listings that matching names needs are kept: a name
+// the run made, or one another program made meanwhile, is still found.
+TEST_F(driver, names_made_during_a_run_are_matched_ignoring_case) {
+  write_file("flist.txt", "a.v1a\nb.v1a\nc.v1a\n");
+  write_file("PICK.csv", "yes\n");
+  write_file("Pick.csv", "no\n");
+  write_file("pIck.csv", "no\n");
+  static int calls;
+  calls = 0;
+  read_back.clear();
+  const int status = frame::run(
+      texts,
+      [] {
+        switch (++calls) {
+          case 1:
+            read_three("pick.csv");
+            frame::open_unit(41, "Made.csv", frame::open_status::none, frame::direction::write,
+                             95);
+            frame::write_statement(41, 98, frame::parse_layout("(A)"), {frame::item("one")});
+            frame::close_unit(41, 99);
+            break;
+          case 2: {
+            read_three("MADE.CSV");
+            // Made by someone else; the folder's time is set apart from the
+            // run's own change, as a later clock tick would set it.
+            write_file("LATER.csv", "two\n");
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
+            break;
+          }
+          default: read_three("later.CSV"); break;
+        }
+      },
+      rec.sink());
+  EXPECT_EQ(status, 0) << rec.err();
+  EXPECT_EQ(read_back, "yesonetwo");
+  EXPECT_FALSE(file_exists("MADE.CSV"));
+  EXPECT_FALSE(file_exists("later.CSV"));
+}
+
 struct opening : ::testing::Test {
   scratch_dir dir;
   recorder rec;
@@ -188,6 +239,9 @@ TEST_F(opening, opening_a_unit_again_closes_its_earlier_file_first) {
 
 TEST_F(opening, names_match_existing_files_ignoring_case) {
   ASSERT_EQ(system("mkdir -p Sub/Deeper && printf 'hello\\n' > Sub/Deeper/ABC.v1a"), 0);
+  // Of several that differ in case only, the first in byte order.
+  for (const char* other : {"Sub/Deeper/abC.v1a", "Sub/Deeper/aBC.v1a", "Sub/Deeper/Abc.v1a"})
+    write_file(other, "wrong\n");
   frame::open_unit(40, "sub\\deeper/abc.V1A", frame::open_status::none, frame::direction::read, 79);
   char text[5];
   frame::read_statement(40, 23, frame::parse_layout("(A)"), {frame::text(text)});
