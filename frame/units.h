@@ -30,7 +30,11 @@ class unit_file {
   long long records_left_bound() const;
 
   // Writing. Room for `size` bytes in the output buffer; `commit` the bytes used.
-  char* room(int statement, std::size_t size);
+  // Called for every row: the usual case, room left, takes no call.
+  char* room(int statement, std::size_t size) {
+    if (connected_ && capacity_ - used_ >= size) return buffer_.get() + used_;
+    return make_room(statement, size);
+  }
   void commit(std::size_t size) { used_ += size; }
   void write_record(int statement, std::string_view text);
 
@@ -43,7 +47,10 @@ class unit_file {
   friend void open_unit(int, std::string_view, open_status, direction, int);
   void connect(int statement);
   void flush(int statement);
+  char* make_room(int statement, std::size_t size);
   bool fill(int statement);
+  // The record of `length` bytes at the first unread one; reading goes on at `next`.
+  bool take_record(std::string_view* record, std::size_t length, std::size_t next);
 
   int number_;
   direction dir_;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
@@ -49,6 +50,40 @@ TEST_F(codec, records_end_at_cr_lf_bare_lf_lone_cr_or_the_end_of_the_file) {
   EXPECT_EQ(run_to_stop(rec, [&] { next_text(6); }), 12);
   EXPECT_NE(rec.err().find("An endfile record was detected in a READ statement (unit=40)."),
             std::string::npos);
+}
+
+// Lines of every length, with carriage returns anywhere, over more than one
+// fill of the read buffer: each record is its line up to the first CR.
+TEST_F(codec, records_end_where_the_plain_rule_ends_them_across_buffer_fills) {
+  std::mt19937 gen(15);
+  const char* ends[] = {"\r\n", "\n", "\r\r\n", "\rtail\n", "\r\rx\r\n"};
+  for (bool last_ended : {true, false}) {
+    SCOPED_TRACE(last_ended ? "last line ended" : "last line without its end");
+    std::string bytes;
+    while (bytes.size() < (std::size_t{3} << 19)) {
+      std::string line(gen() % 200, 'a');
+      for (char& c : line) c = static_cast<char>('a' + gen() % 26);
+      bytes += line;
+      bytes += ends[gen() % std::size(ends)];
+    }
+    if (!last_ended) bytes += "no end";
+    std::vector<std::string> want;
+    for (std::size_t start = 0; start < bytes.size();) {
+      const std::size_t lf = std::min(bytes.find('\n', start), bytes.size());
+      const std::string line = bytes.substr(start, lf - start);
+      std::string text = line.substr(0, line.find('\r'));
+      text.resize(256, ' ');
+      want.push_back(text);
+      start = lf + 1;
+    }
+    frame::close_unit(40, 3);
+    open_input(bytes);
+    std::vector<std::string> got;
+    std::string text(256, '#');
+    while (frame::read_statement(40, 2, text_layout, {frame::text(&text)}, true)) got.push_back(text);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "record " << i;
+  }
 }
 
 TEST_F(codec, a_file_ending_in_a_line_end_has_no_further_record) {
