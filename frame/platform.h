@@ -52,11 +52,14 @@ long long regular_file_size(int fd);  // -1 when not a regular file
 bool close_file(int fd, int* error);
 
 // Memory for value stores; null when there is none. Large blocks are aligned
-// to, and advised for, the system's large pages.
+// to, and advised for, the system's large pages, and a few released ones may
+// be kept for the next request of their size. `bytes` at the release is the
+// size asked for at the allocation.
 void* allocate_block(std::size_t bytes);
 void release_block(void* block, std::size_t bytes);
 
 std::string error_text(int error);
+// The bytes the program holds (blocks kept for reuse are given back first).
 std::uint64_t memory_in_use();
 
 [[noreturn]] void exit_process(int status);

@@ -316,11 +316,40 @@ bool close_file(int fd, int* error) {
 constexpr std::size_t large_block = std::size_t{1} << 19;
 constexpr std::size_t large_page = std::size_t{1} << 21;
 
+namespace {
+
+// Released large blocks kept for the next record: the C library hands blocks
+// this large back to the system at once, and the next record's stores would
+// fault in and clear every page again. A block is taken again only for a
+// request of its own size; any other large request first gives every kept
+// block back, so the memory held never grows past what was in use together.
+struct kept_block {
+  void* block;
+  std::size_t size;
+};
+constexpr std::size_t most_kept = 16;  // more than the stores of any one record
+kept_block kept[most_kept];
+std::size_t kept_count = 0;
+
+std::size_t large_size(std::size_t bytes) { return (bytes + large_page - 1) & ~(large_page - 1); }
+
+void give_back_kept_blocks() {
+  while (kept_count > 0) std::free(kept[--kept_count].block);
+}
+
+}  // namespace
+
 void* allocate_block(std::size_t bytes) {
   if (bytes < large_block) return std::malloc(bytes == 0 ? 1 : bytes);
   if (bytes > SIZE_MAX - large_page) return nullptr;
-  const std::size_t size = (bytes + large_page - 1) & ~(large_page - 1);
-  // From the heap, so that a freed block is used again without new faults.
+  const std::size_t size = large_size(bytes);
+  for (std::size_t i = kept_count; i-- > 0;) {
+    if (kept[i].size != size) continue;
+    void* block = kept[i].block;
+    kept[i] = kept[--kept_count];
+    return block;
+  }
+  give_back_kept_blocks();
   void* block = std::aligned_alloc(large_page, size);
 #ifdef MADV_HUGEPAGE
   if (block != nullptr) ::madvise(block, size, MADV_HUGEPAGE);  // advice only: ignore a refusal
@@ -328,11 +357,19 @@ void* allocate_block(std::size_t bytes) {
   return block;
 }
 
-void release_block(void* block, std::size_t) { std::free(block); }
+void release_block(void* block, std::size_t bytes) {
+  if (block == nullptr || bytes < large_block || kept_count == most_kept) {
+    std::free(block);
+    return;
+  }
+  kept[kept_count++] = {block, large_size(bytes)};
+}
 
 std::string error_text(int error) { return std::strerror(error); }
 
 std::uint64_t memory_in_use() {
+  // Blocks kept for reuse are in use by no one: asked at a failure, they go.
+  give_back_kept_blocks();
 #ifdef TRESK_HAVE_MALLINFO2
   struct mallinfo2 info = mallinfo2();
   return static_cast<std::uint64_t>(info.uordblks) + static_cast<std::uint64_t>(info.hblkhd);

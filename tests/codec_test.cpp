@@ -4,13 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/console.h"
 #include "frame/failure.h"
+#include "frame/platform.h"
+#include "frame/series.h"
 #include "frame/units.h"
 #include "tests/support.h"
 
@@ -272,6 +276,26 @@ TEST_F(codec, a_list_that_does_not_fit_its_layout_throws) {
   EXPECT_THROW(frame::write_statement(41, 2, frame::parse_layout("(3A)"), short_list),
                std::logic_error);
   EXPECT_THROW(short_list << frame::item("c") << frame::item("d"), std::logic_error);
+}
+
+// A long record's store blocks may be kept for the next record once released,
+// but a block is never handed to two stores at once, and kept blocks are not
+// memory in use (the figure a memory failure reports).
+TEST(stores, released_large_blocks_are_reused_alone_and_not_counted_in_use) {
+  const std::size_t n = std::size_t{1} << 20;  // 4 MiB of values each
+  const std::uint64_t before = frame::platform::memory_in_use();
+  {
+    frame::series a(n, 1.0f), b(n, 2.0f);
+  }
+  {
+    frame::series c(n, 3.0f), d(n, 4.0f), e(n, 5.0f);
+    for (const auto& [store, value] :
+         {std::pair<frame::series*, float>{&c, 3.0f}, {&d, 4.0f}, {&e, 5.0f}}) {
+      EXPECT_EQ(store->front(), value);
+      EXPECT_EQ(store->back(), value);
+    }
+  }
+  EXPECT_LT(frame::platform::memory_in_use(), before + n);
 }
 
 TEST(internal_record, is_written_from_column_one_and_blank_filled) {
