@@ -1,12 +1,7 @@
 // Units: opening rules, buffered record reading and writing, closing.
 #include "frame/units.h"
 
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
-#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -37,35 +32,6 @@ bool valid_name(std::string_view name) {
     if (i > 0 && name[i - 1] == ' ') return false;
   }
   return !name.empty();
-}
-
-// The first carriage return or line feed in [p, end); null when there is none.
-const char* find_line_break(const char* p, const char* end) {
-#ifdef __SSE2__
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  auto breaks = [&](const char* at) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    return _mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf));
-  };
-  // A data line is some 80 bytes: 64 of them are looked at in one step.
-  for (; end - p >= 64; p += 64) {
-    const __m128i a = breaks(p), b = breaks(p + 16), c = breaks(p + 32), d = breaks(p + 48);
-    if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) continue;
-    const std::uint64_t hits = static_cast<std::uint64_t>(_mm_movemask_epi8(a)) |
-                               static_cast<std::uint64_t>(_mm_movemask_epi8(b)) << 16 |
-                               static_cast<std::uint64_t>(_mm_movemask_epi8(c)) << 32 |
-                               static_cast<std::uint64_t>(_mm_movemask_epi8(d)) << 48;
-    return p + __builtin_ctzll(hits);
-  }
-  for (; end - p >= 16; p += 16) {
-    const int hits = _mm_movemask_epi8(breaks(p));
-    if (hits != 0) return p + __builtin_ctz(static_cast<unsigned>(hits));
-  }
-#endif
-  for (; p < end; ++p)
-    if (*p == '\r' || *p == '\n') return p;
-  return nullptr;
 }
 
 }  // namespace
@@ -182,45 +148,31 @@ bool unit_file::fill(int statement) {
 }
 
 bool unit_file::next_record(int statement, std::string_view* record) {
-  if (!connected_) connect(statement);
-  // A record ends at its line feed; a carriage return before it (or any
-  // carriage return in it) ends its text. Bytes already looked at are not
-  // looked at again when the buffer is filled.
-  constexpr std::size_t none = static_cast<std::size_t>(-1);
+  connect(statement);
   std::size_t scanned = begin_;
-  std::size_t text_end = none;  // from begin_: the first carriage return
   for (;;) {
     const char* base = buffer_.get();
-    if (text_end == none) {
-      const char* p = find_line_break(base + scanned, base + used_);
-      if (p != nullptr) {
-        const std::size_t at = static_cast<std::size_t>(p - base);
-        if (*p == '\n') return take_record(record, at - begin_, at + 1);
-        text_end = at - begin_;
-        // The usual line end, CR LF.
-        if (at + 1 < used_ && p[1] == '\n') return take_record(record, text_end, at + 2);
-        scanned = at + 1;
-        continue;
-      }
-    } else {
-      const void* lf = std::memchr(base + scanned, '\n', used_ - scanned);
-      if (lf != nullptr) {
-        const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(lf) - base);
-        return take_record(record, text_end, at + 1);
-      }
+    const void* lf = std::memchr(base + scanned, '\n', used_ - scanned);
+    if (lf != nullptr) {
+      std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lf) - base);
+      const void* cr = std::memchr(base + begin_, '\r', end - begin_);
+      std::size_t stop = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : end;
+      *record = std::string_view(base + begin_, stop - begin_);
+      begin_ = end + 1;
+      return true;
     }
-    const std::size_t looked = used_ - begin_;
+    std::size_t offset = scanned - begin_;
+    std::size_t pending = used_ - begin_;
     if (!fill(statement)) break;
-    scanned = begin_ + looked;
+    scanned = begin_ + std::max(offset, pending);
   }
   if (begin_ == used_) return false;
   // The last line needs no line end.
-  return take_record(record, text_end == none ? used_ - begin_ : text_end, used_);
-}
-
-bool unit_file::take_record(std::string_view* record, std::size_t length, std::size_t next) {
-  *record = std::string_view(buffer_.get() + begin_, length);
-  begin_ = next;
+  const char* base = buffer_.get();
+  const void* cr = std::memchr(base + begin_, '\r', used_ - begin_);
+  std::size_t stop = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : used_;
+  *record = std::string_view(base + begin_, stop - begin_);
+  begin_ = used_;
   return true;
 }
 

@@ -49,8 +49,6 @@ class unit_file {
   void flush(int statement);
   char* make_room(int statement, std::size_t size);
   bool fill(int statement);
-  // The record of `length` bytes at the first unread one; reading goes on at `next`.
-  bool take_record(std::string_view* record, std::size_t length, std::size_t next);
 
   int number_;
   direction dir_;
