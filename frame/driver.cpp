@@ -69,7 +69,17 @@ static void walk_list(const program_texts& program, void (*convert)(), routine& 
   }
 }
 
+// Folder listings are kept for the length of a run: its CSV files are made
+// side by side, each needing a look for its name without regard to case.
+struct listings_for_run {
+  listings_for_run() { platform::keep_listings(true); }
+  ~listings_for_run() { platform::keep_listings(false); }
+  listings_for_run(const listings_for_run&) = delete;
+  listings_for_run& operator=(const listings_for_run&) = delete;
+};
+
 int run(const program_texts& program, void (*convert)(), const io_sink& sink) {
+  listings_for_run listings;
   console screen(sink);
   try {
     routine main_routine("_MAIN__");

@@ -31,6 +31,10 @@ enum class entry_kind : std::uint8_t { missing, directory, file };
 // written is matched against its directory ignoring ASCII case. *kind tells
 // what the resulting path names.
 std::string match_name(std::string_view name, entry_kind* kind);
+// While kept, the folder listings that match_name reads are kept too, and read
+// again only when their folder has changed; files made by create_empty enter
+// them. Turning it on or off forgets every listing. Off at start.
+void keep_listings(bool keep);
 
 // File descriptors; a negative result means failure with *error set to the
 // platform's own code (errno, or the system's last-error code on Windows),
@@ -48,11 +52,14 @@ long long regular_file_size(int fd);  // -1 when not a regular file
 bool close_file(int fd, int* error);
 
 // Memory for value stores; null when there is none. Large blocks are aligned
-// to, and advised for, the system's large pages.
+// to, and advised for, the system's large pages, and a few released ones may
+// be kept for the next request of their size. `bytes` at the release is the
+// size asked for at the allocation.
 void* allocate_block(std::size_t bytes);
 void release_block(void* block, std::size_t bytes);
 
 std::string error_text(int error);
+// The bytes the program holds (blocks kept for reuse are given back first).
 std::uint64_t memory_in_use();
 
 [[noreturn]] void exit_process(int status);

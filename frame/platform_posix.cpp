@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 // The allocator's own count of the bytes in use, where the C library offers one.
@@ -56,43 +58,161 @@ bool clear_console(int*) {
   return true;
 }
 
-static bool ascii_equal_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]);
-    unsigned char y = static_cast<unsigned char>(b[i]);
-    if (x >= 'A' && x <= 'Z') x = static_cast<unsigned char>(x + 32);
-    if (y >= 'A' && y <= 'Z') y = static_cast<unsigned char>(y + 32);
-    if (x != y) return false;
-  }
-  return true;
-}
-
 static entry_kind kind_of(const std::string& path) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) return entry_kind::missing;
   return S_ISDIR(st.st_mode) ? entry_kind::directory : entry_kind::file;
 }
 
-// The first entry of `dir` equal to `component` ignoring case, in byte order.
-static bool find_ignoring_case(const std::string& dir, std::string_view component,
-                               std::string* found) {
+namespace {
+
+// Listings of folders, kept while a run lasts: a batch creates its CSV files
+// side by side, and each new name would otherwise cost a look through the
+// whole folder. A listing is used only while the folder's identity and times
+// are those it was read at, so a change by anyone else is seen as a fresh look
+// would see it (where the file system's clock is coarse, a change in the same
+// tick as the folder's last one can pass unseen until the folder changes
+// again); the program's own creations are added to it.
+struct folder_stamp {
+  dev_t device;
+  ino_t inode;
+  struct timespec modified;
+  struct timespec changed;
+};
+
+bool same_time(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+folder_stamp stamp_from(const struct stat& st) {
+  return {st.st_dev, st.st_ino, st.st_mtim, st.st_ctim};
+}
+
+bool stamp_of(const std::string& dir, folder_stamp* stamp) {
+  struct stat st;
+  if (::stat(dir.empty() ? "." : dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  *stamp = stamp_from(st);
+  return true;
+}
+
+bool same_stamp(const folder_stamp& a, const folder_stamp& b) {
+  return a.device == b.device && a.inode == b.inode && same_time(a.modified, b.modified) &&
+         same_time(a.changed, b.changed);
+}
+
+std::string folded(std::string_view name) {
+  std::string f(name);
+  for (char& c : f)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return f;
+}
+
+struct listing {
+  folder_stamp stamp;
+  // Each name folded to lower case, to the first entry of that folding in byte order.
+  std::unordered_map<std::string, std::string> first;
+
+  void add(std::string_view name) {
+    auto [at, inserted] = first.try_emplace(folded(name), name);
+    if (!inserted && name < std::string_view(at->second)) at->second = std::string(name);
+  }
+  // The first entry equal to `name` ignoring case, in byte order.
+  bool find(std::string_view name, std::string* found) const {
+    auto at = first.find(folded(name));
+    if (at == first.end()) return false;
+    *found = at->second;
+    return true;
+  }
+};
+
+struct listings {
+  bool kept = false;
+  std::unordered_map<std::string, listing> of;  // by the folder as the matching names it
+  // The folder whose listing the latest look found current: a creation right
+  // after it may bring that listing up to date.
+  std::string checked;
+  bool any_checked = false;
+};
+
+listings& kept_listings() {
+  static listings l;
+  return l;
+}
+
+// Reads `dir` into a listing; its times are taken before the entries, so a
+// change made while they are read shows as a change at the next use.
+bool read_listing(const std::string& dir, listing* out) {
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (d == nullptr) return false;
-  bool any = false;
-  while (struct dirent* e = ::readdir(d)) {
-    std::string_view name(e->d_name);
-    if (!ascii_equal_ignoring_case(name, component)) continue;
-    if (!any || name < std::string_view(*found)) *found = std::string(name);
-    any = true;
+  struct stat st;
+  if (::fstat(::dirfd(d), &st) != 0) {
+    ::closedir(d);
+    return false;
   }
+  out->stamp = stamp_from(st);
+  out->first.clear();
+  while (struct dirent* e = ::readdir(d)) out->add(e->d_name);
   ::closedir(d);
-  return any;
+  return true;
+}
+
+}  // namespace
+
+void keep_listings(bool keep) {
+  listings& l = kept_listings();
+  l.kept = keep;
+  l.of.clear();
+  l.any_checked = false;
+}
+
+// The first entry of `dir` equal to `component` ignoring case, in byte order:
+// from the kept listing of `dir`, read again when the folder has changed since.
+static bool find_in_listing(const std::string& dir, std::string_view component,
+                            std::string* found) {
+  listings& l = kept_listings();
+  if (!l.kept) {
+    listing once;
+    if (!read_listing(dir, &once)) return false;
+    return once.find(component, found);
+  }
+  folder_stamp now;
+  auto it = l.of.find(dir);
+  if (it == l.of.end() || !stamp_of(dir, &now) || !same_stamp(now, it->second.stamp)) {
+    listing fresh;
+    if (!read_listing(dir, &fresh)) {
+      if (it != l.of.end()) l.of.erase(it);
+      return false;
+    }
+    it = l.of.insert_or_assign(dir, std::move(fresh)).first;
+  }
+  l.checked = dir;
+  l.any_checked = true;
+  return it->second.find(component, found);
+}
+
+// A file this program has just created enters the kept listing of its folder,
+// which then carries the folder's new times; when the listing was not found
+// current just before, it is dropped and read again at its next use.
+static void note_created(const std::string& path) {
+  listings& l = kept_listings();
+  if (!l.kept) return;
+  const std::size_t slash = path.rfind('/');
+  const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const bool just_checked = l.any_checked && l.checked == dir;
+  l.any_checked = false;
+  auto it = l.of.find(dir);
+  if (it == l.of.end()) return;
+  if (!just_checked || !stamp_of(dir, &it->second.stamp)) {
+    l.of.erase(it);
+    return;
+  }
+  it->second.add(std::string_view(path).substr(dir.size()));
 }
 
 std::string match_name(std::string_view name, entry_kind* kind) {
   std::string path(name);
   std::replace(path.begin(), path.end(), '\\', '/');
+  kept_listings().any_checked = false;
   // The usual case, a name that exists as written, takes one look.
   *kind = kind_of(path);
   if (*kind != entry_kind::missing) return path;
@@ -114,7 +234,7 @@ std::string match_name(std::string_view name, entry_kind* kind) {
     if (matching && !component.empty() && component != "." && component != ".." &&
         (known_missing || kind_of(candidate) == entry_kind::missing)) {
       std::string found;
-      if (find_ignoring_case(dir, component, &found)) {
+      if (find_in_listing(dir, component, &found)) {
         candidate = result + found;
       } else {
         matching = false;
@@ -142,7 +262,9 @@ int open_write(const std::string& path, int* error) {
   return open_with(path, O_WRONLY | O_CREAT, error);
 }
 int create_empty(const std::string& path, int* error) {
-  return open_with(path, O_WRONLY | O_CREAT | O_EXCL, error);
+  const int fd = open_with(path, O_WRONLY | O_CREAT | O_EXCL, error);
+  if (fd >= 0) note_created(path);
+  return fd;
 }
 
 long long read_some(int fd, char* buffer, std::size_t size, int* error) {
@@ -194,11 +316,40 @@ bool close_file(int fd, int* error) {
 constexpr std::size_t large_block = std::size_t{1} << 19;
 constexpr std::size_t large_page = std::size_t{1} << 21;
 
+namespace {
+
+// Released large blocks kept for the next record: the C library hands blocks
+// this large back to the system at once, and the next record's stores would
+// fault in and clear every page again. A block is taken again only for a
+// request of its own size; any other large request first gives every kept
+// block back, so the memory held never grows past what was in use together.
+struct kept_block {
+  void* block;
+  std::size_t size;
+};
+constexpr std::size_t most_kept = 16;  // more than the stores of any one record
+kept_block kept[most_kept];
+std::size_t kept_count = 0;
+
+std::size_t large_size(std::size_t bytes) { return (bytes + large_page - 1) & ~(large_page - 1); }
+
+void give_back_kept_blocks() {
+  while (kept_count > 0) std::free(kept[--kept_count].block);
+}
+
+}  // namespace
+
 void* allocate_block(std::size_t bytes) {
   if (bytes < large_block) return std::malloc(bytes == 0 ? 1 : bytes);
   if (bytes > SIZE_MAX - large_page) return nullptr;
-  const std::size_t size = (bytes + large_page - 1) & ~(large_page - 1);
-  // From the heap, so that a freed block is used again without new faults.
+  const std::size_t size = large_size(bytes);
+  for (std::size_t i = kept_count; i-- > 0;) {
+    if (kept[i].size != size) continue;
+    void* block = kept[i].block;
+    kept[i] = kept[--kept_count];
+    return block;
+  }
+  give_back_kept_blocks();
   void* block = std::aligned_alloc(large_page, size);
 #ifdef MADV_HUGEPAGE
   if (block != nullptr) ::madvise(block, size, MADV_HUGEPAGE);  // advice only: ignore a refusal
@@ -206,11 +357,19 @@ void* allocate_block(std::size_t bytes) {
   return block;
 }
 
-void release_block(void* block, std::size_t) { std::free(block); }
+void release_block(void* block, std::size_t bytes) {
+  if (block == nullptr || bytes < large_block || kept_count == most_kept) {
+    std::free(block);
+    return;
+  }
+  kept[kept_count++] = {block, large_size(bytes)};
+}
 
 std::string error_text(int error) { return std::strerror(error); }
 
 std::uint64_t memory_in_use() {
+  // Blocks kept for reuse are in use by no one: asked at a failure, they go.
+  give_back_kept_blocks();
 #ifdef TRESK_HAVE_MALLINFO2
   struct mallinfo2 info = mallinfo2();
   return static_cast<std::uint64_t>(info.uordblks) + static_cast<std::uint64_t>(info.hblkhd);

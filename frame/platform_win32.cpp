@@ -143,6 +143,8 @@ std::string match_name(std::string_view name, entry_kind* kind) {
   return path;
 }
 
+void keep_listings(bool) {}
+
 int open_read(const std::string& path, int* error) {
   return open_with(path, GENERIC_READ, OPEN_EXISTING, error);
 }

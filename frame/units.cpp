@@ -175,7 +175,7 @@ bool unit_file::next_record(int statement, std::string_view* record) {
   return true;
 }
 
-char* unit_file::room(int statement, std::size_t size) {
+char* unit_file::make_room(int statement, std::size_t size) {
   connect(statement);
   if (capacity_ - used_ < size) {
     flush(statement);

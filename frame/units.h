@@ -27,7 +27,11 @@ class unit_file {
   bool next_record(int statement, std::string_view* record);
 
   // Writing. Room for `size` bytes in the output buffer; `commit` the bytes used.
-  char* room(int statement, std::size_t size);
+  // Called for every row: the usual case, room left, takes no call.
+  char* room(int statement, std::size_t size) {
+    if (connected_ && capacity_ - used_ >= size) return buffer_.get() + used_;
+    return make_room(statement, size);
+  }
   void commit(std::size_t size) { used_ += size; }
   void write_record(int statement, std::string_view text);
 
@@ -40,6 +44,7 @@ class unit_file {
   friend void open_unit(int, std::string_view, open_status, direction, int);
   void connect(int statement);
   void flush(int statement);
+  char* make_room(int statement, std::size_t size);
   bool fill(int statement);
 
   int number_;

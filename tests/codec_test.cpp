@@ -3,13 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/console.h"
 #include "frame/failure.h"
+#include "frame/platform.h"
+#include "frame/series.h"
 #include "frame/units.h"
 #include "tests/support.h"
 
@@ -49,6 +54,40 @@ TEST_F(codec, records_end_at_cr_lf_bare_lf_lone_cr_or_the_end_of_the_file) {
   EXPECT_EQ(run_to_stop(rec, [&] { next_text(6); }), 12);
   EXPECT_NE(rec.err().find("An endfile record was detected in a READ statement (unit=40)."),
             std::string::npos);
+}
+
+// Lines of every length, with carriage returns anywhere, over more than one
+// fill of the read buffer: each record is its line up to the first CR.
+TEST_F(codec, records_end_where_the_plain_rule_ends_them_across_buffer_fills) {
+  std::mt19937 gen(15);
+  const char* ends[] = {"\r\n", "\n", "\r\r\n", "\rtail\n", "\r\rx\r\n"};
+  for (bool last_ended : {true, false}) {
+    SCOPED_TRACE(last_ended ? "last line ended" : "last line without its end");
+    std::string bytes;
+    while (bytes.size() < (std::size_t{3} << 19)) {
+      std::string line(gen() % 200, 'a');
+      for (char& c : line) c = static_cast<char>('a' + gen() % 26);
+      bytes += line;
+      bytes += ends[gen() % std::size(ends)];
+    }
+    if (!last_ended) bytes += "no end";
+    std::vector<std::string> want;
+    for (std::size_t start = 0; start < bytes.size();) {
+      const std::size_t lf = std::min(bytes.find('\n', start), bytes.size());
+      const std::string line = bytes.substr(start, lf - start);
+      std::string text = line.substr(0, line.find('\r'));
+      text.resize(256, ' ');
+      want.push_back(text);
+      start = lf + 1;
+    }
+    frame::close_unit(40, 3);
+    open_input(bytes);
+    std::vector<std::string> got;
+    std::string text(256, '#');
+    while (frame::read_statement(40, 2, text_layout, {frame::text(&text)}, true)) got.push_back(text);
+    ASSERT_EQ(got.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "record " << i;
+  }
 }
 
 TEST_F(codec, a_file_ending_in_a_line_end_has_no_further_record) {
@@ -242,6 +281,26 @@ TEST_F(codec, a_list_that_does_not_fit_its_layout_throws) {
   EXPECT_THROW(frame::write_statement(41, 2, frame::parse_layout("(3A)"), short_list),
                std::logic_error);
   EXPECT_THROW(short_list << frame::item("c") << frame::item("d"), std::logic_error);
+}
+
+// A long record's store blocks may be kept for the next record once released,
+// but a block is never handed to two stores at once, and kept blocks are not
+// memory in use (the figure a memory failure reports).
+TEST(stores, released_large_blocks_are_reused_alone_and_not_counted_in_use) {
+  const std::size_t n = std::size_t{1} << 20;  // 4 MiB of values each
+  const std::uint64_t before = frame::platform::memory_in_use();
+  {
+    frame::series a(n, 1.0f), b(n, 2.0f);
+  }
+  {
+    frame::series c(n, 3.0f), d(n, 4.0f), e(n, 5.0f);
+    for (const auto& [store, value] :
+         {std::pair<frame::series*, float>{&c, 3.0f}, {&d, 4.0f}, {&e, 5.0f}}) {
+      EXPECT_EQ(store->front(), value);
+      EXPECT_EQ(store->back(), value);
+    }
+  }
+  EXPECT_LT(frame::platform::memory_in_use(), before + n);
 }
 
 TEST(internal_record, is_written_from_column_one_and_blank_filled) {

@@ -2,6 +2,10 @@
 #include "frame/driver.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#endif
 
 #include <new>
 #include <filesystem>
@@ -179,6 +183,58 @@ std::string missing_folder_report() {
 #endif
 }
 
+#ifndef _WIN32
+// Two names that differ in case only, and a folder time set by hand: POSIX file systems.
+std::string read_back;
+void read_three(const char* name) {
+  frame::open_unit(40, name, frame::open_status::old, frame::direction::read, 79);
+  char text[3];
+  frame::read_statement(40, 23, frame::parse_layout("(A)"), {frame::text(text)});
+  frame::close_unit(40, 80);
+  read_back.append(text, 3);
+}
+
+// Within a run the folder listings that matching names needs are kept: a name
+// the run made, or one another program made meanwhile, is still found.
+TEST_F(driver, names_made_during_a_run_are_matched_ignoring_case) {
+  write_file("flist.txt", "a.v1a\nb.v1a\nc.v1a\n");
+  write_file("PICK.csv", "yes\n");
+  write_file("Pick.csv", "no\n");
+  write_file("pIck.csv", "no\n");
+  static int calls;
+  calls = 0;
+  read_back.clear();
+  const int status = frame::run(
+      texts,
+      [] {
+        switch (++calls) {
+          case 1:
+            read_three("pick.csv");
+            frame::open_unit(41, "Made.csv", frame::open_status::none, frame::direction::write,
+                             95);
+            frame::write_statement(41, 98, frame::parse_layout("(A)"), {frame::item("one")});
+            frame::close_unit(41, 99);
+            break;
+          case 2: {
+            read_three("MADE.CSV");
+            // Made by someone else; the folder's time is set apart from the
+            // run's own change, as a later clock tick would set it.
+            write_file("LATER.csv", "two\n");
+            const struct timespec times[2] = {{0, UTIME_OMIT}, {1000000000, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
+            break;
+          }
+          default: read_three("later.CSV"); break;
+        }
+      },
+      rec.sink());
+  EXPECT_EQ(status, 0) << rec.err();
+  EXPECT_EQ(read_back, "yesonetwo");
+  EXPECT_FALSE(file_exists("MADE.CSV"));
+  EXPECT_FALSE(file_exists("later.CSV"));
+}
+#endif
+
 struct opening : ::testing::Test {
   scratch_dir dir;
   recorder rec;
@@ -204,6 +260,11 @@ TEST_F(opening, opening_a_unit_again_closes_its_earlier_file_first) {
 TEST_F(opening, names_match_existing_files_ignoring_case) {
   ASSERT_TRUE(std::filesystem::create_directories("Sub/Deeper"));
   write_file("Sub/Deeper/ABC.v1a", "hello\n");
+#ifndef _WIN32
+  // Of several that differ in case only, the first in byte order (on Windows they are one file).
+  for (const char* other : {"Sub/Deeper/abC.v1a", "Sub/Deeper/aBC.v1a", "Sub/Deeper/Abc.v1a"})
+    write_file(other, "wrong\n");
+#endif
   frame::open_unit(40, "sub\\deeper/abc.V1A", frame::open_status::none, frame::direction::read, 79);
   char text[5];
   frame::read_statement(40, 23, frame::parse_layout("(A)"), {frame::text(text)});
