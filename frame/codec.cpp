@@ -125,8 +125,11 @@ void read_into_store(read_walk& walk, const layout& lay, const read_target& t) {
   // size is reached by real data (an empty line alone supplies ten values), so
   // reserving from one would fail in a 32-bit process where the file's own
   // values fit.
+  // The first room is a fixed size, whole for the usual record: growing a
+  // store of 20000 values from a few made every record pay its copies and
+  // fresh pages again (a quarter of Tresk2's time on a batch).
   const std::size_t want = t.count;
-  constexpr std::size_t first_room = 16;
+  constexpr std::size_t first_room = std::size_t{1} << 16;
   auto make_room = [&](std::size_t more) {
     if (v->capacity() - v->size() >= more) return;
     const std::size_t larger =

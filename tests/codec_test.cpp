@@ -156,17 +156,18 @@ TEST_F(codec, a_store_takes_its_count_and_room_only_as_values_arrive) {
   EXPECT_EQ(v, (frame::series{1, 2, 3, 4}));
   EXPECT_EQ(next_text(4), "next");
 
-  // A count far beyond the data: 3000 lines supply 30000 values (short lines are padded), and
-  // the room grows with them, never to what the count or the file's size might promise.
+  // A count far beyond the data: 30000 lines supply 300000 values (short lines are padded),
+  // and the room grows with them past its fixed first size, never to what the count or the
+  // file's size might promise.
   std::string lines;
-  for (int n = 0; n < 3000; ++n) lines += "     1.0\n";
+  for (int n = 0; n < 30000; ++n) lines += "     1.0\n";
   open_input(lines);
   frame::series big;
   EXPECT_EQ(run_to_stop(rec, [&] {
               frame::read_statement(40, 64, ten_f8, {frame::store(&big, 99999999)});
             }),
             12);
-  EXPECT_EQ(big.size(), 30000u);
+  EXPECT_EQ(big.size(), 300000u);
   EXPECT_LE(big.capacity(), 2 * big.size());
 }
 
