@@ -406,7 +406,7 @@ TEST(read_real_field, the_fast_path_agrees_with_the_general_rules_and_takes_usua
   for (int i = 0; i < 1000000; ++i) {
     const int d = rng() % 8 == 0 ? static_cast<int>(rng() % 4) : 0;
     std::string field = random_field8(rng);
-    field = field.substr(rng() % 5);  // a mantissa of 4 to 8 columns
+    field = field.substr(static_cast<std::size_t>(rng() % 5));  // a mantissa of 4 to 8 columns
     const bool with_exponent = rng() % 4 != 0;
     if (with_exponent) field += random_exponent(rng);
     SCOPED_TRACE(show(field) + " d=" + std::to_string(d));
@@ -453,7 +453,7 @@ TEST(read_plain_reals8, every_path_agrees_with_the_general_rules_and_takes_every
     long long taken = 0;
     long long runs_taken_whole = 0;
     for (int i = 0; i < 400000; ++i) {
-      const std::size_t count = 1 + rng() % 13;
+      const std::size_t count = 1 + static_cast<std::size_t>(rng() % 13);
       std::string text;
       for (std::size_t k = 0; k < count; ++k) text += random_field8(rng);
       const int d = rng() % 8 == 0 ? static_cast<int>(rng() % 4) : 0;
@@ -840,7 +840,7 @@ TEST(write_f12_3_fields, every_path_writes_each_field_as_the_general_rules_do) {
     const frame::paths::writer write = frame::paths::writer_of(path.p);
     std::mt19937_64 rng(0xf123u);
     for (int i = 0; i < 300000; ++i) {
-      const std::size_t count = 1 + rng() % 13;
+      const std::size_t count = 1 + static_cast<std::size_t>(rng() % 13);
       float values[13];
       std::string want;
       for (std::size_t k = 0; k < count; ++k) {
@@ -861,7 +861,7 @@ TEST(write_f12_3_fields, every_path_writes_each_field_as_the_general_rules_do) {
 TEST(write_e10_3_fields, writes_each_field_as_write_exp_field_does) {
   std::mt19937_64 rng(0xe1030u);
   for (int i = 0; i < 300000; ++i) {
-    const std::size_t count = 1 + rng() % 17;
+    const std::size_t count = 1 + static_cast<std::size_t>(rng() % 17);
     float values[17];
     std::string want;
     for (std::size_t k = 0; k < count; ++k) {
