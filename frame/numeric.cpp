@@ -616,7 +616,7 @@ bool read_word8(std::uint64_t x, int d, word_number* n) {
     // Take the point out: the characters before it move one place on.
     const unsigned at = static_cast<unsigned>(__builtin_ctzll(points)) & ~7u;
     const std::uint64_t before = (std::uint64_t{1} << at) - 1;
-    x = (x & before) << 8 | (x & ~before << 8);
+    x = (x & before) << 8 | (x & (~before << 8));
     fraction = 7 - static_cast<int>(at / 8);
     first_digit += 8;
   } else if (d != 0) {

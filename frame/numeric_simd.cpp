@@ -2,6 +2,7 @@
 #include "frame/numeric_paths.h"
 
 #include <atomic>
+#include <cstring>
 
 #include "frame/numeric.h"
 
@@ -85,16 +86,23 @@ struct sse2_ops {
     const vi quads = _mm_madd_epi16(pairs, get(k->hundred_one));
     return _mm_add_epi64(_mm_mul_epu32(quads, get(k->ten_thousand)), _mm_srli_epi64(quads, 32));
   }
+  // 10^f as a float in the low lane. The powers are stored as 64-bit words, so
+  // their bytes are copied out: reading them through a float pointer would
+  // break the aliasing rules, which the optimiser may act on.
+  static __m128 power(const kernel_constants* k, int f) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(k->powers.q);
+    float p;
+    std::memcpy(&p, bytes + sizeof p * static_cast<unsigned>(f), sizeof p);
+    return _mm_set_ss(p);
+  }
   // numbers: per 64-bit lane the digits t, then f, whose top bit is the sign.
   static void store_quotients(float* out, vi numbers, const kernel_constants* k,
                               std::size_t lanes) {
-    const auto* powers = reinterpret_cast<const float*>(k->powers.q);
     // t of both lanes, then f with its sign of both.
     const vi t = _mm_shuffle_epi32(numbers, _MM_SHUFFLE(3, 1, 2, 0));
     const vi f = _mm_shuffle_epi32(numbers, _MM_SHUFFLE(2, 0, 3, 1));
     const __m128 divisor = _mm_xor_ps(
-        _mm_unpacklo_ps(_mm_load_ss(powers + (_mm_cvtsi128_si32(f) & 7)),
-                        _mm_load_ss(powers + (_mm_extract_epi16(f, 2) & 7))),
+        _mm_unpacklo_ps(power(k, _mm_cvtsi128_si32(f) & 7), power(k, _mm_extract_epi16(f, 2) & 7)),
         _mm_castsi128_ps(_mm_and_si128(f, get(k->sign_bits))));
     const __m128 q =
         _mm_add_ps(_mm_div_ps(_mm_cvtepi32_ps(t), divisor), _mm_setzero_ps());
