@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,8 +66,27 @@ std::string int_text(int w, std::int32_t v) {
   return out;
 }
 
+// The text of fields in a heap block of exactly its length. A reader that
+// looks past the last column then leaves the block, which AddressSanitizer
+// reports; past the end of a std::string it would meet the terminator or
+// spare capacity, and nothing would show.
+class exact_text {
+ public:
+  explicit exact_text(const std::string& text)
+      : size_(text.size()), bytes_(new char[text.size()]) {
+    std::memcpy(bytes_.get(), text.data(), size_);
+  }
+  const char* first() const { return bytes_.get(); }
+  const char* last() const { return bytes_.get() + size_; }
+
+ private:
+  std::size_t size_;
+  std::unique_ptr<char[]> bytes_;
+};
+
 frame::field_result<float> read_real(const std::string& s, int d) {
-  return frame::read_real_field(s.data(), s.data() + s.size(), d);
+  const exact_text field(s);
+  return frame::read_real_field(field.first(), field.last(), d);
 }
 
 const float inf = std::numeric_limits<float>::infinity();
@@ -111,7 +131,8 @@ TEST(read_int_field, worked_cases) {
   };
   for (const row& r : rows) {
     SCOPED_TRACE(show(r.text));
-    const auto got = frame::read_int_field(r.text.data(), r.text.data() + r.text.size());
+    const exact_text field(r.text);
+    const auto got = frame::read_int_field(field.first(), field.last());
     EXPECT_EQ(got.status, r.status);
     if (r.status == field_status::ok) {
       EXPECT_EQ(got.value, r.value);
@@ -348,6 +369,21 @@ TEST(paths, the_public_functions_take_the_widest_available_path) {
   EXPECT_EQ(frame::paths::best(), paths.back().p);
 }
 
+// The cases of every path loop over the paths this machine runs: without AVX2
+// its path drops out of them, which must show in the test summary rather
+// than pass unseen.
+TEST(paths, the_avx2_path_is_tested_on_this_processor) {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+  if (!__builtin_cpu_supports("avx2"))
+    GTEST_SKIP() << "this processor has no AVX2: the AVX2 path of the data fields is NOT tested";
+  // Where the processor has it, a build for x86 has the path and takes it.
+  EXPECT_TRUE(frame::paths::available(frame::paths::path::avx2));
+  EXPECT_EQ(frame::paths::best(), frame::paths::path::avx2);
+#else
+  GTEST_SKIP() << "not an x86 build: there is no AVX2 path to test";
+#endif
+}
+
 // The usual form: blanks, an optional minus, digits with at most one point, to the end.
 bool usual_field(const std::string& f, int d) {
   std::size_t p = f.find_first_not_of(' ');
@@ -410,8 +446,9 @@ TEST(read_real_field, the_fast_path_agrees_with_the_general_rules_and_takes_usua
     const bool with_exponent = rng() % 4 != 0;
     if (with_exponent) field += random_exponent(rng);
     SCOPED_TRACE(show(field) + " d=" + std::to_string(d));
-    const char* first = field.data();
-    const char* last = first + field.size();
+    const exact_text exact(field);
+    const char* first = exact.first();
+    const char* last = exact.last();
     const auto general = frame::paths::read_real_general(first, last, d);
     const auto got = frame::read_real_field(first, last, d);
     ASSERT_EQ(got.status, general.status);
@@ -459,11 +496,12 @@ TEST(read_plain_reals8, every_path_agrees_with_the_general_rules_and_takes_every
       const int d = rng() % 8 == 0 ? static_cast<int>(rng() % 4) : 0;
       float values[14];
       for (float& v : values) v = -7.0f;
-      const std::size_t n = read(text.data(), count, d, values);
+      const exact_text fields(text);
+      const std::size_t n = read(fields.first(), count, d, values);
       SCOPED_TRACE(show(text) + " d=" + std::to_string(d));
       ASSERT_LE(n, count);
       for (std::size_t k = 0; k < n; ++k) {
-        const char* f = text.data() + 8 * k;
+        const char* f = fields.first() + 8 * k;
         const auto general = frame::paths::read_real_general(f, f + 8, d);
         ASSERT_EQ(general.status, field_status::ok) << "field " << k;
         ASSERT_EQ(bits_of(values[k]), bits_of(general.value)) << "field " << k;
@@ -485,27 +523,30 @@ TEST(read_plain_reals8, every_path_stops_at_the_first_field_of_another_form) {
   for (const path_case& path : available_paths()) {
     SCOPED_TRACE(path.name);
     const frame::paths::reader read = frame::paths::reader_of(path.p);
-    const std::string fields = std::string("   -1.25") + " 000.500" + "     12." + "   1.5E2" +
-                               "    7.25" + "       1";
+    const exact_text fields(std::string("   -1.25") + " 000.500" + "     12." + "   1.5E2" +
+                            "    7.25" + "       1");
     float values[6] = {0, 0, 0, 0, 0, 0};
-    ASSERT_EQ(read(fields.data(), 6, 0, values), 3u);
+    ASSERT_EQ(read(fields.first(), 6, 0, values), 3u);
     EXPECT_EQ(values[0], -1.25f);
     EXPECT_EQ(values[1], 0.5f);
     EXPECT_EQ(values[2], 12.0f);
     EXPECT_EQ(values[3], 0.0f);  // not stored
-    EXPECT_EQ(read(fields.data() + 24, 3, 0, values), 0u);
-    ASSERT_EQ(read(fields.data() + 32, 2, 0, values), 2u);
+    EXPECT_EQ(read(fields.first() + 24, 3, 0, values), 0u);
+    ASSERT_EQ(read(fields.first() + 32, 2, 0, values), 2u);
     EXPECT_EQ(values[0], 7.25f);
     EXPECT_EQ(values[1], 1.0f);
     // Without a point, the descriptor's decimals would place one: left to the general rules.
-    EXPECT_EQ(read("    1234", 1, 2, values), 0u);
-    ASSERT_EQ(read("    1234", 1, 0, values), 1u);
+    const exact_text integer("    1234");
+    EXPECT_EQ(read(integer.first(), 1, 2, values), 0u);
+    ASSERT_EQ(read(integer.first(), 1, 0, values), 1u);
     EXPECT_EQ(values[0], 1234.0f);
     // A minus before zero gives zero, not -0.
-    ASSERT_EQ(read("   -0.00", 1, 0, values), 1u);
+    const exact_text minus_zero("   -0.00");
+    ASSERT_EQ(read(minus_zero.first(), 1, 0, values), 1u);
     EXPECT_EQ(bits_of(values[0]), 0u);
     // Eight digits, and seven after a point, are the widest.
-    ASSERT_EQ(read("99999999.9999999", 2, 0, values), 2u);
+    const exact_text widest("99999999.9999999");
+    ASSERT_EQ(read(widest.first(), 2, 0, values), 2u);
     EXPECT_EQ(values[0], 99999999.0f);
     EXPECT_EQ(values[1], 0.9999999f);
   }

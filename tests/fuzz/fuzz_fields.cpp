@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "frame/numeric.h"
 #include "frame/numeric_paths.h"
@@ -101,8 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   auto i = frame::read_int_field(first, last);
   if (i.status == frame::field_status::invalid_character && i.column >= size - 1) __builtin_trap();
 
-  const std::size_t fields = (size - 1) / 8;
-  check_data_fields(first, fields < 8192 ? fields : 8192, d);
+  // The whole fields alone, in a block of their own length: the input goes on
+  // for up to 7 bytes past the last, where a path reading too far would land
+  // unseen.
+  const std::size_t fields = (size - 1) / 8 < 8192 ? (size - 1) / 8 : 8192;
+  const std::unique_ptr<char[]> exact(new char[8 * fields]);
+  std::memcpy(exact.get(), first, 8 * fields);
+  check_data_fields(exact.get(), fields, d);
   check_rows(data + 1, size - 1);
 
   // The fast path of a single field reads what it takes as the general rules do.
