@@ -17,6 +17,13 @@
 #if defined(FLT_EVAL_METHOD) && FLT_EVAL_METHOD != 0
 #error "the numeric conversions need float and double evaluated in their own precision (FLT_EVAL_METHOD 0; on 32-bit x86: -msse2 -mfpmath=sse)"
 #endif
+// Nor may a multiplication and an addition be fused into one rounding where
+// the processor has the instruction. No compiler says whether it fuses, so
+// the build states that it does not (see tresk_rules in CMakeLists.txt).
+#if (defined(__FMA__) || defined(__FP_FAST_FMA) || defined(__ARM_FEATURE_FMA)) && \
+    !defined(FRAME_NO_FP_CONTRACT)
+#error "the numeric conversions need each operation rounded on its own: with fused multiply-add, build with -ffp-contract=off and define FRAME_NO_FP_CONTRACT"
+#endif
 
 namespace frame {
 namespace {

@@ -921,7 +921,7 @@ TEST(write_e10_3_fields, writes_each_field_as_write_exp_field_does) {
   }
 }
 
-#ifdef FRAME_LONG_SWEEPS
+#ifdef TRESK_LONG_SWEEPS
 // Every positive finite float through the two hot output formats.
 TEST(long_sweep, every_float_f12_3_and_e10_3) {
   for (std::uint32_t b = 1; b < 0x7f800000u; ++b) {

@@ -30,7 +30,6 @@ constexpr std::string_view note_style = "font-size=\"12\" fill=\"#888\"";
 
 // Left and right margins and the gap between columns, in pixels.
 constexpr double left_margin = 88, right_margin = 22, column_gap = 26;
-constexpr double bottom_margin = 52;
 
 samples series_of(const motion_component& c, int quantity) {
   return quantity == 0 ? c.acc : quantity == 1 ? c.vel : c.dsp;
