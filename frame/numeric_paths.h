@@ -36,7 +36,7 @@ using writer = void (*)(char* out, const float* values, std::size_t count);
 reader reader_of(path p);
 writer writer_of(path p);
 
-// The word path, in numeric.cpp.
+// The word path, in numeric_scan.cpp and numeric_write.cpp.
 std::size_t read_plain_reals8_word(const char* first, std::size_t count, int d, float* out);
 void write_f12_3_fields_word(char* out, const float* values, std::size_t count);
 

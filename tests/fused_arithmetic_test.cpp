@@ -1,4 +1,4 @@
-// Where the time axis is compiled for a processor with fused multiply-add, it keeps its two roundings.
+// The time axis compiled for a processor with fused multiply-add keeps its two roundings.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -46,8 +46,8 @@ TEST(fused_arithmetic, sample_time_rounds_the_product_before_the_subtraction) {
   for (const row& r : rows) {
     const float dt = float_of(r.dt_bits);
     SCOPED_TRACE(r.j);
-    const float fused = static_cast<float>(
-        std::fma(static_cast<double>(r.j), static_cast<double>(dt), -5.0));
+    const float fused =
+        static_cast<float>(std::fma(static_cast<double>(r.j), static_cast<double>(dt), -5.0));
     ASSERT_NE(bits_of(fused), r.time_bits) << "the row does not tell the two apart";
     EXPECT_EQ(bits_of(sample_time_with_fma(r.j, dt)), r.time_bits);
   }
