@@ -16,6 +16,7 @@
 #include "frame/platform.h"
 #include "frame/series.h"
 #include "frame/units.h"
+#include "tests/exact_text.h"
 #include "tests/support.h"
 
 namespace {
@@ -185,7 +186,8 @@ TEST_F(codec, a_store_reads_every_field_form_as_single_fields_do) {
     for (int f = 0; f < 10; ++f) {
       const char* field = f < fields ? forms[gen() % std::size(forms)] : "        ";
       if (f < fields) text += field;
-      want.push_back(frame::read_real_field(field, field + 8, 0).value);
+      const test_support::exact_text exact(field);
+      want.push_back(frame::read_real_field(exact.first(), exact.last(), 0).value);
     }
     text += gen() % 2 ? "\r\n" : "\n";
   }

@@ -10,14 +10,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "tests/exact_text.h"
+
 namespace {
 
 using frame::field_status;
+using test_support::exact_text;
 
 std::uint32_t bits_of(float v) {
   std::uint32_t b;
@@ -65,24 +67,6 @@ std::string int_text(int w, std::int32_t v) {
   frame::write_int_field(out.data(), w, v);
   return out;
 }
-
-// The text of fields in a heap block of exactly its length. A reader that
-// looks past the last column then leaves the block, which AddressSanitizer
-// reports; past the end of a std::string it would meet the terminator or
-// spare capacity, and nothing would show.
-class exact_text {
- public:
-  explicit exact_text(const std::string& text)
-      : size_(text.size()), bytes_(new char[text.size()]) {
-    std::memcpy(bytes_.get(), text.data(), size_);
-  }
-  const char* first() const { return bytes_.get(); }
-  const char* last() const { return bytes_.get() + size_; }
-
- private:
-  std::size_t size_;
-  std::unique_ptr<char[]> bytes_;
-};
 
 frame::field_result<float> read_real(const std::string& s, int d) {
   const exact_text field(s);
