@@ -90,6 +90,7 @@ int run(const program_texts& program, void (*convert)(), const io_sink& sink) {
       for (std::string_view line : program.banner) screen.write({say(line)});
       open_unit(list_unit, "flist.txt", open_status::old, direction::read,
                 program.open_list_statement);
+      find_unit(list_unit).skip_byte_order_mark();
       walk_list(program, convert, main_routine, screen);
       close_unit(list_unit, program.close_list_statement);
       screen.write({say("Finished ... ")});

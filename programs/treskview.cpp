@@ -174,6 +174,7 @@ int run(const frame::io_sink& sink) {
       for (std::string_view line : banner) screen.write({frame::say(line)});
       frame::open_unit(frame::list_unit, "flist.txt", frame::open_status::old,
                        frame::direction::read, stmt::open_list);
+      frame::find_unit(frame::list_unit).skip_byte_order_mark();
       static const frame::layout text_layout = frame::parse_layout("(A)");
       char line[frame::list_line_length];
       std::string stem;
