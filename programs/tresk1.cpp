@@ -1,6 +1,7 @@
 // Tresk1: Volume-1 record files (raw accelerations) to CSV.
 #include "frame/driver.h"
 #include "frame/platform.h"
+#include "programs/arguments.h"
 #include "programs/texts.h"
 #include "volume1/convert.h"
 
@@ -17,7 +18,8 @@ const frame::program_texts texts{
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   frame::platform::init();
+  programs::answer_arguments(programs::program::tresk1, argc, argv);
   frame::run_main(texts, volume1::convert);
 }

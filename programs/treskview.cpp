@@ -16,6 +16,7 @@
 #include "frame/failure.h"
 #include "frame/platform.h"
 #include "frame/units.h"
+#include "programs/arguments.h"
 #include "programs/texts.h"
 #include "programs/view_records.h"
 #include "viewer/page.h"
@@ -224,7 +225,8 @@ int run(const frame::io_sink& sink) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   frame::platform::init();
+  programs::answer_arguments(programs::program::treskview, argc, argv);
   frame::platform::exit_process(run(frame::platform_sink()));
 }
