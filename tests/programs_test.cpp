@@ -1,11 +1,14 @@
 // The four programs as a new user meets them: their command line, a list saved with a byte-order
 // mark, and the README's recipe for the list.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -140,6 +143,72 @@ TEST(list_file, a_byte_order_mark_before_the_first_name_changes_nothing) {
     // The same files with the same bytes: no name that starts with the mark.
     EXPECT_EQ(folder_bytes(), made);
   }
+}
+
+// The block of README.md that follows the line `marker`, without its fences.
+std::string readme_block(const std::string& marker) {
+  std::ifstream readme(std::string(TRESK_SOURCE_DIR) + "/README.md");
+  std::string line, block;
+  while (std::getline(readme, line) && line != marker) {
+  }
+  if (!std::getline(readme, line) || line.rfind("```", 0) != 0) return {};
+  while (std::getline(readme, line) && line.rfind("```", 0) != 0) block += line + "\n";
+  return block;
+}
+
+std::set<std::string> lines_of(const std::string& text) {
+  std::set<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.insert(line);
+  return lines;
+}
+
+TEST(list_file, the_readme_recipe_lists_only_names_the_rules_serve) {
+  const std::string recipe =
+      readme_block("<!-- tests/programs_test.cpp runs the next block as it stands. -->");
+  ASSERT_NE(recipe.find("> flist.txt"), std::string::npos) << recipe;
+  scratch_dir dir;
+  const std::string stem30 = "abcdefghijklmnopqrstuvwxyz0123";
+  struct file {
+    std::string name;
+    const char* kind;
+    bool listed;
+  };
+  const file files[] = {
+      {"a.v1a", "v1a", true},
+      {"B.V2A", "v2a", true},
+      {stem30 + ".v3a", "v3a", true},          // 34 characters: the longest served
+      {stem30 + "4.v1a", "v1a", false},        // 35: its stem would be cut
+      {stem30 + "4567890.v2a", "v2a", false},  // 41: judged on 40, skipped
+      {"c.V1a", "v1a", false},                 // a mixed-case ending is skipped
+  };
+  for (const file& f : files)
+    fs::copy_file(std::string(TRESK_SOURCE_DIR) + "/examples/sample." + f.kind, f.name);
+  write_file("notes.txt", "not a record file, and not named\n");
+  write_file("recipe.sh", recipe);
+
+  const int raw = std::system("sh recipe.sh 2> named.txt");
+  ASSERT_TRUE(WIFEXITED(raw) && WEXITSTATUS(raw) == 0) << raw;
+  std::set<std::string> listed, named;
+  for (const file& f : files) (f.listed ? listed : named).insert(f.name);
+  EXPECT_EQ(lines_of(read_file("flist.txt")), listed);
+  const std::set<std::string> reports = lines_of(read_file("named.txt"));
+  EXPECT_EQ(reports.size(), named.size());
+  for (const std::string& report : reports) {
+    const std::string name = report.substr(report.rfind(' ') + 1);
+    EXPECT_EQ(named.count(name), 1u) << report;
+  }
+
+  // The programs convert every listed file and meet nothing else.
+  const auto before = folder_bytes();
+  for (const char* program : {"Tresk1", "Tresk2", "Tresk3"}) {
+    const run_result r = run_with(program, {});
+    EXPECT_EQ(r.status, 0) << program << r.err;
+  }
+  std::set<std::string> made;
+  for (const auto& f : folder_bytes())
+    if (before.count(f.first) == 0) made.insert(f.first);
+  EXPECT_EQ(made, (std::set<std::string>{"a_V1A.csv", "B_V2A.csv", stem30 + "_V3A.csv"}));
 }
 
 }  // namespace
