@@ -116,6 +116,7 @@ int run(const program& p, run_context& ctx) {
         fail_command(ctx.calls, p.at.clear, clear_error);
       for (std::string_view line : p.banner) ctx.screen.write({say(line)});
       ctx.units.open(list_unit, "flist.txt", open_status::old, direction::read, p.at.open_list);
+      ctx.units.find(list_unit).skip_byte_order_mark();
       walk_list(p, ctx, main_routine, &worst);
       ctx.units.close(list_unit, p.at.close_list);
       if (p.after_list != nullptr) p.after_list(ctx);
