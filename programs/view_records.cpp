@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "frame/driver.h"
+#include "frame/failure.h"
+#include "frame/platform.h"
 #include "volume1/record.h"
 #include "volume3/record.h"
 
@@ -55,6 +58,43 @@ viewer::spectra_component spectra_from_esv3a() {
   }
   c.fourier.assign(r.fsp, r.fsp + periods);
   return c;
+}
+
+view_trouble trouble_of(const frame::failure& f) {
+  using viewer::file_role;
+  using viewer::trouble;
+  const int unit = f.unit();
+  const file_role role = unit == frame::list_unit  ? file_role::list
+                         : unit == picture_unit    ? file_role::picture
+                         : unit == page_unit       ? file_role::page
+                         : unit == summary_unit    ? file_role::summary
+                                                   : file_role::record;
+  const bool written =
+      role == file_role::picture || role == file_role::page || role == file_role::summary;
+  switch (f.kind()) {
+    case frame::failure_kind::end_of_file: return {trouble::ends_early, role};
+    case frame::failure_kind::directory: return {trouble::directory, role};
+    case frame::failure_kind::invalid_name: return {trouble::invalid_name, role};
+    // Files are opened "old" only for reading: a status that does not match is a missing file.
+    case frame::failure_kind::open_status: return {trouble::missing, role};
+    case frame::failure_kind::invalid_character: return {trouble::bad_character, role};
+    case frame::failure_kind::number_range: return {trouble::out_of_range, role};
+    case frame::failure_kind::memory: return {trouble::out_of_memory, role};
+    case frame::failure_kind::system_call:
+    case frame::failure_kind::command: break;
+  }
+  return {written ? trouble::cannot_write : trouble::cannot_read, role};
+}
+
+std::string explain(const frame::failure& f, std::string_view file) {
+  const view_trouble t = trouble_of(f);
+  return viewer::explain_failure(file, f.status(), t.what, t.role);
+}
+
+std::string existing_file(std::string_view name) {
+  frame::platform::entry_kind kind = frame::platform::entry_kind::missing;
+  frame::platform::match_name(name, &kind);
+  return kind == frame::platform::entry_kind::file ? std::string(name) : std::string();
 }
 
 }  // namespace programs

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "viewer/explain.h"
 #include "viewer/pictures.h"
 
 namespace programs {
@@ -14,5 +15,33 @@ viewer::motion_record motion_from_esv2c(int volume, std::string file);
 // The Volume-3 component section just read into esv2a and esv3a, copied: only
 // the entries the section itself read, not what earlier ones left beyond them.
 viewer::spectra_component spectra_from_esv3a();
+
+}  // namespace programs
+
+namespace frame {
+class failure;
+}
+
+namespace programs {
+
+// Units Treskview opens besides the converters' (31 for the list, 40 and 30 for records).
+constexpr int picture_unit = 41;
+constexpr int page_unit = 42;
+constexpr int summary_unit = 43;
+
+// What a failure met on a file was, in the viewer's terms: the kind of trouble, and which file by
+// the unit it was met on.
+struct view_trouble {
+  viewer::trouble what;
+  viewer::file_role role;
+};
+view_trouble trouble_of(const frame::failure& f);
+
+// The plain-words line for a failure met on `file` (the list, a record, a picture or the page).
+std::string explain(const frame::failure& f, std::string_view file);
+
+// `name` when a file of that name exists (matched as the programs match names), else empty: the
+// page links a record's CSV file only where a converter has written one.
+std::string existing_file(std::string_view name);
 
 }  // namespace programs
