@@ -37,6 +37,9 @@ constexpr int close_list = 51;
 constexpr int open_page = 55;
 constexpr int write_page = 56;
 constexpr int close_page = 57;
+constexpr int open_summary = 58;
+constexpr int write_summary = 59;
+constexpr int close_summary = 60;
 // _view_
 constexpr int open_record = 79;
 constexpr int read_record = 80;
@@ -70,6 +73,7 @@ struct kind {
   frame::program_texts list_texts;  // only the endings are used
   const char* record_suffix;
   const char* picture_suffix;
+  const char* csv_suffix;
   int unit;
 };
 
@@ -78,9 +82,9 @@ frame::program_texts endings(std::string_view upper, std::string_view lower) {
 }
 
 const kind kinds[] = {
-    {1, endings("V1A", "v1a"), ".v1a", "_V1A.svg", motion_unit},
-    {2, endings("V2A", "v2a"), ".v2a", "_V2A.svg", motion_unit},
-    {3, endings("V3A", "v3a"), ".v3a", "_V3A.svg", spectra_unit},
+    {1, endings("V1A", "v1a"), ".v1a", "_V1A.svg", "_V1A.csv", motion_unit},
+    {2, endings("V2A", "v2a"), ".v2a", "_V2A.svg", "_V2A.csv", motion_unit},
+    {3, endings("V3A", "v3a"), ".v3a", "_V3A.svg", "_V3A.csv", spectra_unit},
 };
 
 // A unit this program opened, closed quietly when a failure unwinds past it.
@@ -145,6 +149,9 @@ viewer::page_row view_file(const kind& k, const std::string& record, const std::
     in.close(stmt::close_record);
     svg = viewer::spectra_svg(r);
     row = viewer::describe(r, picture);
+    // The log-log view of the same spectra, beside the main picture.
+    write_text(row.log_picture, picture_unit, viewer::spectra_log_svg(r), stmt::open_picture,
+               stmt::write_picture, stmt::close_picture);
   } else {
     if (k.volume == 1)
       volume1::esin1c(k.unit);
@@ -193,6 +200,8 @@ int run(const frame::io_sink& sink) {
         try {
           try {
             rows.push_back(view_file(*k, record, base + k->picture_suffix));
+            // The page links the record's CSV file where a converter has written one.
+            rows.back().csv = programs::existing_file(base + k->csv_suffix);
           } catch (const std::bad_alloc&) {
             frame::fail_memory(0, 0);
           }
@@ -200,12 +209,18 @@ int run(const frame::io_sink& sink) {
           screen.finish();
           report(f, sink);
           worst = std::max(worst, f.status());
-          rows.push_back(viewer::failed_row(record, k->volume, f.report()));
+          rows.push_back(viewer::failed_row(record, k->volume, f.report(), f.status(),
+                                            programs::explain(f, record,
+                                                              base + k->picture_suffix)));
         }
       }
       frame::close_unit(frame::list_unit, stmt::close_list);
       write_text("Treskview.html", page_unit, viewer::page_html(rows), stmt::open_page,
                  stmt::write_page, stmt::close_page);
+      // The ground-motion summary of the folder, a row per record and component.
+      write_text("Treskview.csv", programs::summary_unit,
+                 viewer::summary_csv(viewer::summary_of(rows)), stmt::open_summary,
+                 stmt::write_summary, stmt::close_summary);
       screen.write({frame::say("Finished ... ")});
     } catch (const std::bad_alloc&) {
       frame::fail_memory(0, 0);

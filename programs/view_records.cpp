@@ -28,6 +28,7 @@ viewer::motion_record motion_from_esv2c(int volume, std::string file) {
   m.volume = volume;
   m.file = std::move(file);
   m.site.assign(r.site, 4);
+  for (const auto& line : r.htext[0]) m.header.emplace_back(line, volume1::text_length);
   for (int i = 0; i < volume1::components; ++i) {
     viewer::motion_component& c = m.comp[static_cast<std::size_t>(i)];
     c.name.assign(r.comp[i], 4);
@@ -47,6 +48,7 @@ viewer::spectra_component spectra_from_esv3a() {
   viewer::spectra_component c;
   c.name.assign(t.comp, 4);
   c.site.assign(t.site, 4);
+  for (const auto& line : t.htext) c.header.emplace_back(line, volume3::text_length);
   const std::size_t dampings = kept(r.ndamp, volume3::max_dampings);
   const std::size_t periods = kept(r.nper, volume3::max_periods);
   c.damping.assign(r.damp, r.damp + dampings);
@@ -86,8 +88,16 @@ view_trouble trouble_of(const frame::failure& f) {
   return {written ? trouble::cannot_write : trouble::cannot_read, role};
 }
 
-std::string explain(const frame::failure& f, std::string_view file) {
+std::string explain(const frame::failure& f, std::string_view record, std::string_view picture) {
   const view_trouble t = trouble_of(f);
+  std::string_view file = record;
+  switch (t.role) {
+    case viewer::file_role::list: file = "flist.txt"; break;
+    case viewer::file_role::picture: file = picture; break;
+    case viewer::file_role::page: file = "Treskview.html"; break;
+    case viewer::file_role::summary: file = "Treskview.csv"; break;
+    case viewer::file_role::record: break;
+  }
   return viewer::explain_failure(file, f.status(), t.what, t.role);
 }
 

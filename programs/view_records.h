@@ -37,8 +37,9 @@ struct view_trouble {
 };
 view_trouble trouble_of(const frame::failure& f);
 
-// The plain-words line for a failure met on `file` (the list, a record, a picture or the page).
-std::string explain(const frame::failure& f, std::string_view file);
+// The plain-words line for a failure met while drawing `record` into `picture`: it names the
+// file the failure was met on (the list, the record, the picture, the page or the summary).
+std::string explain(const frame::failure& f, std::string_view record, std::string_view picture);
 
 // `name` when a file of that name exists (matched as the programs match names), else empty: the
 // page links a record's CSV file only where a converter has written one.

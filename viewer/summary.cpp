@@ -87,6 +87,7 @@ summary_row failed_summary(std::string file, int volume, int status, std::string
   summary_row s;
   s.file = std::move(file);
   s.volume = volume;
+  s.failed = true;
   s.status = status;
   s.problem = std::move(problem);
   return s;
@@ -104,7 +105,7 @@ std::string summary_csv(const std::vector<summary_row>& rows) {
     out += ',' + std::to_string(r.status) + ',';
     text_cell(out, r.problem);
     out += ',';
-    if (!r.failed()) out += std::to_string(r.samples);
+    if (!r.failed) out += std::to_string(r.samples);
     number_cell(out, r.dt);
     const motion_measures& m = r.motion;
     number_cell(out, in_g(m.pga));

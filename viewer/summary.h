@@ -23,7 +23,7 @@ struct summary_row {
   std::optional<double> dt;         // s
   motion_measures motion;           // Volume-1 and -2
   std::array<std::optional<double>, summary_periods.size()> sa;  // g, 5 % damping, Volume-3
-  bool failed() const { return status != 0 && !problem.empty(); }
+  bool failed = false;    // the file could not be read: no measures
 };
 
 std::vector<summary_row> summarize(const motion_record& r);
