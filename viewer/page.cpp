@@ -71,9 +71,9 @@ void failed_summary_row(std::string& out, std::size_t number, const page_row& r,
   out += "</td><td colspan=\"" + std::to_string(span) + "\"><strong>status " +
          std::to_string(r.status) + "</strong> ";
   append_escaped(out, from_record(r.problem));
-  out += "<details><summary>report</summary><pre class=\"report\">";
+  out += "<pre class=\"report\">";
   append_escaped(out, from_record(r.report));
-  out += "</pre></details></td></tr>\n";
+  out += "</pre></td></tr>\n";
 }
 
 void table_head(std::string& out, const char* id, const char* caption) {
@@ -152,7 +152,7 @@ void spectra_table(std::string& out, const std::vector<page_row>& rows) {
 }
 
 void record_card(std::string& out, std::size_t number, const page_row& r) {
-  out += r.failed ? "<section class=\"card failed\">" : "<section class=\"card\">";
+  out += r.failed ? "<div class=\"card failed\">" : "<div class=\"card\">";
   out += "<h3><span class=\"number\">" + std::to_string(number) + "</span> ";
   append_escaped(out, from_record(r.file));
   out += "</h3>\n<p class=\"facts\">";
@@ -162,7 +162,7 @@ void record_card(std::string& out, std::size_t number, const page_row& r) {
     append_escaped(out, from_record(r.problem));
     out += "</p>\n<pre class=\"report\">";
     append_escaped(out, from_record(r.report));
-    out += "</pre></section>\n";
+    out += "</pre></div>\n";
     return;
   }
   out += "<br/>";
@@ -192,7 +192,7 @@ void record_card(std::string& out, std::size_t number, const page_row& r) {
          std::to_string(r.size.width) + "\" height=\"" + std::to_string(r.size.height) +
          "\" loading=\"lazy\" alt=\"";
   append_escaped(out, "Picture of " + from_record(r.file));
-  out += "\"/></a></section>\n";
+  out += "\"/></a></div>\n";
 }
 
 constexpr std::string_view style = R"(
@@ -214,14 +214,13 @@ table.measures tbody tr:hover { background: #f6f8fb; }
 td.num { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }
 td.file { font-family: "DejaVu Sans Mono", Consolas, monospace; overflow-wrap: anywhere; }
 tr.failed { background: #fff4f2; }
-tr.failed details { display: inline; }
 div.records { display: grid; grid-template-columns: repeat(auto-fill, minmax(300px, 1fr));
        gap: 14px; }
-section.card { border: 1px solid #ccd; padding: 8px; min-width: 0; }
-section.card.failed { background: #fff4f2; border-color: #e0b4ad; }
+div.card { border: 1px solid #ccd; padding: 8px; min-width: 0; }
+div.card.failed { background: #fff4f2; border-color: #e0b4ad; }
 span.number { color: #666; font-weight: normal; }
 p.facts, p.links { margin: 0 0 6px 0; color: #333; }
-section.card img { width: 100%; height: auto; display: block; border: 1px solid #e3e5ea; }
+div.card img { width: 100%; height: auto; display: block; border: 1px solid #e3e5ea; }
 pre.report { margin: 4px 0 0 0; padding: 6px; background: #fff; border: 1px solid #e0b4ad;
        color: #8a1c10; font-size: 12px; white-space: pre-wrap; overflow-wrap: anywhere; }
 @media print {
@@ -231,8 +230,7 @@ pre.report { margin: 4px 0 0 0; padding: 6px; background: #fff; border: 1px soli
   table.measures th::after { content: none !important; }
   a { color: inherit; text-decoration: none; }
   p.links { display: none; }
-  tr.failed details > summary { display: none; }
-  tr, section.card { break-inside: avoid; }
+  tr, div.card { break-inside: avoid; }
   div.records { grid-template-columns: repeat(2, 1fr); }
 }
 )";

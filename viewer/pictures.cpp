@@ -154,7 +154,8 @@ scale time_scale(const motion_record& r, const sampling& how, double length) {
     span.add(how.t0(c) + static_cast<double>(n - 1) * how.dt(c));
   }
   if (span.empty()) span.add(how.by_time ? first_sample_time : 1.0);
-  const double pad = (span.hi - span.lo) * 0.012;
+  // Eight pixels each side: room for the ring of a peak at either end.
+  const double pad = (span.hi - span.lo) * 8.0 / std::max(length - 16.0, 1.0);
   return linear_scale(span.lo - pad, span.hi + pad, length, 90.0);
 }
 
@@ -653,7 +654,7 @@ std::string three_figures(double v, bool minus_sign) {
   if (!std::isfinite(v)) return std::isnan(v) ? "NaN" : (v > 0 ? "Inf" : "-Inf");
   std::string s;
   const double a = std::fabs(v);
-  if (a != 0.0 && (a < 0.001 || a >= 999500.0)) {
+  if (a != 0.0 && (a < 0.0000995 || a >= 999500.0)) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.2e", v);
     s = buf;

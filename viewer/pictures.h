@@ -100,7 +100,7 @@ std::string display_site(std::string_view four);                 // blank: "no s
 // The damping a spectrum is quoted at: 5 %, or the first when the file has no 5 %.
 std::size_t quoted_damping(const std::vector<float>& damping);
 std::string percent_text(float damping);
-// Three significant figures, no exponent from 0.001 to 999500, "-0" never
+// Three significant figures, no exponent from 0.0001 to 999500, "-0" never
 // ("2710", "-0.274", "0.0405"); the typographic minus where `minus_sign`.
 std::string three_figures(double v, bool minus_sign = true);
 
