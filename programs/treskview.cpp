@@ -137,7 +137,7 @@ viewer::page_row view_file(const kind& k, const std::string& record, const std::
   release_stores_after release;
   in.open(record, frame::open_status::old, frame::direction::read, stmt::open_record);
   here.calls(stmt::read_record);
-  std::string svg;
+  std::string svg, log_svg;
   viewer::page_row row;
   if (k.volume == 3) {
     viewer::spectra_record r;
@@ -149,9 +149,7 @@ viewer::page_row view_file(const kind& k, const std::string& record, const std::
     in.close(stmt::close_record);
     svg = viewer::spectra_svg(r);
     row = viewer::describe(r, picture);
-    // The log-log view of the same spectra, beside the main picture.
-    write_text(row.log_picture, picture_unit, viewer::spectra_log_svg(r), stmt::open_picture,
-               stmt::write_picture, stmt::close_picture);
+    log_svg = viewer::spectra_log_svg(r);
   } else {
     if (k.volume == 1)
       volume1::esin1c(k.unit);
@@ -164,6 +162,10 @@ viewer::page_row view_file(const kind& k, const std::string& record, const std::
   }
   write_text(picture, picture_unit, svg, stmt::open_picture, stmt::write_picture,
              stmt::close_picture);
+  // The log-log view of the spectra, beside the main picture.
+  if (!log_svg.empty())
+    write_text(row.log_picture, picture_unit, log_svg, stmt::open_picture, stmt::write_picture,
+               stmt::close_picture);
   return row;
 }
 
