@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace viewer {
 
@@ -19,17 +20,29 @@ std::optional<double> largest_magnitude(samples s) {
   return std::fabs(static_cast<double>(p.value));
 }
 
-// Where the running trapezoid integral of a² first reaches `share` of its total: linear between
-// the two samples whose running sums bracket it.
-double time_of_share(const std::vector<double>& running, double share, double t0, double dt) {
-  const double wanted = share * running.back();
-  const auto at = std::lower_bound(running.begin(), running.end(), wanted);
-  const auto j = static_cast<std::size_t>(at - running.begin());
-  if (j == 0) return t0;
-  const double before = running[j - 1], after = running[j];
-  const double f = after > before ? (wanted - before) / (after - before) : 0.0;
-  return t0 + (static_cast<double>(j - 1) + f) * dt;
-}
+double a_at(samples s, std::size_t j) { return finite_or_zero(s.data[j]); }
+
+// The trapezoid integral of a² from the first sample to sample j, step by step: the pass that
+// finds where it reaches a share of the total goes over the samples again instead of keeping
+// every running value, so a long record costs no memory here.
+struct share_finder {
+  samples s;
+  double t0, dt;
+  double time_of(double wanted) const {
+    double sum = 0.0, prev = a_at(s, 0);
+    for (std::size_t j = 1; j < s.count; ++j) {
+      const double a = a_at(s, j);
+      const double next = sum + 0.5 * (prev * prev + a * a) * dt;
+      if (next >= wanted && next > sum) {
+        const double f = (wanted - sum) / (next - sum);
+        return t0 + (static_cast<double>(j - 1) + f) * dt;
+      }
+      sum = next;
+      prev = a;
+    }
+    return t0 + static_cast<double>(s.count - 1) * dt;
+  }
+};
 
 }  // namespace
 
@@ -47,24 +60,22 @@ motion_measures measure_motion(samples acc, samples vel, samples dsp, double t0,
   if (!(std::isfinite(dt) && dt > 0.0) || acc.count == 0) return m;
   if (p.found) m.pga_time = t0 + static_cast<double>(p.index) * dt;
 
-  // Running integrals in mm²/s³ and mm/s; the first sample starts them at zero.
-  std::vector<double> running(acc.count);
+  // The integrals in mm²/s³ and mm/s.
   double squares = 0.0, magnitudes = 0.0;
-  double a_prev = finite_or_zero(acc.data[0]);
-  running[0] = 0.0;
+  double a_prev = a_at(acc, 0);
   for (std::size_t j = 1; j < acc.count; ++j) {
-    const double a = finite_or_zero(acc.data[j]);
+    const double a = a_at(acc, j);
     squares += 0.5 * (a_prev * a_prev + a * a) * dt;
     magnitudes += 0.5 * (std::fabs(a_prev) + std::fabs(a)) * dt;
-    running[j] = squares;
     a_prev = a;
   }
   // mm²/s³ to m²/s³, then over g in m/s²; |a| in mm/s to m/s.
   m.arias = pi / (2.0 * standard_gravity * 1e-3) * squares * 1e-6;
   m.cav = magnitudes * 1e-3;
   if (squares > 0.0) {
-    m.t5 = time_of_share(running, 0.05, t0, dt);
-    m.t95 = time_of_share(running, 0.95, t0, dt);
+    const share_finder find{acc, t0, dt};
+    m.t5 = find.time_of(0.05 * squares);
+    m.t95 = find.time_of(0.95 * squares);
   }
   return m;
 }

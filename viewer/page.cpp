@@ -298,7 +298,12 @@ page_row describe(const motion_record& r, std::string picture) {
   row.file = r.file;
   row.volume = r.volume;
   row.picture = std::move(picture);
-  row.size = motion_picture_size(r);
+  row.summary = summarize(r);
+  // The picture's size follows from the measures the summary has taken already.
+  std::array<motion_measures, components> measures;
+  for (std::size_t i = 0; i < components && i < row.summary.size(); ++i)
+    measures[i] = row.summary[i].motion;
+  row.size = motion_picture_size(r, strong_motion_of(r, measures));
   row.site = std::string(trimmed(r.site));
   std::array<std::string, components> counts, steps, durations;
   for (std::size_t i = 0; i < components; ++i) {
@@ -311,7 +316,6 @@ page_row describe(const motion_record& r, std::string picture) {
   row.samples = joined_if_differ(counts);
   row.step = joined_if_differ(steps);
   row.duration = joined_if_differ(durations);
-  row.summary = summarize(r);
   return row;
 }
 

@@ -674,16 +674,24 @@ std::string three_figures(double v, bool minus_sign) {
 }
 
 strong_motion strong_motion_of(const motion_record& r) {
+  std::array<motion_measures, components> measures;
+  if (sampling_of(r).by_time)
+    for (std::size_t i = 0; i < components; ++i)
+      measures[i] = measure_motion(r.comp[i].acc, {}, {}, first_sample_time, r.comp[i].dt);
+  return strong_motion_of(r, measures);
+}
+
+strong_motion strong_motion_of(const motion_record& r,
+                               const std::array<motion_measures, components>& measures) {
   strong_motion sm;
-  const sampling how = sampling_of(r);
-  if (!how.by_time) return sm;
+  if (!sampling_of(r).by_time) return sm;
   extent windows, span;
   for (std::size_t i = 0; i < components; ++i) {
     const motion_component& c = r.comp[i];
     if (c.acc.count == 0) continue;
     span.add(first_sample_time);
     span.add(first_sample_time + static_cast<double>(c.acc.count - 1) * c.dt);
-    const motion_measures m = measure_motion(c.acc, {}, {}, first_sample_time, c.dt);
+    const motion_measures& m = measures[i];
     if (!m.t5 || !m.t95) continue;
     sm.window[i].add(*m.t5);
     sm.window[i].add(*m.t95);
@@ -700,7 +708,11 @@ strong_motion strong_motion_of(const motion_record& r) {
 }
 
 picture_size motion_picture_size(const motion_record& r) {
-  return {picture_width, static_cast<int>(layout_of(r, strong_motion_of(r)).height)};
+  return motion_picture_size(r, strong_motion_of(r));
+}
+
+picture_size motion_picture_size(const motion_record& r, const strong_motion& sm) {
+  return {picture_width, static_cast<int>(layout_of(r, sm).height)};
 }
 
 picture_size spectra_picture_size(const spectra_record& r) {

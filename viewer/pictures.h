@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "viewer/decimate.h"
+#include "viewer/measures.h"
 
 namespace viewer {
 
@@ -92,6 +93,10 @@ struct strong_motion {
   extent zoom;                            // s
 };
 strong_motion strong_motion_of(const motion_record& r);
+// The same from the components' measures already taken (measure_motion of each acceleration).
+strong_motion strong_motion_of(const motion_record& r,
+                               const std::array<motion_measures, components>& measures);
+picture_size motion_picture_size(const motion_record& r, const strong_motion& sm);
 
 // Facts both the pictures and the page show.
 std::string component_list(const std::array<std::string, components>& names);
