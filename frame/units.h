@@ -95,6 +95,8 @@ class unit_table {
   void open(int unit, std::string_view name, open_status status, direction dir, int statement);
   // A normal close; a unit not open is no failure.
   void close(int unit, int statement);
+  // The folder relative names are taken in; empty for the current directory.
+  const std::string& folder() const { return folder_; }
   // The unit must be open: a program that uses one it did not open is at fault.
   unit_file& find(int unit);
   // The close at a failure: every unit but `keep` (none when negative) is
