@@ -1,6 +1,11 @@
 // The per-file routine of Tresk3.
 #pragma once
 
+#include "frame/context.h"
+#include "frame/driver.h"
+
 namespace volume3 {
-void convert();
+// One listed file: its CSV opened first, then a block written after each
+// component section read.
+void convert(frame::run_context& ctx, const frame::file_job& job);
 }
