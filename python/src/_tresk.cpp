@@ -500,6 +500,33 @@ py::array_t<std::int32_t> damping_percent(const py::array_t<float, py::array::c_
   return a;
 }
 
+// Rows of reals in the CSV's fields, commas between, each row ended by CR LF:
+// the converters' own field writers, for checking numbers against a CSV file.
+py::bytes csv_rows(const py::array_t<float, py::array::c_style | py::array::forcecast>& values,
+                   char kind, int w, int d) {
+  if (values.ndim() != 2) throw std::invalid_argument("csv_rows takes a table of rows");
+  if ((kind != 'f' && kind != 'e') || w < 1 || w > 64 || d < 0 || d >= w)
+    throw std::invalid_argument("csv_rows takes 'f' or 'e' fields of 1 to 64 columns");
+  const frame::real_field field{kind == 'f' ? frame::descriptor_kind::f : frame::descriptor_kind::e,
+                                w, d};
+  const auto rows = static_cast<std::size_t>(values.shape(0));
+  const auto cols = static_cast<std::size_t>(values.shape(1));
+  const auto width = static_cast<std::size_t>(w);
+  std::string out;
+  out.reserve(rows * (cols * (width + 1) + 1));
+  const float* v = values.data();
+  char field_text[64];
+  for (std::size_t r = 0; r < rows; ++r) {
+    for (std::size_t c = 0; c < cols; ++c) {
+      frame::format_real(field_text, field, v[r * cols + c]);
+      if (c > 0) out += ',';
+      out.append(field_text, width);
+    }
+    out += "\r\n";
+  }
+  return py::bytes(out);
+}
+
 }  // namespace
 
 PYBIND11_MODULE(_tresk, m) {
@@ -514,5 +541,8 @@ PYBIND11_MODULE(_tresk, m) {
         "time_axis(count, dt) -> float32 array: the CSV's time column.");
   m.def("damping_percent", &damping_percent, py::arg("dampings"),
         "damping_percent(dampings) -> int32 array: the dampings as the CSV's damping line shows them.");
+  m.def("csv_rows", &csv_rows, py::arg("values"), py::arg("kind"), py::arg("w"), py::arg("d"),
+        "csv_rows(values, kind, w, d) -> bytes: rows of reals in Fw.d or Ew.d fields, as the CSV "
+        "files write them.");
   m.attr("in_process_runs_at_once") = false;
 }
