@@ -67,11 +67,13 @@ class read_walk {
   }
 
   int statement() const { return statement_; }
+  const traceback& calls() const { return file_.calls(); }
 
   // Starts the next record when the layout is used up.
   void turn() {
     if (index_ == lay_.fields.size()) {
-      if (!file_.next_record(statement_, &record_)) fail_end_of_file(file_.number(), statement_);
+      if (!file_.next_record(statement_, &record_))
+        fail_end_of_file(file_.calls(), file_.number(), statement_);
       index_ = lay_.reuse_at;
       column_ = 0;
     }
@@ -92,8 +94,8 @@ class read_walk {
  private:
   [[noreturn]] void fail_field(field_status status, std::size_t at, const char* p, std::size_t w) {
     if (status == field_status::invalid_character)
-      fail_invalid_character(file_.number(), statement_, record_, column_ + at);
-    fail_number_range(file_.number(), statement_, std::string_view(p, w));
+      fail_invalid_character(file_.calls(), file_.number(), statement_, record_, column_ + at);
+    fail_number_range(file_.calls(), file_.number(), statement_, std::string_view(p, w));
   }
 
   unit_file& file_;
@@ -137,7 +139,7 @@ void read_into_store(read_walk& walk, const layout& lay, const read_target& t) {
     try {
       v->reserve(larger);
     } catch (const std::bad_alloc&) {
-      fail_memory(walk.statement(), larger * sizeof(float));
+      fail_memory(walk.calls(), walk.statement(), larger * sizeof(float));
     }
   };
   const bool straight = uniform_reals8(lay);
@@ -167,13 +169,13 @@ void read_into_store(read_walk& walk, const layout& lay, const read_target& t) {
 
 }  // namespace
 
-bool read_statement(int unit, int statement, const layout& lay,
+bool read_statement(run_context& ctx, int unit, int statement, const layout& lay,
                     std::initializer_list<read_target> list, bool end_exit) {
-  unit_file& file = find_unit(unit);
+  unit_file& file = ctx.units.find(unit);
   read_walk walk(file, statement, lay);
   if (!walk.start()) {
     if (end_exit) return false;
-    fail_end_of_file(unit, statement);
+    fail_end_of_file(ctx.calls, unit, statement);
   }
   for (const read_target& t : list) {
     switch (t.k) {
@@ -200,9 +202,10 @@ bool read_statement(int unit, int statement, const layout& lay,
   return true;
 }
 
-void skip_record(int unit, int statement) {
+void skip_record(run_context& ctx, int unit, int statement) {
   std::string_view record;
-  if (!find_unit(unit).next_record(statement, &record)) fail_end_of_file(unit, statement);
+  if (!ctx.units.find(unit).next_record(statement, &record))
+    fail_end_of_file(ctx.calls, unit, statement);
 }
 
 void format_records(const layout& lay, const write_item* items, std::size_t count,
@@ -239,11 +242,11 @@ void format_records(const layout& lay, const write_item* items, std::size_t coun
   out->append("\r\n");
 }
 
-void write_statement(int unit, int statement, const layout& lay, const write_item* items,
-                     std::size_t count) {
+void write_statement(run_context& ctx, int unit, int statement, const layout& lay,
+                     const write_item* items, std::size_t count) {
   std::string text;
   format_records(lay, items, count, &text);
-  unit_file& file = find_unit(unit);
+  unit_file& file = ctx.units.find(unit);
   char* p = file.room(statement, text.size());
   std::memcpy(p, text.data(), text.size());
   file.commit(text.size());

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/context.h"
 #include "frame/layout.h"
 #include "frame/numeric.h"
 #include "frame/series.h"
@@ -58,10 +59,10 @@ inline read_target store(series* v, std::int32_t count) {
 
 // A formatted read. With `end_exit`, running out of records before the
 // statement starts returns false instead of failing.
-bool read_statement(int unit, int statement, const layout& lay,
+bool read_statement(run_context& ctx, int unit, int statement, const layout& lay,
                     std::initializer_list<read_target> list, bool end_exit = false);
 // A list-directed read with an empty list: passes over one record.
-void skip_record(int unit, int statement);
+void skip_record(run_context& ctx, int unit, int statement);
 
 struct write_item {
   enum class kind : std::uint8_t { integer, real, text };
@@ -80,11 +81,11 @@ inline write_item item(const char* v) { return item(std::string_view(v)); }
 // fault of the program, which the tests meet on their first run through it.
 void format_records(const layout& lay, const write_item* items, std::size_t count,
                     std::string* out);
-void write_statement(int unit, int statement, const layout& lay, const write_item* items,
-                     std::size_t count);
-inline void write_statement(int unit, int statement, const layout& lay,
+void write_statement(run_context& ctx, int unit, int statement, const layout& lay,
+                     const write_item* items, std::size_t count);
+inline void write_statement(run_context& ctx, int unit, int statement, const layout& lay,
                             std::initializer_list<write_item> items) {
-  write_statement(unit, statement, lay, items.begin(), items.size());
+  write_statement(ctx, unit, statement, lay, items.begin(), items.size());
 }
 
 // A write list of exactly N items, filled in order where a loop builds it.
@@ -104,9 +105,10 @@ class item_list {
   std::size_t size_ = 0;
 };
 template <std::size_t N>
-void write_statement(int unit, int statement, const layout& lay, const item_list<N>& items) {
+void write_statement(run_context& ctx, int unit, int statement, const layout& lay,
+                     const item_list<N>& items) {
   if (items.size() != N) throw std::logic_error("fewer write items than the list holds");
-  write_statement(unit, statement, lay, items.data(), N);
+  write_statement(ctx, unit, statement, lay, items.data(), N);
 }
 
 // An internal record: the variable of `length` characters written from column 1, blank-filled.
@@ -130,9 +132,10 @@ inline void format_real(char* out, const real_field& field, float value) {
 }
 
 template <std::size_t Columns, class Fill>
-void write_rows(int unit, int statement, const real_field& field, long long rows, Fill fill) {
+void write_rows(run_context& ctx, int unit, int statement, const real_field& field,
+                long long rows, Fill fill) {
   static_assert(Columns > 0, "a data row holds at least one value");
-  unit_file& file = find_unit(unit);
+  unit_file& file = ctx.units.find(unit);
   if (rows <= 0) {
     file.write_record(statement, {});
     return;

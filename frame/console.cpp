@@ -7,10 +7,13 @@
 
 namespace frame {
 
-io_sink platform_sink() {
-  return {platform::write_stdout, platform::write_stderr, platform::write_console_window,
-          platform::stdout_is_terminal};
+void platform_streams::write_stdout(std::string_view bytes) { platform::write_stdout(bytes); }
+void platform_streams::write_stderr(std::string_view bytes) { platform::write_stderr(bytes); }
+void platform_streams::write_console_window(std::string_view bytes) {
+  platform::write_console_window(bytes);
 }
+bool platform_streams::stdout_is_terminal() const { return platform::stdout_is_terminal(); }
+bool platform_streams::clear_console(int* error) { return platform::clear_console(error); }
 
 void console::write(std::initializer_list<console_item> items) {
   // The carriage control stands for the line break that ends the previous

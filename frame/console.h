@@ -8,17 +8,31 @@
 
 namespace frame {
 
-// Where a run's text goes. The programs use the platform's streams; a test or
-// another program gives its own.
-struct io_sink {
-  void (*write_stdout)(std::string_view bytes);
-  void (*write_stderr)(std::string_view bytes);
+// Where a run's text goes. The programs use the platform's streams; a test, a
+// library caller or another program gives its own, which may keep what it is
+// given: each run has its own sink.
+class io_sink {
+ public:
+  virtual ~io_sink() = default;
+  virtual void write_stdout(std::string_view bytes) = 0;
+  virtual void write_stderr(std::string_view bytes) = 0;
   // The memory failure must reach the user even with the streams redirected.
-  void (*write_console_window)(std::string_view bytes);
-  bool (*stdout_is_terminal)();
+  virtual void write_console_window(std::string_view bytes) = 0;
+  virtual bool stdout_is_terminal() const = 0;
+  // Clears the console before the banner; false, with *error set, only when
+  // the command runner could not run at all. A sink of text clears nothing.
+  virtual bool clear_console(int* error) = 0;
 };
 
-io_sink platform_sink();
+// The process's own streams.
+class platform_streams final : public io_sink {
+ public:
+  void write_stdout(std::string_view bytes) override;
+  void write_stderr(std::string_view bytes) override;
+  void write_console_window(std::string_view bytes) override;
+  bool stdout_is_terminal() const override;
+  bool clear_console(int* error) override;
+};
 
 struct console_item {
   bool is_integer;
@@ -32,7 +46,7 @@ inline console_item say(const char* v) { return {false, 0, v}; }
 // The console of one run.
 class console {
  public:
-  explicit console(const io_sink& sink) : sink_(sink) {}
+  explicit console(io_sink& sink) : sink_(sink) {}
 
   // One list-directed line of integers and texts.
   void write(std::initializer_list<console_item> items);
@@ -40,7 +54,7 @@ class console {
   void finish();
 
  private:
-  io_sink sink_;
+  io_sink& sink_;
   bool started_ = false;
   bool pending_ = false;
 };

@@ -13,12 +13,30 @@
 
 namespace frame {
 
-// The routine chain printed in a traceback. Each routine holds one of these for
-// its lifetime and records the statement number of a call before making it.
+class routine;
+
+// The routine chain of one run, as a traceback prints it: its innermost routine.
+class traceback {
+ public:
+  traceback() = default;
+  traceback(const traceback&) = delete;
+  traceback& operator=(const traceback&) = delete;
+
+ private:
+  friend class routine;
+  friend class failure;
+  const routine* innermost_ = nullptr;
+};
+
+// Each routine holds one of these for its lifetime and records the statement
+// number of a call before making it.
 class routine {
  public:
-  explicit routine(std::string_view external_name);
-  ~routine();
+  routine(traceback& chain, std::string_view external_name)
+      : chain_(chain), name_(external_name), caller_(chain.innermost_) {
+    chain.innermost_ = this;
+  }
+  ~routine() { chain_.innermost_ = caller_; }
   routine(const routine&) = delete;
   routine& operator=(const routine&) = delete;
 
@@ -26,43 +44,48 @@ class routine {
 
  private:
   friend class failure;
+  traceback& chain_;
   std::string_view name_;
   int call_statement_ = 0;
-  routine* caller_;
+  const routine* caller_;
 };
 
 enum class failure_class : std::uint8_t { warning, error, serious, fatal };
 int exit_status(failure_class c);
 
-//   kind                class    slots
+// The kinds; their classes, message pieces and report shapes stand in one
+// table in failure.cpp.
 enum class failure_kind : std::uint8_t {
-  end_of_file,        // serious  unit
-  system_call,        // serious  unit, operation, error
-  directory,          // error    unit
-  invalid_name,       // error    unit
-  open_status,        // error    unit
-  invalid_character,  // warning  unit, record, index
-  number_range,       // error    unit, field
-  command,            // serious  error
-  memory,             // fatal    requested and used bytes
+  end_of_file,
+  system_call,
+  directory,
+  invalid_name,
+  open_status,
+  invalid_character,
+  number_range,
+  command,
+  memory,
 };
 
 class failure {
  public:
-  static failure end_of_file(int unit, int statement);
+  // Each takes the chain as it stands when the failure is met.
+  static failure end_of_file(const traceback& at, int unit, int statement);
   // `operation` must outlive the failure (the platform's fixed names).
-  static failure system_call(int unit, int statement, std::string_view operation, int error);
-  static failure directory(int unit, int statement);
-  static failure invalid_name(int unit, int statement);
-  static failure open_status(int unit, int statement);
+  static failure system_call(const traceback& at, int unit, int statement,
+                             std::string_view operation, int error);
+  static failure directory(const traceback& at, int unit, int statement);
+  static failure invalid_name(const traceback& at, int unit, int statement);
+  static failure open_status(const traceback& at, int unit, int statement);
   // `index` is the 0-based position of the offending character in `record`; it
   // may lie past the record's end, where the field was padded with blanks.
-  static failure invalid_character(int unit, int statement, std::string_view record,
-                                   std::size_t index);
-  static failure number_range(int unit, int statement, std::string_view field);
-  static failure command(int statement, int error);
+  static failure invalid_character(const traceback& at, int unit, int statement,
+                                   std::string_view record, std::size_t index);
+  static failure number_range(const traceback& at, int unit, int statement,
+                              std::string_view field);
+  static failure command(const traceback& at, int statement, int error);
   // `statement` 0 when not known. Builds nothing on the heap: memory is short.
-  static failure memory(int statement, std::size_t requested_bytes);
+  static failure memory(const traceback& at, int statement, std::size_t requested_bytes);
 
   failure_kind kind() const { return kind_; }
   failure_class severity() const;
@@ -73,7 +96,7 @@ class failure {
   bool for_console_window() const { return kind_ == failure_kind::memory; }
 
   // The report, exactly as the programs write it, handed to `out` in pieces;
-  // nothing is allocated on the way.
+  // nothing is allocated on the way (the system's error text included).
   template <class Out>
   void write_report(Out&& out) const {
     write_report_to(&out, [](void* o, std::string_view piece) { (*static_cast<Out*>(o))(piece); });
@@ -81,7 +104,7 @@ class failure {
   std::string report() const;
 
  private:
-  explicit failure(failure_kind kind, int unit, int statement);
+  failure(failure_kind kind, const traceback& at, int unit, int statement);
   void write_report_to(void* out, void (*write)(void*, std::string_view)) const;
 
   // A traceback deeper than this keeps its innermost routines; the programs
@@ -106,15 +129,17 @@ class failure {
 };
 
 // Throw the failure of that kind, for the code that meets one.
-[[noreturn]] void fail_end_of_file(int unit, int statement);
-[[noreturn]] void fail_system_call(int unit, int statement, std::string_view operation, int error);
-[[noreturn]] void fail_directory(int unit, int statement);
-[[noreturn]] void fail_invalid_name(int unit, int statement);
-[[noreturn]] void fail_open_status(int unit, int statement);
-[[noreturn]] void fail_invalid_character(int unit, int statement, std::string_view record,
-                                         std::size_t index);
-[[noreturn]] void fail_number_range(int unit, int statement, std::string_view field);
-[[noreturn]] void fail_command(int statement, int error);
-[[noreturn]] void fail_memory(int statement, std::size_t requested_bytes);
+[[noreturn]] void fail_end_of_file(const traceback& at, int unit, int statement);
+[[noreturn]] void fail_system_call(const traceback& at, int unit, int statement,
+                                   std::string_view operation, int error);
+[[noreturn]] void fail_directory(const traceback& at, int unit, int statement);
+[[noreturn]] void fail_invalid_name(const traceback& at, int unit, int statement);
+[[noreturn]] void fail_open_status(const traceback& at, int unit, int statement);
+[[noreturn]] void fail_invalid_character(const traceback& at, int unit, int statement,
+                                         std::string_view record, std::size_t index);
+[[noreturn]] void fail_number_range(const traceback& at, int unit, int statement,
+                                    std::string_view field);
+[[noreturn]] void fail_command(const traceback& at, int statement, int error);
+[[noreturn]] void fail_memory(const traceback& at, int statement, std::size_t requested_bytes);
 
 }  // namespace frame

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,15 +27,31 @@ bool clear_console(int* error);
 
 enum class entry_kind : std::uint8_t { missing, directory, file };
 
+// The folder listings that match_name reads, kept for one run and read again
+// only when their folder has changed; files made by create_empty enter them.
+// A run owns one; two runs never share theirs.
+class listings {
+ public:
+  listings();
+  ~listings();
+  listings(const listings&) = delete;
+  listings& operator=(const listings&) = delete;
+
+  struct kept;
+
+ private:
+  friend kept& of(listings& l);
+  std::unique_ptr<kept> kept_;
+};
+
 // Maps a name to the file system the way a case-insensitive system would:
 // backslashes are separators, and each component that does not exist as
 // written is matched against its directory ignoring ASCII case. *kind tells
 // what the resulting path names.
-std::string match_name(std::string_view name, entry_kind* kind);
-// While kept, the folder listings that match_name reads are kept too, and read
-// again only when their folder has changed; files made by create_empty enter
-// them. Turning it on or off forgets every listing. Off at start.
-void keep_listings(bool keep);
+// A relative name is taken in `folder` (the current directory when empty),
+// which is used as written.
+std::string match_name(std::string_view folder, std::string_view name, entry_kind* kind,
+                       listings& seen);
 
 // File descriptors; a negative result means failure with *error set to the
 // platform's own code (errno, or the system's last-error code on Windows),
@@ -42,7 +59,7 @@ void keep_listings(bool keep);
 int open_read(const std::string& path, int* error);
 int open_write(const std::string& path, int* error);  // created when missing, never truncated here
 // Creates the file and opens it for writing; fails when the file exists.
-int create_empty(const std::string& path, int* error);
+int create_empty(const std::string& path, int* error, listings& seen);
 long long read_some(int fd, char* buffer, std::size_t size, int* error);
 bool write_all(int fd, const char* bytes, std::size_t size, int* error);
 bool truncate_at(int fd, std::uint64_t size, int* error);
@@ -52,14 +69,43 @@ long long regular_file_size(int fd);  // -1 when not a regular file
 bool close_file(int fd, int* error);
 
 // Memory for value stores; null when there is none. Large blocks are aligned
-// to, and advised for, the system's large pages, and a few released ones may
-// be kept for the next request of their size. `bytes` at the release is the
+// to, and advised for, the system's large pages. `bytes` at the release is the
 // size asked for at the allocation.
 void* allocate_block(std::size_t bytes);
 void release_block(void* block, std::size_t bytes);
 
-std::string error_text(int error);
-// The bytes the program holds (blocks kept for reuse are given back first).
+// Released large blocks kept for the next record of one run: the C library
+// hands blocks this large back to the system at once, and the next record's
+// stores would fault in and clear every page again. A block is taken again
+// only for a request of its own size; any other large request, and any
+// request that finds no memory, first gives every kept block back, so the
+// memory held never grows past what was in use together.
+class block_cache {
+ public:
+  block_cache() = default;
+  ~block_cache() { give_back(); }
+  block_cache(const block_cache&) = delete;
+  block_cache& operator=(const block_cache&) = delete;
+
+  void* allocate(std::size_t bytes);
+  void release(void* block, std::size_t bytes);
+  void give_back();
+
+ private:
+  struct kept_block {
+    void* block;
+    std::size_t size;
+  };
+  static constexpr std::size_t most_kept = 16;  // more than the stores of any one record
+  kept_block kept_[most_kept] = {};
+  std::size_t count_ = 0;
+};
+
+// The platform's text for an error code, written into `buffer` (no memory is
+// taken: the report that quotes it may be the one for memory running short).
+// Cut to the buffer when longer.
+std::string_view error_text(int error, char (&buffer)[256]);
+// The bytes the program holds.
 std::uint64_t memory_in_use();
 
 [[noreturn]] void exit_process(int status);

@@ -125,20 +125,6 @@ struct listing {
   }
 };
 
-struct listings {
-  bool kept = false;
-  std::unordered_map<std::string, listing> of;  // by the folder as the matching names it
-  // The folder whose listing the latest look found current: a creation right
-  // after it may bring that listing up to date.
-  std::string checked;
-  bool any_checked = false;
-};
-
-listings& kept_listings() {
-  static listings l;
-  return l;
-}
-
 // Reads `dir` into a listing; its times are taken before the entries, so a
 // change made while they are read shows as a change at the next use.
 bool read_listing(const std::string& dir, listing* out) {
@@ -158,23 +144,22 @@ bool read_listing(const std::string& dir, listing* out) {
 
 }  // namespace
 
-void keep_listings(bool keep) {
-  listings& l = kept_listings();
-  l.kept = keep;
-  l.of.clear();
-  l.any_checked = false;
-}
+struct listings::kept {
+  std::unordered_map<std::string, listing> of;  // by the folder as the matching names it
+  // The folder whose listing the latest look found current: a creation right
+  // after it may bring that listing up to date.
+  std::string checked;
+  bool any_checked = false;
+};
+
+listings::listings() : kept_(std::make_unique<kept>()) {}
+listings::~listings() = default;
+listings::kept& of(listings& l) { return *l.kept_; }
 
 // The first entry of `dir` equal to `component` ignoring case, in byte order:
 // from the kept listing of `dir`, read again when the folder has changed since.
 static bool find_in_listing(const std::string& dir, std::string_view component,
-                            std::string* found) {
-  listings& l = kept_listings();
-  if (!l.kept) {
-    listing once;
-    if (!read_listing(dir, &once)) return false;
-    return once.find(component, found);
-  }
+                            std::string* found, listings::kept& l) {
   folder_stamp now;
   auto it = l.of.find(dir);
   if (it == l.of.end() || !stamp_of(dir, &now) || !same_stamp(now, it->second.stamp)) {
@@ -193,9 +178,7 @@ static bool find_in_listing(const std::string& dir, std::string_view component,
 // A file this program has just created enters the kept listing of its folder,
 // which then carries the folder's new times; when the listing was not found
 // current just before, it is dropped and read again at its next use.
-static void note_created(const std::string& path) {
-  listings& l = kept_listings();
-  if (!l.kept) return;
+static void note_created(const std::string& path, listings::kept& l) {
   const std::size_t slash = path.rfind('/');
   const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
   const bool just_checked = l.any_checked && l.checked == dir;
@@ -209,14 +192,21 @@ static void note_created(const std::string& path) {
   it->second.add(std::string_view(path).substr(dir.size()));
 }
 
-std::string match_name(std::string_view name, entry_kind* kind) {
+std::string match_name(std::string_view folder, std::string_view name, entry_kind* kind,
+                       listings& seen) {
+  listings::kept& l = of(seen);
   std::string path(name);
   std::replace(path.begin(), path.end(), '\\', '/');
-  kept_listings().any_checked = false;
+  l.any_checked = false;
+  std::string prefix;
+  if (!folder.empty() && (path.empty() || path[0] != '/')) {
+    prefix = folder;
+    if (prefix.back() != '/') prefix += '/';
+  }
   // The usual case, a name that exists as written, takes one look.
-  *kind = kind_of(path);
-  if (*kind != entry_kind::missing) return path;
-  std::string result;
+  *kind = kind_of(prefix + path);
+  if (*kind != entry_kind::missing) return prefix + path;
+  std::string result = prefix;
   std::size_t pos = 0;
   if (!path.empty() && path[0] == '/') {
     result = "/";
@@ -230,11 +220,11 @@ std::string match_name(std::string_view name, entry_kind* kind) {
     std::string dir = result;
     std::string candidate = result + component;
     // The whole path as written is already known to be missing.
-    const bool known_missing = slash == path.size() && candidate == path;
+    const bool known_missing = slash == path.size() && candidate == prefix + path;
     if (matching && !component.empty() && component != "." && component != ".." &&
         (known_missing || kind_of(candidate) == entry_kind::missing)) {
       std::string found;
-      if (find_in_listing(dir, component, &found)) {
+      if (find_in_listing(dir, component, &found, l)) {
         candidate = result + found;
       } else {
         matching = false;
@@ -261,9 +251,9 @@ int open_read(const std::string& path, int* error) { return open_with(path, O_RD
 int open_write(const std::string& path, int* error) {
   return open_with(path, O_WRONLY | O_CREAT, error);
 }
-int create_empty(const std::string& path, int* error) {
+int create_empty(const std::string& path, int* error, listings& seen) {
   const int fd = open_with(path, O_WRONLY | O_CREAT | O_EXCL, error);
-  if (fd >= 0) note_created(path);
+  if (fd >= 0) note_created(path, of(seen));
   return fd;
 }
 
@@ -316,40 +306,14 @@ bool close_file(int fd, int* error) {
 constexpr std::size_t large_block = std::size_t{1} << 19;
 constexpr std::size_t large_page = std::size_t{1} << 21;
 
-namespace {
-
-// Released large blocks kept for the next record: the C library hands blocks
-// this large back to the system at once, and the next record's stores would
-// fault in and clear every page again. A block is taken again only for a
-// request of its own size; any other large request first gives every kept
-// block back, so the memory held never grows past what was in use together.
-struct kept_block {
-  void* block;
-  std::size_t size;
-};
-constexpr std::size_t most_kept = 16;  // more than the stores of any one record
-kept_block kept[most_kept];
-std::size_t kept_count = 0;
-
-std::size_t large_size(std::size_t bytes) { return (bytes + large_page - 1) & ~(large_page - 1); }
-
-void give_back_kept_blocks() {
-  while (kept_count > 0) std::free(kept[--kept_count].block);
+static std::size_t large_size(std::size_t bytes) {
+  return (bytes + large_page - 1) & ~(large_page - 1);
 }
-
-}  // namespace
 
 void* allocate_block(std::size_t bytes) {
   if (bytes < large_block) return std::malloc(bytes == 0 ? 1 : bytes);
   if (bytes > SIZE_MAX - large_page) return nullptr;
   const std::size_t size = large_size(bytes);
-  for (std::size_t i = kept_count; i-- > 0;) {
-    if (kept[i].size != size) continue;
-    void* block = kept[i].block;
-    kept[i] = kept[--kept_count];
-    return block;
-  }
-  give_back_kept_blocks();
   void* block = std::aligned_alloc(large_page, size);
 #ifdef MADV_HUGEPAGE
   if (block != nullptr) ::madvise(block, size, MADV_HUGEPAGE);  // advice only: ignore a refusal
@@ -357,19 +321,50 @@ void* allocate_block(std::size_t bytes) {
   return block;
 }
 
-void release_block(void* block, std::size_t bytes) {
-  if (block == nullptr || bytes < large_block || kept_count == most_kept) {
-    std::free(block);
-    return;
+void release_block(void* block, std::size_t) { std::free(block); }
+
+void* block_cache::allocate(std::size_t bytes) {
+  if (bytes >= large_block && bytes <= SIZE_MAX - large_page) {
+    const std::size_t size = large_size(bytes);
+    for (std::size_t i = count_; i-- > 0;) {
+      if (kept_[i].size != size) continue;
+      void* block = kept_[i].block;
+      kept_[i] = kept_[--count_];
+      return block;
+    }
+    give_back();
   }
-  kept[kept_count++] = {block, large_size(bytes)};
+  void* block = allocate_block(bytes);
+  if (block == nullptr && count_ > 0) {
+    give_back();
+    block = allocate_block(bytes);
+  }
+  return block;
 }
 
-std::string error_text(int error) { return std::strerror(error); }
+void block_cache::release(void* block, std::size_t bytes) {
+  if (block == nullptr || bytes < large_block || count_ == most_kept) {
+    release_block(block, bytes);
+    return;
+  }
+  kept_[count_++] = {block, large_size(bytes)};
+}
+
+void block_cache::give_back() {
+  while (count_ > 0) std::free(kept_[--count_].block);
+}
+
+std::string_view error_text(int error, char (&buffer)[256]) {
+  // The GNU and the POSIX forms differ: the first may return a text of its own.
+#if defined(__GLIBC__) && defined(_GNU_SOURCE)
+  return ::strerror_r(error, buffer, sizeof buffer);
+#else
+  if (::strerror_r(error, buffer, sizeof buffer) != 0) buffer[0] = '\0';
+  return buffer;
+#endif
+}
 
 std::uint64_t memory_in_use() {
-  // Blocks kept for reuse are in use by no one: asked at a failure, they go.
-  give_back_kept_blocks();
 #ifdef TRESK_HAVE_MALLINFO2
   struct mallinfo2 info = mallinfo2();
   return static_cast<std::uint64_t>(info.uordblks) + static_cast<std::uint64_t>(info.hblkhd);

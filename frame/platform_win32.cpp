@@ -12,33 +12,19 @@
 #include <malloc.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 namespace frame::platform {
 namespace {
 
-// The rest of the frame keeps files as small integers; these are the handles
-// behind them. A closed slot is reused by the next open.
-std::vector<HANDLE>& handles() {
-  static std::vector<HANDLE> table;
-  return table;
-}
+// The rest of the frame keeps files as small integers: a handle's value is
+// one. Handles of the kernel are 32-bit values even in a 64-bit process, and
+// never negative, so nothing else needs keeping.
+int keep_handle(HANDLE h) { return static_cast<int>(reinterpret_cast<std::intptr_t>(h)); }
 
-int keep_handle(HANDLE h) {
-  auto& table = handles();
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    if (table[i] == INVALID_HANDLE_VALUE) {
-      table[i] = h;
-      return static_cast<int>(i);
-    }
-  }
-  table.push_back(h);
-  return static_cast<int>(table.size() - 1);
-}
-
-HANDLE handle_of(int fd) { return handles()[static_cast<std::size_t>(fd)]; }
+HANDLE handle_of(int fd) { return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(fd)); }
 
 int last_error() { return static_cast<int>(GetLastError()); }
 
@@ -132,8 +118,16 @@ bool clear_console(int* error) {
 
 // The file system already matches names without regard to case and takes
 // both separators.
-std::string match_name(std::string_view name, entry_kind* kind) {
+std::string match_name(std::string_view folder, std::string_view name, entry_kind* kind,
+                       listings&) {
   std::string path(name);
+  const bool relative = !path.empty() && path[0] != '/' && path[0] != '\\' &&
+                        !(path.size() > 1 && path[1] == ':');
+  if (!folder.empty() && relative) {
+    std::string prefix(folder);
+    if (prefix.back() != '/' && prefix.back() != '\\') prefix += '\\';
+    path = prefix + path;
+  }
   DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     *kind = entry_kind::missing;
@@ -143,7 +137,9 @@ std::string match_name(std::string_view name, entry_kind* kind) {
   return path;
 }
 
-void keep_listings(bool) {}
+struct listings::kept {};
+listings::listings() = default;
+listings::~listings() = default;
 
 int open_read(const std::string& path, int* error) {
   return open_with(path, GENERIC_READ, OPEN_EXISTING, error);
@@ -151,7 +147,7 @@ int open_read(const std::string& path, int* error) {
 int open_write(const std::string& path, int* error) {
   return open_with(path, GENERIC_WRITE, OPEN_ALWAYS, error);
 }
-int create_empty(const std::string& path, int* error) {
+int create_empty(const std::string& path, int* error, listings&) {
   return open_with(path, GENERIC_WRITE, CREATE_NEW, error);
 }
 
@@ -201,35 +197,36 @@ long long regular_file_size(int fd) {
 }
 
 bool close_file(int fd, int* error) {
-  HANDLE& h = handles()[static_cast<std::size_t>(fd)];
-  const bool closed = CloseHandle(h) != 0;
+  const bool closed = CloseHandle(handle_of(fd)) != 0;
   if (!closed) *error = static_cast<int>(GetLastError());
-  h = INVALID_HANDLE_VALUE;
   return closed;
 }
 
-std::string error_text(int error) {
+std::string_view error_text(int error, char (&buffer)[256]) {
   // English whatever the user's language, as the reports are; the text keeps
   // the line end the system gives it.
-  char* text = nullptr;
-  const DWORD flags =
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
+  const DWORD flags = FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS;
   const DWORD code = static_cast<DWORD>(error);
   DWORD n = FormatMessageA(flags, nullptr, code, MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US),
-                           reinterpret_cast<LPSTR>(&text), 0, nullptr);
+                           buffer, sizeof buffer, nullptr);
   if (n == 0) {
-    n = FormatMessageA(flags, nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
-                       reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    n = FormatMessageA(flags, nullptr, code, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), buffer,
+                       sizeof buffer, nullptr);
   }
-  if (n == 0) return "Unknown error " + std::to_string(error);
-  std::string result(text, n);
-  LocalFree(text);
-  return result;
+  if (n == 0) {
+    const int written = std::snprintf(buffer, sizeof buffer, "Unknown error %d", error);
+    return std::string_view(buffer, written > 0 ? static_cast<std::size_t>(written) : 0);
+  }
+  return std::string_view(buffer, n);
 }
 
 // No large pages without a privilege few users hold: ordinary heap blocks.
 void* allocate_block(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
 void release_block(void* block, std::size_t) { std::free(block); }
+
+void* block_cache::allocate(std::size_t bytes) { return allocate_block(bytes); }
+void block_cache::release(void* block, std::size_t bytes) { release_block(block, bytes); }
+void block_cache::give_back() {}
 
 std::uint64_t memory_in_use() {
   // The blocks in use on the runtime's heap, as the allocator would count them.

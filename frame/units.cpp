@@ -15,11 +15,6 @@ namespace {
 
 constexpr std::size_t block_size = std::size_t{1} << 19;
 
-std::vector<std::unique_ptr<unit_file>>& table() {
-  static std::vector<std::unique_ptr<unit_file>> units;
-  return units;
-}
-
 bool is_separator(char c) { return c == '/' || c == '\\'; }
 
 // A separator directly followed by another, or directly after a blank, makes
@@ -36,22 +31,20 @@ bool valid_name(std::string_view name) {
 
 }  // namespace
 
-// Releases the handle only: what reaches the disk at a failure is the
-// handler's to decide, through close_all_units.
 unit_file::~unit_file() {
   int error = 0;
   if (fd_ >= 0) platform::close_file(fd_, &error);
 }
 
-void open_unit(int unit, std::string_view name, open_status status, direction dir,
-               int statement) {
-  if (!valid_name(name)) fail_invalid_name(unit, statement);
+void unit_table::open(int unit, std::string_view name, open_status status, direction dir,
+                      int statement) {
+  if (!valid_name(name)) fail_invalid_name(calls_, unit, statement);
   platform::entry_kind kind;
-  std::string path = platform::match_name(name, &kind);
+  std::string path = platform::match_name(folder_, name, &kind, listings_);
   if (status == open_status::old && kind == platform::entry_kind::missing)
-    fail_open_status(unit, statement);
+    fail_open_status(calls_, unit, statement);
 
-  auto file = std::make_unique<unit_file>(unit, dir);
+  auto file = std::make_unique<unit_file>(unit, dir, calls_);
   if (kind == platform::entry_kind::directory) {
     file->is_directory_ = true;
   } else {
@@ -59,11 +52,11 @@ void open_unit(int unit, std::string_view name, open_status status, direction di
     const bool missing = kind == platform::entry_kind::missing;
     if (missing && dir == direction::write) {
       // Created here, so nothing of an older file can lie past what is written.
-      file->fd_ = platform::create_empty(path, &error);
+      file->fd_ = platform::create_empty(path, &error, listings_);
       file->fresh_ = file->fd_ >= 0;
       error = 0;  // made meanwhile, or not to be made: the ordinary open tells which
     } else if (missing) {
-      int fd = platform::create_empty(path, &error);
+      int fd = platform::create_empty(path, &error, listings_);
       int ignored = 0;
       if (fd >= 0) platform::close_file(fd, &ignored);
     }
@@ -75,36 +68,39 @@ void open_unit(int unit, std::string_view name, open_status status, direction di
   }
   // A unit still connected to another file is closed first, as a close
   // statement would close it: its written records must not be lost.
-  close_unit(unit, statement);
-  table().push_back(std::move(file));
+  close(unit, statement);
+  units_.push_back(std::move(file));
 }
 
-unit_file& find_unit(int unit) {
-  for (auto& u : table())
+unit_file& unit_table::find(int unit) {
+  for (auto& u : units_)
     if (u->number() == unit) return *u;
   throw std::logic_error("unit not open");
 }
 
-void close_unit(int unit, int statement) {
-  auto& units = table();
-  for (auto it = units.begin(); it != units.end(); ++it) {
+void unit_table::close(int unit, int statement) {
+  for (auto it = units_.begin(); it != units_.end(); ++it) {
     if ((*it)->number() != unit) continue;
+    // A close that fails leaves the unit in the table: the handler's
+    // close_all then cuts it where the report says it stands.
     (*it)->close(statement);
-    units.erase(it);
+    units_.erase(it);
     return;
   }
 }
 
-void close_all_units() {
-  auto& units = table();
-  for (auto& u : units) u->close_quietly();
-  units.clear();
+void unit_table::close_all(int keep) noexcept {
+  for (auto& u : units_)
+    if (u->number() != keep) u->close_quietly();
+  units_.erase(std::remove_if(units_.begin(), units_.end(),
+                              [keep](const auto& u) { return u->number() != keep; }),
+               units_.end());
 }
 
 void unit_file::connect(int statement) {
   if (connected_) return;
-  if (is_directory_) fail_directory(number_, statement);
-  if (open_error_ != 0) fail_system_call(number_, statement, "CreateFile", open_error_);
+  if (is_directory_) fail_directory(calls_, number_, statement);
+  if (open_error_ != 0) fail_system_call(calls_, number_, statement, "CreateFile", open_error_);
   std::size_t size = block_size;
   if (dir_ == direction::read) {
     file_size_ = platform::regular_file_size(fd_);
@@ -119,7 +115,7 @@ void unit_file::connect(int statement) {
 // Replaces the buffer by a larger one, keeping the bytes in use.
 void unit_file::grow(int statement, std::size_t size) {
   char* larger = new (std::nothrow) char[size];
-  if (larger == nullptr) fail_memory(statement, size);
+  if (larger == nullptr) fail_memory(calls_, statement, size);
   if (used_ > 0) std::memcpy(larger, buffer_.get(), used_);
   buffer_.reset(larger);
   capacity_ = size;
@@ -137,7 +133,7 @@ bool unit_file::fill(int statement) {
   if (used_ == capacity_) grow(statement, capacity_ * 2);
   int error = 0;
   long long n = platform::read_some(fd_, buffer_.get() + used_, capacity_ - used_, &error);
-  if (n < 0) fail_system_call(number_, statement, "ReadFile", error);
+  if (n < 0) fail_system_call(calls_, number_, statement, "ReadFile", error);
   if (n == 0) {
     at_end_ = true;
     return false;
@@ -199,7 +195,7 @@ void unit_file::flush(int statement) {
   used_ = 0;  // a failed write is not tried again by the close at the failure
   if (!platform::write_all(fd_, buffer_.get(), size, &error)) {
     fresh_ = false;  // part of the block may have landed: the close cuts it off
-    fail_system_call(number_, statement, "WriteFile", error);
+    fail_system_call(calls_, number_, statement, "WriteFile", error);
   }
   bytes_written_ += size;
 }
@@ -211,7 +207,7 @@ void unit_file::close(int statement) {
     flush(statement);
     int error = 0;
     if (!fresh_ && !platform::truncate_at(fd_, bytes_written_, &error))
-      fail_system_call(number_, statement, "WriteFile", error);
+      fail_system_call(calls_, number_, statement, "WriteFile", error);
   }
   const int fd = fd_;
   fd_ = -1;
@@ -219,7 +215,7 @@ void unit_file::close(int statement) {
   // A write can be deferred to the close (a network file system, a quota):
   // its failure is the write's.
   if (fd >= 0 && !platform::close_file(fd, &error) && dir_ == direction::write)
-    fail_system_call(number_, statement, "WriteFile", error);
+    fail_system_call(calls_, number_, statement, "WriteFile", error);
 }
 
 void unit_file::close_quietly() {

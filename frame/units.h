@@ -8,6 +8,9 @@
 #include <string_view>
 #include <vector>
 
+#include "frame/failure.h"
+#include "frame/platform.h"
+
 namespace frame {
 
 enum class open_status : std::uint8_t { none, old };
@@ -15,12 +18,17 @@ enum class direction : std::uint8_t { read, write };
 
 class unit_file {
  public:
-  unit_file(int number, direction dir) : number_(number), dir_(dir) {}
+  unit_file(int number, direction dir, const traceback& calls)
+      : number_(number), dir_(dir), calls_(calls) {}
+  // Releases the handle only, and never fails: what reaches the disk at a
+  // failure is the handler's to decide (unit_table::close_all).
   ~unit_file();
   unit_file(const unit_file&) = delete;
   unit_file& operator=(const unit_file&) = delete;
 
   int number() const { return number_; }
+  // The chain a failure met on this unit reports.
+  const traceback& calls() const { return calls_; }
 
   // Reading. The next record, without its line end; false at the end of the
   // file. The view stays valid until the next call.
@@ -41,7 +49,7 @@ class unit_file {
   void close_quietly();
 
  private:
-  friend void open_unit(int, std::string_view, open_status, direction, int);
+  friend class unit_table;
   void connect(int statement);
   void flush(int statement);
   char* make_room(int statement, std::size_t size);
@@ -49,6 +57,7 @@ class unit_file {
 
   int number_;
   direction dir_;
+  const traceback& calls_;
   int fd_ = -1;
   bool connected_ = false;
   bool is_directory_ = false;
@@ -66,13 +75,32 @@ class unit_file {
   std::uint64_t bytes_written_ = 0;
 };
 
-// Opens `name` (trailing blanks already removed) on `unit`. A bad name or a
-// missing file under status old fails here; a missing file otherwise is
-// created empty at once; any other trouble waits for the first read or write.
-void open_unit(int unit, std::string_view name, open_status status, direction dir,
-               int statement);
-void close_unit(int unit, int statement);
-unit_file& find_unit(int unit);
-void close_all_units();
+// The units of one run, by number.
+class unit_table {
+ public:
+  // Relative names are taken in `folder` (the current directory when empty).
+  unit_table(const traceback& calls, platform::listings& listings, std::string folder)
+      : calls_(calls), listings_(listings), folder_(std::move(folder)) {}
+  unit_table(const unit_table&) = delete;
+  unit_table& operator=(const unit_table&) = delete;
+
+  // Opens `name` (trailing blanks already removed) on `unit`. A bad name or a
+  // missing file under status old fails here; a missing file otherwise is
+  // created empty at once; any other trouble waits for the first read or write.
+  void open(int unit, std::string_view name, open_status status, direction dir, int statement);
+  // A normal close; a unit not open is no failure.
+  void close(int unit, int statement);
+  // The unit must be open: a program that uses one it did not open is at fault.
+  unit_file& find(int unit);
+  // The close at a failure: every unit but `keep` (none when negative) is
+  // flushed, cut and released quietly.
+  void close_all(int keep = -1) noexcept;
+
+ private:
+  const traceback& calls_;
+  platform::listings& listings_;
+  std::string folder_;
+  std::vector<std::unique_ptr<unit_file>> units_;
+};
 
 }  // namespace frame

@@ -1,23 +1,9 @@
 // Tresk1: Volume-1 record files (raw accelerations) to CSV.
 #include "frame/driver.h"
 #include "frame/platform.h"
-#include "programs/texts.h"
-#include "volume1/convert.h"
-
-namespace {
-
-constexpr std::string_view rule = "-------------------------------";
-
-const frame::program_texts texts{
-    {programs::blank, rule, "Create CSV-format data file ...", "Raw accelerations only         ",
-     rule, programs::blank, "Tresk1", programs::made_by, programs::dated, programs::blank,
-     programs::processes, programs::blank},
-    "V1A", "v1a",
-    /*clear=*/21, /*open_list=*/35, /*read_list=*/39, /*call=*/46, /*close_list=*/51};
-
-}  // namespace
+#include "programs/programs.h"
 
 int main() {
   frame::platform::init();
-  frame::run_main(texts, volume1::convert);
+  frame::run_main(programs::tresk1());
 }

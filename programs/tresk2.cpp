@@ -1,23 +1,9 @@
 // Tresk2: Volume-2 record files (accelerations, velocities, displacements) to CSV.
 #include "frame/driver.h"
 #include "frame/platform.h"
-#include "programs/texts.h"
-#include "volume2/convert.h"
-
-namespace {
-
-constexpr std::string_view rule = "----------------------------------------";
-
-const frame::program_texts texts{
-    {programs::blank, rule, "Create CSV-format data file ...         ",
-     "Accelerations, velocities, displacements", rule, programs::blank, "Tresk2",
-     programs::made_by, programs::dated, programs::blank, programs::processes, programs::blank},
-    "V2A", "v2a",
-    /*clear=*/21, /*open_list=*/35, /*read_list=*/39, /*call=*/46, /*close_list=*/51};
-
-}  // namespace
+#include "programs/programs.h"
 
 int main() {
   frame::platform::init();
-  frame::run_main(texts, volume2::convert);
+  frame::run_main(programs::tresk2());
 }

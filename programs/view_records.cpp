@@ -19,8 +19,8 @@ std::size_t kept(std::int32_t count, int capacity) {
 
 }  // namespace
 
-viewer::motion_record motion_from_esv2c(int volume, std::string file) {
-  const volume1::component_record& r = volume1::esv2c;
+viewer::motion_record motion_from_esv2c(frame::run_context& ctx, int volume, std::string file) {
+  const volume1::component_record& r = volume1::esv2c(ctx);
   viewer::motion_record m;
   m.volume = volume;
   m.file = std::move(file);
@@ -38,9 +38,9 @@ viewer::motion_record motion_from_esv2c(int volume, std::string file) {
   return m;
 }
 
-viewer::spectra_component spectra_from_esv3a() {
-  const volume3::text_record& t = volume3::esv2a;
-  const volume3::spectra_record& r = volume3::esv3a;
+viewer::spectra_component spectra_from_esv3a(frame::run_context& ctx) {
+  const volume3::text_record& t = volume3::spectra(ctx).esv2a;
+  const volume3::spectra_record& r = volume3::spectra(ctx).esv3a;
   viewer::spectra_component c;
   c.name.assign(t.comp, 4);
   c.site.assign(t.site, 4);

@@ -33,14 +33,15 @@ const frame::layout ten_f8 = frame::parse_layout("(10F8.0)");
 struct codec : ::testing::Test {
   scratch_dir dir;
   recorder rec;
+  frame::run_context& ctx = rec.ctx();
 
   void open_input(std::string_view bytes) {
     write_file("in.txt", bytes);
-    frame::open_unit(40, "in.txt", frame::open_status::none, frame::direction::read, 1);
+    ctx.units.open(40, "in.txt", frame::open_status::none, frame::direction::read, 1);
   }
   std::string next_text(std::size_t length) {
     std::string s(length, '#');
-    frame::read_statement(40, 2, text_layout, {frame::text(&s)});
+    frame::read_statement(ctx, 40, 2, text_layout, {frame::text(&s)});
     return s;
   }
 };
@@ -80,11 +81,11 @@ TEST_F(codec, records_end_where_the_plain_rule_ends_them_across_buffer_fills) {
       want.push_back(text);
       start = lf + 1;
     }
-    frame::close_unit(40, 3);
+    ctx.units.close(40, 3);
     open_input(bytes);
     std::vector<std::string> got;
     std::string text(256, '#');
-    while (frame::read_statement(40, 2, text_layout, {frame::text(&text)}, true)) got.push_back(text);
+    while (frame::read_statement(ctx, 40, 2, text_layout, {frame::text(&text)}, true)) got.push_back(text);
     ASSERT_EQ(got.size(), want.size());
     for (std::size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "record " << i;
   }
@@ -94,7 +95,7 @@ TEST_F(codec, a_file_ending_in_a_line_end_has_no_further_record) {
   open_input("only\r\n");
   EXPECT_EQ(next_text(4), "only");
   char line[4];
-  EXPECT_FALSE(frame::read_statement(40, 2, text_layout, {frame::text(line)}, true));
+  EXPECT_FALSE(frame::read_statement(ctx, 40, 2, text_layout, {frame::text(line)}, true));
 }
 
 TEST_F(codec, text_fields_are_cut_or_padded_to_the_declared_length) {
@@ -120,10 +121,10 @@ TEST_F(codec, layout_reuse_reads_new_records_and_the_next_statement_starts_on_a_
   bytes += "     777\n";
   open_input(bytes);
   std::int32_t v[25];
-  frame::read_statement(40, 3, ten_i8, {frame::ints(v)});
+  frame::read_statement(ctx, 40, 3, ten_i8, {frame::ints(v)});
   for (int n = 0; n < 25; ++n) EXPECT_EQ(v[n], n);
   std::int32_t next[1] = {0};
-  frame::read_statement(40, 3, ten_i8, {frame::ints(next)});
+  frame::read_statement(ctx, 40, 3, ten_i8, {frame::ints(next)});
   EXPECT_EQ(next[0], 777);
 }
 
@@ -131,28 +132,28 @@ TEST_F(codec, short_records_read_missing_columns_as_blanks) {
   open_input("     1.5    -2.5\n  12\n");
   float v[10];
   std::fill(std::begin(v), std::end(v), 99.0f);
-  frame::read_statement(40, 3, ten_f8, {frame::reals(v)});
+  frame::read_statement(ctx, 40, 3, ten_f8, {frame::reals(v)});
   EXPECT_EQ(v[0], 1.5f);
   EXPECT_EQ(v[1], -2.5f);
   for (int n = 2; n < 10; ++n) EXPECT_EQ(v[n], 0.0f);
   // A field cut by the record's end keeps its characters: "  12" reads 12.
   std::int32_t i[1] = {0};
-  frame::read_statement(40, 3, ten_i8, {frame::ints(i)});
+  frame::read_statement(ctx, 40, 3, ten_i8, {frame::ints(i)});
   EXPECT_EQ(i[0], 12);
 }
 
 TEST_F(codec, an_empty_list_still_passes_over_exactly_one_record) {
   open_input("first\nsecond\nthird\n");
-  frame::read_statement(40, 3, ten_f8, {});
-  frame::skip_record(40, 4);
+  frame::read_statement(ctx, 40, 3, ten_f8, {});
+  frame::skip_record(ctx, 40, 4);
   EXPECT_EQ(next_text(5), "third");
-  EXPECT_EQ(run_to_stop(rec, [] { frame::skip_record(40, 4); }), 12);
+  EXPECT_EQ(run_to_stop(rec, [&] { frame::skip_record(ctx, 40, 4); }), 12);
 }
 
 TEST_F(codec, a_store_takes_its_count_and_room_only_as_values_arrive) {
   open_input("     1.0     2.0     3.0\n     4.0\nnext\n");
   frame::series v;
-  frame::read_statement(40, 5, frame::parse_layout("(3F8.0)"), {frame::store(&v, 4)});
+  frame::read_statement(ctx, 40, 5, frame::parse_layout("(3F8.0)"), {frame::store(&v, 4)});
   EXPECT_EQ(v, (frame::series{1, 2, 3, 4}));
   EXPECT_EQ(next_text(4), "next");
 
@@ -164,7 +165,7 @@ TEST_F(codec, a_store_takes_its_count_and_room_only_as_values_arrive) {
   open_input(lines);
   frame::series big;
   EXPECT_EQ(run_to_stop(rec, [&] {
-              frame::read_statement(40, 64, ten_f8, {frame::store(&big, 99999999)});
+              frame::read_statement(ctx, 40, 64, ten_f8, {frame::store(&big, 99999999)});
             }),
             12);
   EXPECT_EQ(big.size(), 300000u);
@@ -191,7 +192,7 @@ TEST_F(codec, a_store_reads_every_field_form_as_single_fields_do) {
   }
   open_input(text + "next\n");
   frame::series got;
-  frame::read_statement(40, 5, ten_f8, {frame::store(&got, static_cast<std::int32_t>(want.size()))});
+  frame::read_statement(ctx, 40, 5, ten_f8, {frame::store(&got, static_cast<std::int32_t>(want.size()))});
   ASSERT_EQ(got.size(), want.size());
   for (std::size_t i = 0; i < want.size(); ++i) {
     ASSERT_EQ(std::memcmp(&got[i], &want[i], sizeof(float)), 0) << "value " << i;
@@ -201,7 +202,7 @@ TEST_F(codec, a_store_reads_every_field_form_as_single_fields_do) {
   // A bad character in the middle of a data record is reported at its own column.
   open_input("     1.0     2.0     3.0     4.0     5.0     6.0     7.0     8.0     9.0    10.0\n"
              "     1.0     2.0     3.0    4x.0     5.0\n");
-  EXPECT_EQ(run_to_stop(rec, [&] { frame::read_statement(40, 61, ten_f8, {frame::store(&got, 20)}); }),
+  EXPECT_EQ(run_to_stop(rec, [&] { frame::read_statement(ctx, 40, 61, ten_f8, {frame::store(&got, 20)}); }),
             4);
   EXPECT_NE(rec.err().find("(the relative position causing an error in a record = 30)"),
             std::string::npos)
@@ -217,44 +218,44 @@ TEST_F(codec, records_longer_than_the_read_buffer_are_read_whole) {
 }
 
 TEST_F(codec, write_statements_reuse_the_layout_and_end_each_record) {
-  frame::open_unit(41, "out.csv", frame::open_status::none, frame::direction::write, 1);
+  ctx.units.open(41, "out.csv", frame::open_status::none, frame::direction::write, 1);
   const frame::layout row = frame::parse_layout("(2(F6.1,A),F6.1)");
-  frame::write_statement(41, 2, row,
+  frame::write_statement(ctx, 41, 2, row,
                          {frame::item(1.0f), frame::item(","), frame::item(-2.5f), frame::item(","),
                           frame::item(3.0f), frame::item(4.0f)});
-  frame::write_statement(41, 3, text_layout, nullptr, 0);  // an empty list: one empty record
-  frame::write_statement(41, 4, frame::parse_layout("(A,2(A,I3),A)"),
+  frame::write_statement(ctx, 41, 3, text_layout, nullptr, 0);  // an empty list: one empty record
+  frame::write_statement(ctx, 41, 4, frame::parse_layout("(A,2(A,I3),A)"),
                          {frame::item("D"), frame::item(","), frame::item(5), frame::item(","),
                           frame::item(-7), frame::item(",na "), frame::item(","), frame::item(1)});
-  frame::close_unit(41, 5);
+  ctx.units.close(41, 5);
   EXPECT_EQ(read_file("out.csv"),
             "   1.0,  -2.5,   3.0\r\n   4.0\r\n\r\nD,  5, -7,na \r\n,  1\r\n");
 }
 
 TEST_F(codec, closing_a_written_file_cuts_what_lay_beyond_the_last_record) {
   write_file("out.csv", std::string(1000, 'z'));
-  frame::open_unit(41, "out.csv", frame::open_status::none, frame::direction::write, 1);
-  frame::write_statement(41, 2, text_layout, {frame::item("new")});
-  frame::close_unit(41, 3);
+  ctx.units.open(41, "out.csv", frame::open_status::none, frame::direction::write, 1);
+  frame::write_statement(ctx, 41, 2, text_layout, {frame::item("new")});
+  ctx.units.close(41, 3);
   EXPECT_EQ(read_file("out.csv"), "new\r\n");
 
-  frame::open_unit(41, "out.csv", frame::open_status::none, frame::direction::write, 1);
-  frame::close_unit(41, 3);
+  ctx.units.open(41, "out.csv", frame::open_status::none, frame::direction::write, 1);
+  ctx.units.close(41, 3);
   EXPECT_EQ(read_file("out.csv"), "");
 }
 
 TEST_F(codec, data_rows_match_the_general_walk_of_their_layout) {
-  frame::open_unit(41, "fast.csv", frame::open_status::none, frame::direction::write, 1);
+  ctx.units.open(41, "fast.csv", frame::open_status::none, frame::direction::write, 1);
   std::mt19937 gen(7);
   std::uniform_real_distribution<float> value(-2e6f, 2e6f);
   std::vector<float> values(4 * 500);
   for (float& v : values) v = value(gen) / static_cast<float>(1 << (gen() % 20));
-  frame::write_rows<4>(41, 2, {frame::descriptor_kind::f, 12, 3}, 500,
+  frame::write_rows<4>(ctx, 41, 2, {frame::descriptor_kind::f, 12, 3}, 500,
                        [&](long long r, float(&out)[4]) {
                          std::memcpy(out, &values[static_cast<std::size_t>(r) * 4], sizeof out);
                        });
-  frame::write_rows<4>(41, 3, {frame::descriptor_kind::e, 10, 3}, 0, [](long long, float(&)[4]) {});
-  frame::close_unit(41, 4);
+  frame::write_rows<4>(ctx, 41, 3, {frame::descriptor_kind::e, 10, 3}, 0, [](long long, float(&)[4]) {});
+  ctx.units.close(41, 4);
 
   std::string expected;
   std::vector<frame::write_item> items;
@@ -273,34 +274,37 @@ TEST_F(codec, data_rows_match_the_general_walk_of_their_layout) {
 TEST_F(codec, a_list_that_does_not_fit_its_layout_throws) {
   open_input("       1       2\n");
   float reals[2];
-  EXPECT_THROW(frame::read_statement(40, 3, ten_i8, {frame::reals(reals)}), std::logic_error);
-  frame::open_unit(41, "out.csv", frame::open_status::none, frame::direction::write, 1);
-  EXPECT_THROW(frame::write_statement(41, 2, frame::parse_layout("(I5)"), {frame::item("a")}),
+  EXPECT_THROW(frame::read_statement(ctx, 40, 3, ten_i8, {frame::reals(reals)}), std::logic_error);
+  ctx.units.open(41, "out.csv", frame::open_status::none, frame::direction::write, 1);
+  EXPECT_THROW(frame::write_statement(ctx, 41, 2, frame::parse_layout("(I5)"), {frame::item("a")}),
                std::logic_error);
   frame::item_list<3> short_list;
   short_list << frame::item("a") << frame::item("b");
-  EXPECT_THROW(frame::write_statement(41, 2, frame::parse_layout("(3A)"), short_list),
+  EXPECT_THROW(frame::write_statement(ctx, 41, 2, frame::parse_layout("(3A)"), short_list),
                std::logic_error);
   EXPECT_THROW(short_list << frame::item("c") << frame::item("d"), std::logic_error);
 }
 
-// A long record's store blocks may be kept for the next record once released,
-// but a block is never handed to two stores at once, and kept blocks are not
-// memory in use (the figure a memory failure reports).
-TEST(stores, released_large_blocks_are_reused_alone_and_not_counted_in_use) {
+// A long record's store blocks may be kept by its run for the next record
+// once released, but a block is never handed to two stores at once, and kept
+// blocks given back leave no memory in use.
+TEST(stores, released_large_blocks_are_reused_alone_and_given_back_whole) {
   const std::size_t n = std::size_t{1} << 20;  // 4 MiB of values each
   const std::uint64_t before = frame::platform::memory_in_use();
+  frame::platform::block_cache cache;
+  const frame::block_allocator<float> from_cache(&cache);
   {
-    frame::series a(n, 1.0f), b(n, 2.0f);
+    frame::series a(n, 1.0f, from_cache), b(n, 2.0f, from_cache);
   }
   {
-    frame::series c(n, 3.0f), d(n, 4.0f), e(n, 5.0f);
+    frame::series c(n, 3.0f, from_cache), d(n, 4.0f, from_cache), e(n, 5.0f, from_cache);
     for (const auto& [store, value] :
          {std::pair<frame::series*, float>{&c, 3.0f}, {&d, 4.0f}, {&e, 5.0f}}) {
       EXPECT_EQ(store->front(), value);
       EXPECT_EQ(store->back(), value);
     }
   }
+  cache.give_back();
   EXPECT_LT(frame::platform::memory_in_use(), before + n);
 }
 
@@ -312,7 +316,7 @@ TEST(internal_record, is_written_from_column_one_and_blank_filled) {
 
 TEST(console, list_directed_lines_and_the_console_rule) {
   recorder rec;
-  frame::console screen(rec.sink());
+  frame::console screen(rec);
   screen.write({frame::say(" ")});
   screen.write({frame::say(3), frame::say(" "), frame::say("abc  ")});
   screen.write({frame::say("n="), frame::say(12), frame::say(-4)});

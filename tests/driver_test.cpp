@@ -28,22 +28,36 @@ using test_support::run_to_stop;
 using test_support::scratch_dir;
 using test_support::write_file;
 
-const frame::program_texts texts{
-    {" ", "----", "Create", "Kind", "----", " ", "Prog", "Maker", "Date", " ", "Processes", " "},
-    "V1A", "v1a", 21, 35, 39, 46, 51};
+frame::program test_program(void (*convert)(frame::run_context&, const frame::file_job&)) {
+  return {{" ", "----", "Create", "Kind", "----", " ", "Prog", "Maker", "Date", " ", "Processes", " "},
+          {{"V1A", "v1a"}},
+          {21, 35, 39, 46, 51},
+          frame::failure_policy::stop_at_first,
+          convert};
+}
 
 const std::string banner =
     " \r\n----\r\nCreate\r\nKind\r\n----\r\n \r\nProg\r\nMaker\r\nDate\r\n \r\nProcesses\r\n \r\n";
 
-std::vector<std::string> stems;
-void remember_stem() { stems.push_back(frame::stem()); }
+struct stems_seen {
+  std::vector<std::string> stems;
+};
+void remember_stem(frame::run_context& ctx, const frame::file_job& job) {
+  ctx.state<stems_seen>().stems.push_back(job.stem);
+}
 
 struct driver : ::testing::Test {
   scratch_dir dir;
   recorder rec;
+  frame::run_context& ctx = rec.ctx();
+  std::vector<std::string> stems;
   int run() {
-    stems.clear();
-    return frame::run(texts, remember_stem, rec.sink());
+    const int status = frame::run(test_program(remember_stem), ctx);
+    stems = ctx.state<stems_seen>().stems;
+    return status;
+  }
+  int run(void (*convert)(frame::run_context&, const frame::file_job&)) {
+    return frame::run(test_program(convert), ctx);
   }
 };
 
@@ -116,18 +130,13 @@ TEST_F(driver, list_bytes_of_any_kind_are_read_without_harm) {
 
 TEST_F(driver, file_names_are_built_from_the_stem_in_lower_case) {
   write_file("flist.txt", "dir/My File.V1A\n");
-  stems.clear();
-  std::vector<std::string> names;
-  static std::vector<std::string>* sink_names;
-  sink_names = &names;
-  EXPECT_EQ(frame::run(texts,
-                       [] {
-                         sink_names->push_back(frame::stem_file_name(40, ".v1a"));
-                         sink_names->push_back(frame::stem_file_name(50, "_V1A.csv"));
-                       },
-                       rec.sink()),
+  EXPECT_EQ(run([](frame::run_context& c, const frame::file_job& job) {
+              c.state<stems_seen>().stems.push_back(job.file_name(40, ".v1a"));
+              c.state<stems_seen>().stems.push_back(job.file_name(50, "_V1A.csv"));
+            }),
             0);
-  EXPECT_EQ(names, (std::vector<std::string>{"dir/My File.v1a", "dir/My File_V1A.csv"}));
+  EXPECT_EQ(ctx.state<stems_seen>().stems,
+            (std::vector<std::string>{"dir/My File.v1a", "dir/My File_V1A.csv"}));
 }
 
 // What a failure below the main program leaves: the waiting console line
@@ -135,22 +144,16 @@ TEST_F(driver, file_names_are_built_from_the_stem_in_lower_case) {
 TEST_F(driver, a_failure_in_convert_is_reported_after_the_files_are_closed) {
   write_file("flist.txt", "abc.v1a\nnext.v1a\n");
   write_file("old.csv", std::string(500, 'z'));
-  static int calls;
-  calls = 0;
-  const int status = frame::run(texts,
-                                [] {
-                                  ++calls;
-                                  frame::routine here("_convert_");
-                                  frame::open_unit(41, "old.csv", frame::open_status::none,
-                                                   frame::direction::write, 95);
-                                  frame::write_statement(41, 98, frame::parse_layout("(A)"),
-                                                         {frame::item("kept")});
-                                  here.calls(80);
-                                  frame::fail_end_of_file(40, 23);
-                                },
-                                rec.sink());
+  const int status = run([](frame::run_context& c, const frame::file_job&) {
+    c.state<stems_seen>().stems.emplace_back();
+    frame::routine here(c.calls, "_convert_");
+    c.units.open(41, "old.csv", frame::open_status::none, frame::direction::write, 95);
+    frame::write_statement(c, 41, 98, frame::parse_layout("(A)"), {frame::item("kept")});
+    here.calls(80);
+    frame::fail_end_of_file(c.calls, 40, 23);
+  });
   EXPECT_EQ(status, 12);
-  EXPECT_EQ(calls, 1);  // the run ends at the first failure
+  EXPECT_EQ(ctx.state<stems_seen>().stems.size(), 1u);  // the run ends at the first failure
   EXPECT_EQ(rec.out(), banner + "1  abc" + std::string(27, ' ') + "\r\n");
   EXPECT_EQ(rec.err(),
             "An endfile record was detected in a READ statement (unit=40).\r\n"
@@ -161,12 +164,10 @@ TEST_F(driver, a_failure_in_convert_is_reported_after_the_files_are_closed) {
 
 TEST_F(driver, running_out_of_memory_anywhere_is_the_memory_failure_on_the_console_window) {
   write_file("flist.txt", "abc.v1a\n");
-  static std::string window;
-  window.clear();
-  frame::io_sink sink = rec.sink();
-  sink.write_console_window = [](std::string_view b) { window.append(b); };
-  EXPECT_EQ(frame::run(texts, [] { throw std::bad_alloc(); }, sink), 16);
-  EXPECT_EQ(window.rfind("Error 912 (fatal): The dynamic area cannot be reserved", 0), 0u) << window;
+  rec.keep_window_apart();
+  EXPECT_EQ(run([](frame::run_context&, const frame::file_job&) { throw std::bad_alloc(); }), 16);
+  EXPECT_EQ(rec.window().rfind("Error 912 (fatal): The dynamic area cannot be reserved", 0), 0u)
+      << rec.window();
   EXPECT_EQ(rec.err(), "");
 }
 
@@ -174,7 +175,8 @@ TEST_F(driver, running_out_of_memory_anywhere_is_the_memory_failure_on_the_conso
 // with the line end it brings on Windows, and its code.
 std::string missing_folder_report() {
 #ifdef _WIN32
-  const std::string text = frame::platform::error_text(3);  // ERROR_PATH_NOT_FOUND
+  char buffer[256];
+  const std::string text(frame::platform::error_text(3, buffer));  // ERROR_PATH_NOT_FOUND
   EXPECT_EQ(text.find_first_of("\r\n"), text.size() - 2) << "one line, ending in CR LF: " << text;
   EXPECT_EQ(text.find("Unknown error"), std::string::npos) << text;
   return text + " (CreateFile, errno=3, unit=40).\r\n";
@@ -185,13 +187,12 @@ std::string missing_folder_report() {
 
 #ifndef _WIN32
 // Two names that differ in case only, and a folder time set by hand: POSIX file systems.
-std::string read_back;
-void read_three(const char* name) {
-  frame::open_unit(40, name, frame::open_status::old, frame::direction::read, 79);
+void read_three(frame::run_context& ctx, const char* name) {
+  ctx.units.open(40, name, frame::open_status::old, frame::direction::read, 79);
   char text[3];
-  frame::read_statement(40, 23, frame::parse_layout("(A)"), {frame::text(text)});
-  frame::close_unit(40, 80);
-  read_back.append(text, 3);
+  frame::read_statement(ctx, 40, 23, frame::parse_layout("(A)"), {frame::text(text)});
+  ctx.units.close(40, 80);
+  ctx.state<stems_seen>().stems.emplace_back(text, 3);
 }
 
 // Within a run the folder listings that matching names needs are kept: a name
@@ -201,22 +202,16 @@ TEST_F(driver, names_made_during_a_run_are_matched_ignoring_case) {
   write_file("PICK.csv", "yes\n");
   write_file("Pick.csv", "no\n");
   write_file("pIck.csv", "no\n");
-  static int calls;
-  calls = 0;
-  read_back.clear();
-  const int status = frame::run(
-      texts,
-      [] {
-        switch (++calls) {
+  const int status = run([](frame::run_context& c, const frame::file_job& job) {
+        switch (job.count) {
           case 1:
-            read_three("pick.csv");
-            frame::open_unit(41, "Made.csv", frame::open_status::none, frame::direction::write,
-                             95);
-            frame::write_statement(41, 98, frame::parse_layout("(A)"), {frame::item("one")});
-            frame::close_unit(41, 99);
+            read_three(c, "pick.csv");
+            c.units.open(41, "Made.csv", frame::open_status::none, frame::direction::write, 95);
+            frame::write_statement(c, 41, 98, frame::parse_layout("(A)"), {frame::item("one")});
+            c.units.close(41, 99);
             break;
           case 2: {
-            read_three("MADE.CSV");
+            read_three(c, "MADE.CSV");
             // Made by someone else; the folder's time is set apart from the
             // run's own change, as a later clock tick would set it.
             write_file("LATER.csv", "two\n");
@@ -224,11 +219,12 @@ TEST_F(driver, names_made_during_a_run_are_matched_ignoring_case) {
             ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
             break;
           }
-          default: read_three("later.CSV"); break;
+          default: read_three(c, "later.CSV"); break;
         }
-      },
-      rec.sink());
+      });
   EXPECT_EQ(status, 0) << rec.err();
+  std::string read_back;
+  for (const std::string& t : ctx.state<stems_seen>().stems) read_back += t;
   EXPECT_EQ(read_back, "yesonetwo");
   EXPECT_FALSE(file_exists("MADE.CSV"));
   EXPECT_FALSE(file_exists("later.CSV"));
@@ -238,22 +234,23 @@ TEST_F(driver, names_made_during_a_run_are_matched_ignoring_case) {
 struct opening : ::testing::Test {
   scratch_dir dir;
   recorder rec;
+  frame::run_context& ctx = rec.ctx();
 };
 
 TEST_F(opening, a_missing_file_is_created_empty_and_its_first_read_meets_the_end) {
-  frame::open_unit(40, "gone.v1a", frame::open_status::none, frame::direction::read, 79);
+  ctx.units.open(40, "gone.v1a", frame::open_status::none, frame::direction::read, 79);
   EXPECT_TRUE(file_exists("gone.v1a"));
-  EXPECT_EQ(run_to_stop(rec, [] { frame::skip_record(40, 23); }), 12);
+  EXPECT_EQ(run_to_stop(rec, [&] { frame::skip_record(ctx, 40, 23); }), 12);
   EXPECT_EQ(read_file("gone.v1a"), "");
 }
 
 TEST_F(opening, opening_a_unit_again_closes_its_earlier_file_first) {
   write_file("first.csv", std::string(100, 'z'));
-  frame::open_unit(41, "first.csv", frame::open_status::none, frame::direction::write, 95);
-  frame::write_statement(41, 98, frame::parse_layout("(A)"), {frame::item("kept")});
-  frame::open_unit(41, "second.csv", frame::open_status::none, frame::direction::write, 95);
+  ctx.units.open(41, "first.csv", frame::open_status::none, frame::direction::write, 95);
+  frame::write_statement(ctx, 41, 98, frame::parse_layout("(A)"), {frame::item("kept")});
+  ctx.units.open(41, "second.csv", frame::open_status::none, frame::direction::write, 95);
   EXPECT_EQ(read_file("first.csv"), "kept\r\n");  // flushed and cut, as its close does
-  frame::close_unit(41, 108);
+  ctx.units.close(41, 108);
   EXPECT_EQ(read_file("second.csv"), "");
 }
 
@@ -265,9 +262,9 @@ TEST_F(opening, names_match_existing_files_ignoring_case) {
   for (const char* other : {"Sub/Deeper/abC.v1a", "Sub/Deeper/aBC.v1a", "Sub/Deeper/Abc.v1a"})
     write_file(other, "wrong\n");
 #endif
-  frame::open_unit(40, "sub\\deeper/abc.V1A", frame::open_status::none, frame::direction::read, 79);
+  ctx.units.open(40, "sub\\deeper/abc.V1A", frame::open_status::none, frame::direction::read, 79);
   char text[5];
-  frame::read_statement(40, 23, frame::parse_layout("(A)"), {frame::text(text)});
+  frame::read_statement(ctx, 40, 23, frame::parse_layout("(A)"), {frame::text(text)});
   EXPECT_EQ(std::string(text, 5), "hello");
 #ifndef _WIN32
   // Nothing is made under the name as written (on Windows that name is the same folder).
@@ -298,12 +295,13 @@ TEST_F(opening, bad_names_and_unusable_files_fail_where_they_should) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.name);
     recorder each;
+    frame::run_context& c = each.ctx();
     EXPECT_EQ(run_to_stop(each, [&] {
-                frame::open_unit(40, r.name, frame::open_status::none, r.dir, 7);
+                c.units.open(40, r.name, frame::open_status::none, r.dir, 7);
                 if (r.dir == frame::direction::read)
-                  frame::skip_record(40, 8);
+                  frame::skip_record(c, 40, 8);
                 else
-                  frame::write_statement(40, 8, frame::parse_layout("(A)"), {frame::item("x")});
+                  frame::write_statement(c, 40, 8, frame::parse_layout("(A)"), {frame::item("x")});
               }),
               r.status);
     EXPECT_EQ(each.err(), r.report);

@@ -20,15 +20,23 @@ using test_support::run_to_stop;
 // Fails inside a reader called from convert called from the main program.
 template <class Fail>
 int fail_in_reader(recorder& rec, Fail fail) {
+  frame::traceback& calls = rec.ctx().calls;
   return run_to_stop(rec, [&] {
-    frame::routine main_routine("_MAIN__");
+    frame::routine main_routine(calls, "_MAIN__");
     main_routine.calls(46);
-    frame::routine convert("_convert_");
+    frame::routine convert(calls, "_convert_");
     convert.calls(80);
-    frame::routine reader("_esin1c_");
-    fail();
+    frame::routine reader(calls, "_esin1c_");
+    fail(calls);
   });
 }
+
+#ifdef _WIN32
+std::string windows_error_text(int error) {
+  char buffer[256];
+  return std::string(frame::platform::error_text(error, buffer));
+}
+#endif
 
 const char* const chain =
     " Called from or near line 80 of _convert_\r\n"
@@ -37,31 +45,31 @@ const char* const chain =
 TEST(failure, catalogue_messages_fold_case_but_keep_marked_words) {
   struct row {
     const char* name;
-    void (*fail)();
+    void (*fail)(const frame::traceback&);
     int status;
     std::string first_line;
   };
   const row rows[] = {
-      {"end of file", [] { frame::fail_end_of_file(30, 18); }, 12,
+      {"end of file", [](const frame::traceback& t) { frame::fail_end_of_file(t, 30, 18); }, 12,
        "An endfile record was detected in a READ statement (unit=30)."},
-      {"open status", [] { frame::fail_open_status(31, 18); }, 8,
+      {"open status", [](const frame::traceback& t) { frame::fail_open_status(t, 31, 18); }, 8,
        "The value of the STATUS specifier in an OPEN statement does not match the file status "
        "(unit=31)."},
-      {"invalid name", [] { frame::fail_invalid_name(41, 18); }, 8,
+      {"invalid name", [](const frame::traceback& t) { frame::fail_invalid_name(t, 41, 18); }, 8,
        "The value of the FILE specifier in an OPEN statement is invalid (unit=41)."},
-      {"directory", [] { frame::fail_directory(40, 18); }, 8,
+      {"directory", [](const frame::traceback& t) { frame::fail_directory(t, 40, 18); }, 8,
        "An I/O statement cannot be executed for a directory (unit=40)."},
-      {"range: the field is folded too", [] { frame::fail_number_range(40, 18, " 1.0E+99"); }, 8,
+      {"range: the field is folded too", [](const frame::traceback& t) { frame::fail_number_range(t, 40, 18, " 1.0E+99"); }, 8,
        "Real number ( 1.0e+99)is out of range (unit=40)."},
 #ifdef _WIN32
       // The system's text keeps its line end.
-      {"system call", [] { frame::fail_system_call(41, 18, "CreateFile", 5); }, 12,
-       frame::platform::error_text(5) + " (CreateFile, errno=5, unit=41)."},
+      {"system call", [](const frame::traceback& t) { frame::fail_system_call(t, 41, 18, "CreateFile", 5); }, 12,
+       windows_error_text(5) + " (CreateFile, errno=5, unit=41)."},
 #else
-      {"system call", [] { frame::fail_system_call(41, 18, "CreateFile", 13); }, 12,
+      {"system call", [](const frame::traceback& t) { frame::fail_system_call(t, 41, 18, "CreateFile", 13); }, 12,
        "Permission denied (CreateFile, errno=13, unit=41)."},
 #endif
-      {"command", [] { frame::fail_command(18, 2); }, 12,
+      {"command", [](const frame::traceback& t) { frame::fail_command(t, 18, 2); }, 12,
        "An error was detected in the system service routine (system call=SYSTEM, errno=2)."},
   };
   for (const row& r : rows) {
@@ -77,7 +85,7 @@ TEST(failure, catalogue_messages_fold_case_but_keep_marked_words) {
 TEST(failure, invalid_character_shows_the_record_and_marks_the_character) {
   recorder rec;
   EXPECT_EQ(
-      fail_in_reader(rec, [] { frame::fail_invalid_character(40, 25, "       1      2X", 15); }),
+      fail_in_reader(rec, [](const frame::traceback& t) { frame::fail_invalid_character(t, 40, 25, "       1      2X", 15); }),
       4);
   EXPECT_EQ(rec.err(),
             "Invalid decimal character X was detected (unit=40).\r\n"
@@ -90,7 +98,7 @@ TEST(failure, invalid_character_shows_the_record_and_marks_the_character) {
 
 TEST(failure, memory_failure_is_one_line_with_sizes_in_kilobytes) {
   recorder rec;
-  EXPECT_EQ(run_to_stop(rec, [] { frame::fail_memory(56, 1024 * 1024); }), 16);
+  EXPECT_EQ(run_to_stop(rec, [&] { frame::fail_memory(rec.ctx().calls, 56, 1024 * 1024); }), 16);
   const std::string& e = rec.err();
   const std::string head =
       "Error 912 (fatal): line 56 The dynamic area cannot be reserved because of insufficient "
@@ -103,29 +111,38 @@ TEST(failure, memory_failure_is_one_line_with_sizes_in_kilobytes) {
 bool counting = false;
 int allocations = 0;
 
-TEST(failure, the_memory_report_is_made_without_the_heap) {
-  const frame::failure f = frame::failure::memory(64, 400000000);
-  char written[512];
-  std::size_t size = 0;
-  counting = true;
-  f.write_report([&](std::string_view piece) {
-    std::memcpy(written + size, piece.data(), std::min(piece.size(), sizeof written - size));
-    size += piece.size();
-  });
-  counting = false;
-  EXPECT_EQ(allocations, 0);
-  EXPECT_EQ(std::string(written, size), f.report());
-  EXPECT_NE(f.report().find("The required size is 00390626KB."), std::string::npos);
+// The memory report, and the system-call report with the system's own text.
+TEST(failure, reports_are_made_without_the_heap) {
+  frame::traceback calls;
+  frame::routine main_routine(calls, "_MAIN__");
+  const frame::failure failures[] = {frame::failure::memory(calls, 64, 400000000),
+                                     frame::failure::system_call(calls, 41, 108, "WriteFile", 28)};
+  for (const frame::failure& f : failures) {
+    char written[512];
+    std::size_t size = 0;
+    allocations = 0;
+    counting = true;
+    f.write_report([&](std::string_view piece) {
+      std::memcpy(written + size, piece.data(), std::min(piece.size(), sizeof written - size));
+      size += piece.size();
+    });
+    counting = false;
+    EXPECT_EQ(allocations, 0) << f.report();
+    EXPECT_EQ(std::string(written, size), f.report());
+  }
+  EXPECT_NE(failures[0].report().find("The required size is 00390626KB."), std::string::npos);
+  EXPECT_NE(failures[1].report().find("(WriteFile, errno=28, unit=41)."), std::string::npos);
 }
 
 TEST(failure, the_traceback_is_the_chain_when_the_failure_was_met) {
   // Caught after the routines have gone: the value keeps the chain it was made under.
-  frame::failure caught = frame::failure::end_of_file(0, 0);
+  frame::traceback calls;
+  frame::failure caught = frame::failure::end_of_file(calls, 0, 0);
   try {
-    frame::routine main_routine("_MAIN__");
+    frame::routine main_routine(calls, "_MAIN__");
     main_routine.calls(46);
-    frame::routine reader("_esin1c_");
-    frame::fail_end_of_file(40, 64);
+    frame::routine reader(calls, "_esin1c_");
+    frame::fail_end_of_file(calls, 40, 64);
   } catch (const frame::failure& f) {
     caught = f;
   }

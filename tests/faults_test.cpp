@@ -108,7 +108,7 @@ TEST(faults, a_write_failing_only_at_the_close_is_reported_as_a_failed_write) {
   generate("v1a", 200, "a.v1a");
   generate("v1a", 200, "b.v1a");
   write_file("flist.txt", "a.v1a\nb.v1a\n");
-  auto run_failing_close = [&](const std::string& suffix) {
+  auto run_failing_close = [&](const std::string& suffix, const char* program = "Tresk1") {
     run_options failing;
     // A sanitized build wants its runtime first; the preloaded library comes before it.
     const char* asan = std::getenv("ASAN_OPTIONS");
@@ -116,7 +116,7 @@ TEST(faults, a_write_failing_only_at_the_close_is_reported_as_a_failed_write) {
                            "TRESK_FAIL_CLOSE=" + suffix,
                            "ASAN_OPTIONS=" + std::string(asan != nullptr ? asan : "") +
                                ":verify_asan_link_order=0"};
-    return run_program(program_path("Tresk1"), dir.path(), failing);
+    return run_program(program_path(program), dir.path(), failing);
   };
   run_result r = run_failing_close("/a_V1A.csv");
   expect_report(r, 12, "Input/output error (WriteFile, errno=5, unit=41).", "108 of _convert_");
@@ -125,6 +125,17 @@ TEST(faults, a_write_failing_only_at_the_close_is_reported_as_a_failed_write) {
   r = run_failing_close("/a.v1a");
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(file_exists("b_V1A.csv"));
+  // Treskview goes on past a picture whose close failed: that failure is
+  // reported once, against that picture, and the next file is drawn whole.
+  r = run_failing_close("/a_V1A.svg", "Treskview");
+  EXPECT_EQ(r.status, 12);
+  EXPECT_EQ(r.err,
+            "Input/output error (WriteFile, errno=5, unit=41).\r\n"
+            " Error occurs at or near line 97 of _view_\r\n"
+            " Called from or near line 46 of _MAIN__\r\n");
+  const std::string next = read_file("b_V1A.svg");
+  EXPECT_NE(next.find("</svg>"), std::string::npos);
+  EXPECT_TRUE(file_exists("Treskview.html"));
 }
 
 TEST(faults, a_record_file_whose_reading_fails_names_the_read) {

@@ -10,31 +10,6 @@
 
 
 namespace test_support {
-namespace {
-
-// The sink's plain functions write here: one recorder at a time.
-std::string recorded_out;
-std::string recorded_err;
-
-void keep_out(std::string_view b) { recorded_out.append(b); }
-void keep_err_bytes(std::string_view b) { recorded_err.append(b); }
-bool not_a_terminal() { return false; }
-
-}  // namespace
-
-recorder::recorder() {
-  recorded_out.clear();
-  recorded_err.clear();
-}
-
-recorder::~recorder() { frame::close_all_units(); }
-
-const std::string& recorder::out() const { return recorded_out; }
-const std::string& recorder::err() const { return recorded_err; }
-frame::io_sink recorder::sink() const {
-  return {keep_out, keep_err_bytes, keep_err_bytes, not_a_terminal};
-}
-void recorder::keep_err(std::string_view bytes) { recorded_err.append(bytes); }
 
 scratch_dir::scratch_dir() {
   namespace fs = std::filesystem;

@@ -6,34 +6,52 @@
 #include <vector>
 
 #include "frame/console.h"
+#include "frame/context.h"
+#include "frame/driver.h"
 #include "frame/failure.h"
 #include "frame/units.h"
 
 namespace test_support {
 
-// Keeps what a run writes to its streams; closes what a case left open.
-class recorder {
+// Keeps what a run writes to its streams, and the run's context: each
+// recorder is a run of its own. Its console window is standard error unless
+// told apart; it is no terminal, and clears nothing.
+class recorder final : public frame::io_sink {
  public:
-  recorder();
-  ~recorder();
-  const std::string& out() const;
-  const std::string& err() const;
-  // The sink to give frame::run; the memory failure's console window is standard error.
-  frame::io_sink sink() const;
-  void keep_err(std::string_view bytes);
+  explicit recorder(std::string folder = {}) : ctx_(*this, std::move(folder)) {}
+  ~recorder() override { ctx_.units.close_all(); }
+  recorder(const recorder&) = delete;
+  recorder& operator=(const recorder&) = delete;
+
+  const std::string& out() const { return out_; }
+  const std::string& err() const { return err_; }
+  const std::string& window() const { return window_; }
+  void keep_window_apart() { window_apart_ = true; }
+  frame::run_context& ctx() { return ctx_; }
+
+  void write_stdout(std::string_view bytes) override { out_.append(bytes); }
+  void write_stderr(std::string_view bytes) override { err_.append(bytes); }
+  void write_console_window(std::string_view bytes) override {
+    (window_apart_ ? window_ : err_).append(bytes);
+  }
+  bool stdout_is_terminal() const override { return false; }
+  bool clear_console(int*) override { return true; }
+
+ private:
+  std::string out_, err_, window_;
+  bool window_apart_ = false;
+  frame::run_context ctx_;  // last: it refers to the sink above
 };
 
-// Runs `body` and handles a failure it throws as the main program does: every
-// unit closed, the report kept as standard error. Returns the failure's
-// status, or -1 when `body` returned.
+// Runs `body` and settles a failure it throws as the main program does: the
+// console finished, every unit closed, the report written. Returns the
+// failure's status, or -1 when `body` returned.
 template <class Body>
 int run_to_stop(recorder& rec, Body body) {
   try {
     body();
   } catch (const frame::failure& f) {
-    frame::close_all_units();
-    rec.keep_err(f.report());
-    return f.status();
+    return frame::settle(rec.ctx(), f);
   }
   return -1;
 }

@@ -35,28 +35,31 @@ void generate(const std::string& kind, int samples, const std::string& path, int
   ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
-// Reads a generated record with the programs' own readers.
-viewer::motion_record read_motion(int volume, const std::string& path) {
-  test_support::recorder quiet;
-  frame::open_unit(40, path, frame::open_status::old, frame::direction::read, 1);
+// Reads a generated record with the programs' own readers, in the run of
+// `run`, whose stores the record's samples view.
+viewer::motion_record read_motion(test_support::recorder& run, int volume,
+                                  const std::string& path) {
+  frame::run_context& ctx = run.ctx();
+  ctx.units.open(40, path, frame::open_status::old, frame::direction::read, 1);
   if (volume == 1)
-    volume1::esin1c(40);
+    volume1::esin1c(ctx, 40);
   else
-    volume2::esin2c(40);
-  frame::close_unit(40, 2);
-  return programs::motion_from_esv2c(volume, path);
+    volume2::esin2c(ctx, 40);
+  ctx.units.close(40, 2);
+  return programs::motion_from_esv2c(ctx, volume, path);
 }
 
 viewer::spectra_record read_spectra(const std::string& path) {
   test_support::recorder quiet;
+  frame::run_context& ctx = quiet.ctx();
   viewer::spectra_record r;
   r.file = path;
-  frame::open_unit(30, path, frame::open_status::old, frame::direction::read, 1);
+  ctx.units.open(30, path, frame::open_status::old, frame::direction::read, 1);
   for (auto& c : r.comp) {
-    volume3::esin3a(30);
-    c = programs::spectra_from_esv3a();
+    volume3::esin3a(ctx, 30);
+    c = programs::spectra_from_esv3a(ctx);
   }
-  frame::close_unit(30, 2);
+  ctx.units.close(30, 2);
   return r;
 }
 
@@ -101,7 +104,8 @@ void expect_column_extremes_kept(const std::vector<float>& v, double offset, dou
 TEST(decimation, keeps_the_extremes_of_a_generated_record) {
   scratch_dir dir;
   generate("v2a", 20000, "long.v2a", 7);
-  const viewer::motion_record r = read_motion(2, "long.v2a");
+  test_support::recorder run;
+  const viewer::motion_record r = read_motion(run, 2, "long.v2a");
   for (const auto& c : r.comp)
     for (viewer::samples s : {c.acc, c.vel, c.dsp}) {
       ASSERT_EQ(s.count, 20000u);
@@ -262,9 +266,10 @@ TEST(pictures, three_kinds_render) {
     viewer::picture_size size;
     std::uint32_t colour;  // of the first trace
   };
-  const viewer::motion_record v1 = read_motion(1, "rec.v1a");
+  test_support::recorder run1, run2;
+  const viewer::motion_record v1 = read_motion(run1, 1, "rec.v1a");
   const std::string svg1 = viewer::motion_svg(v1);
-  const viewer::motion_record v2 = read_motion(2, "rec.v2a");
+  const viewer::motion_record v2 = read_motion(run2, 2, "rec.v2a");
   const std::string svg2 = viewer::motion_svg(v2);
   const std::string svg3 = viewer::spectra_svg(read_spectra("rec.v3a"));
   const kind kinds[] = {{"v1", svg1, viewer::motion_picture_size(1), 0x1f3f8f},
@@ -297,7 +302,8 @@ TEST(pictures, three_kinds_render) {
 TEST(pictures, peaks_are_the_datas) {
   scratch_dir dir;
   generate("v2a", 3000, "rec.v2a", 11);
-  const viewer::motion_record r = read_motion(2, "rec.v2a");
+  test_support::recorder run;
+  const viewer::motion_record r = read_motion(run, 2, "rec.v2a");
   const std::string svg = viewer::motion_svg(r);
   const char* units[] = {" mm/s\xC2\xB2 at ", " mm/s at ", " mm at "};
   for (const auto& c : r.comp) {

@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "frame/driver.h"
+#include "programs/programs.h"
 #include "tests/support.h"
 
 namespace {
@@ -436,6 +438,27 @@ TEST_F(volume3, a_second_file_shows_the_first_files_values_where_its_counts_stop
   expect_same_text(read_file("two_V3A.csv"), expected_csv(second, &t));
   // Anchor: row 22 of the second file's first block comes from the first file's third component.
   EXPECT_EQ(lines_of(read_file("two_V3A.csv")).at(6 + 21).substr(0, 21), " 0.322E+00, 0.322E+04");
+}
+
+// In one process, a run that follows another starts from zeros: nothing the
+// first run read shows through in the second's file.
+TEST_F(volume3, a_new_run_in_the_same_process_starts_from_zeros) {
+  std::vector<section> first{make_section(1, 5, 30), make_section(2, 4, 20),
+                             make_section(3, 5, 25)};
+  std::vector<section> second{make_section(4, 2, 12), make_section(5, 1, 16),
+                              make_section(6, 2, 10)};
+  write_file("one.v3a", make_file(first));
+  write_file("two.v3a", make_file(second));
+  write_file("flist.txt", "one.v3a\n");
+  {
+    test_support::recorder rec;
+    ASSERT_EQ(frame::run(programs::tresk3(), rec.ctx()), 0) << rec.err();
+  }
+  write_file("flist.txt", "two.v3a\n");
+  test_support::recorder rec;
+  ASSERT_EQ(frame::run(programs::tresk3(), rec.ctx()), 0) << rec.err();
+  tables fresh;
+  expect_same_text(read_file("two_V3A.csv"), expected_csv(second, &fresh));
 }
 
 TEST_F(volume3, a_failure_in_the_second_component_leaves_the_first_block) {

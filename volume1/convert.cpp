@@ -30,47 +30,46 @@ constexpr int close_csv = 108;
 }  // namespace stmt
 }  // namespace
 
-void convert() {
+void convert(frame::run_context& ctx, const frame::file_job& job) {
   static const frame::layout six = frame::parse_layout("(6A)");
   static const frame::layout two = frame::parse_layout("(2A)");
   static const frame::layout one = frame::parse_layout("(A)");
-  frame::routine here("_convert_");
-  component_record& r = esv2c;
+  frame::routine here(ctx.calls, "_convert_");
+  component_record& r = esv2c(ctx);
 
-  std::string input = frame::stem_file_name(40, ".v1a");
-  frame::open_unit(record_unit, input, frame::open_status::none, frame::direction::read,
+  std::string input = job.file_name(40, ".v1a");
+  ctx.units.open(record_unit, input, frame::open_status::none, frame::direction::read,
                    stmt::open_record);
   here.calls(stmt::read_record);
-  esin1c(record_unit);
-  frame::close_unit(record_unit, stmt::close_record);
+  esin1c(ctx, record_unit);
+  ctx.units.close(record_unit, stmt::close_record);
 
-  std::string output = frame::stem_file_name(50, "_V1A.csv");
-  frame::open_unit(csv_unit, output, frame::open_status::none, frame::direction::write,
+  std::string output = job.file_name(50, "_V1A.csv");
+  ctx.units.open(csv_unit, output, frame::open_status::none, frame::direction::write,
                    stmt::open_csv);
   std::string_view site(r.site, 4);
-  frame::write_statement(csv_unit, stmt::site_row, six,
+  frame::write_statement(ctx, csv_unit, stmt::site_row, six,
                          {frame::item("Site,"), frame::item(site), frame::item(","),
                           frame::item(site), frame::item(","), frame::item(site)});
-  frame::write_statement(csv_unit, stmt::component_row, six,
+  frame::write_statement(ctx, csv_unit, stmt::component_row, six,
                          {frame::item("Component,"), frame::item(std::string_view(r.comp[0], 4)),
                           frame::item(","), frame::item(std::string_view(r.comp[1], 4)),
                           frame::item(","), frame::item(std::string_view(r.comp[2], 4))});
-  frame::write_statement(csv_unit, stmt::filtering_row, two,
+  frame::write_statement(ctx, csv_unit, stmt::filtering_row, two,
                          {frame::item("Filtering,"), frame::item("None")});
-  frame::write_statement(csv_unit, stmt::names_row, one,
+  frame::write_statement(ctx, csv_unit, stmt::names_row, one,
                          {frame::item("Time,Acceleration,Acceleration,Acceleration")});
-  frame::write_statement(csv_unit, stmt::units_row, one, {frame::item("s,mm/s/s,mm/s/s,mm/s/s")});
+  frame::write_statement(ctx, csv_unit, stmt::units_row, one, {frame::item("s,mm/s/s,mm/s/s,mm/s/s")});
 
   const float dt = r.dt(2);
-  frame::write_rows<4>(csv_unit, stmt::data_rows, {frame::descriptor_kind::f, 12, 3}, r.nacl(2),
-                       [dt](long long j, float(&v)[4]) {
-                         const component_record& c = esv2c;
+  frame::write_rows<4>(ctx, csv_unit, stmt::data_rows, {frame::descriptor_kind::f, 12, 3}, r.nacl(2),
+                       [dt, &c = r](long long j, float(&v)[4]) {
                          v[0] = sample_time(j, dt);
                          v[1] = at(c.facl[0], j);
                          v[2] = at(c.facl[1], j);
                          v[3] = at(c.facl[2], j);
                        });
-  frame::close_unit(csv_unit, stmt::close_csv);
+  ctx.units.close(csv_unit, stmt::close_csv);
   r.release_stores();
 }
 

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "frame/context.h"
 #include "frame/series.h"
 
 namespace volume1 {
@@ -14,10 +16,12 @@ struct header_statements {
 };
 
 // The 16 text lines, 40 integer and 60 real header fields of component i (from 0).
-void read_headers(int unit, const header_statements& at, int i);
+void read_headers(frame::run_context& ctx, int unit, const header_statements& at, int i);
 // One data part: `count` values ten to a line; one line passed over when count <= 0.
-void read_samples(int unit, int statement, frame::series* store, std::int32_t count);
+void read_samples(frame::run_context& ctx, int unit, int statement, frame::series* store,
+                  std::int32_t count);
 
-void esin1c(int unit);
+// Fills the run's esv2c from the Volume-1 file open on `unit`.
+void esin1c(frame::run_context& ctx, int unit);
 
 }  // namespace volume1

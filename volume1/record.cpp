@@ -5,7 +5,21 @@
 
 namespace volume1 {
 
-component_record esv2c;
+component_record::component_record(frame::run_context& ctx)
+    : htext{},
+      hint{},
+      hreal{},
+      site{},
+      comp{},
+      facl{frame::series(frame::block_allocator<float>(&ctx.blocks)),
+           frame::series(frame::block_allocator<float>(&ctx.blocks)),
+           frame::series(frame::block_allocator<float>(&ctx.blocks))},
+      fvel{frame::series(frame::block_allocator<float>(&ctx.blocks)),
+           frame::series(frame::block_allocator<float>(&ctx.blocks)),
+           frame::series(frame::block_allocator<float>(&ctx.blocks))},
+      fdsp{frame::series(frame::block_allocator<float>(&ctx.blocks)),
+           frame::series(frame::block_allocator<float>(&ctx.blocks)),
+           frame::series(frame::block_allocator<float>(&ctx.blocks))} {}
 
 void component_record::take_names() {
   std::memcpy(site, &htext[0][1][5], 4);
@@ -14,9 +28,9 @@ void component_record::take_names() {
 
 void component_record::release_stores() {
   for (int i = 0; i < components; ++i) {
-    frame::series().swap(facl[i]);
-    frame::series().swap(fvel[i]);
-    frame::series().swap(fdsp[i]);
+    frame::series(facl[i].get_allocator()).swap(facl[i]);
+    frame::series(fvel[i].get_allocator()).swap(fvel[i]);
+    frame::series(fdsp[i].get_allocator()).swap(fdsp[i]);
   }
 }
 

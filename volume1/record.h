@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+
+#include "frame/context.h"
 #include "frame/series.h"
 
 namespace volume1 {
@@ -15,7 +17,11 @@ constexpr int real_fields = 60;
 // Rejection limit of the Volume-1 reader.
 constexpr float aclmax = 999999.0f;
 
+// One per run (esv2c): made zeroed at the run's first file, overwritten by
+// each file, never cleared.
 struct component_record {
+  explicit component_record(frame::run_context& ctx);
+
   char htext[components][text_lines][text_length];
   std::int32_t hint[components][integer_fields];
   float hreal[components][real_fields];
@@ -37,7 +43,10 @@ struct component_record {
   void release_stores();
 };
 
-extern component_record esv2c;
+// The run's record.
+inline component_record& esv2c(frame::run_context& ctx) {
+  return ctx.state<component_record>();
+}
 
 // The value of a store at row j (from 0), 0.0 past its end.
 inline float at(const frame::series& store, long long j) {

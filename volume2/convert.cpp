@@ -32,21 +32,21 @@ constexpr int close_csv = 122;
 }  // namespace stmt
 }  // namespace
 
-void convert() {
+void convert(frame::run_context& ctx, const frame::file_job& job) {
   static const frame::layout eighteen = frame::parse_layout("(18A)");
   static const frame::layout one = frame::parse_layout("(A)");
-  frame::routine here("_convert_");
-  volume1::component_record& r = volume1::esv2c;
+  frame::routine here(ctx.calls, "_convert_");
+  volume1::component_record& r = volume1::esv2c(ctx);
 
-  std::string input = frame::stem_file_name(50, ".v2a");
-  frame::open_unit(record_unit, input, frame::open_status::none, frame::direction::read,
+  std::string input = job.file_name(50, ".v2a");
+  ctx.units.open(record_unit, input, frame::open_status::none, frame::direction::read,
                    stmt::open_record);
   here.calls(stmt::read_record);
-  esin2c(record_unit);
-  frame::close_unit(record_unit, stmt::close_record);
+  esin2c(ctx, record_unit);
+  ctx.units.close(record_unit, stmt::close_record);
 
-  std::string output = frame::stem_file_name(54, "_V2A.csv");
-  frame::open_unit(csv_unit, output, frame::open_status::none, frame::direction::write,
+  std::string output = job.file_name(54, "_V2A.csv");
+  ctx.units.open(csv_unit, output, frame::open_status::none, frame::direction::write,
                    stmt::open_csv);
 
   // The name of each of the nine series, commas between.
@@ -59,21 +59,20 @@ void convert() {
     }
     return row;
   };
-  frame::write_statement(csv_unit, stmt::site_row, eighteen, nine("Site,", true));
-  frame::write_statement(csv_unit, stmt::component_row, eighteen, nine("Component,", false));
+  frame::write_statement(ctx, csv_unit, stmt::site_row, eighteen, nine("Site,", true));
+  frame::write_statement(ctx, csv_unit, stmt::component_row, eighteen, nine("Component,", false));
   std::string filtering = "Filtering," + std::string(r.htext[0][11], volume1::text_length);
-  frame::write_statement(csv_unit, stmt::filtering_row, one, {frame::item(filtering)});
+  frame::write_statement(ctx, csv_unit, stmt::filtering_row, one, {frame::item(filtering)});
   frame::write_statement(
-      csv_unit, stmt::names_row, one,
+      ctx, csv_unit, stmt::names_row, one,
       {frame::item("Time,Acceleration,Acceleration,Acceleration,Velocity,Velocity,Velocity,"
                    "Displacement,Displacement,Displacement")});
-  frame::write_statement(csv_unit, stmt::units_row, one,
+  frame::write_statement(ctx, csv_unit, stmt::units_row, one,
                          {frame::item("s,mm/s/s,mm/s/s,mm/s/s,mm/s,mm/s,mm/s,mm,mm,mm")});
 
   const float dt = r.dt(2);
-  frame::write_rows<10>(csv_unit, stmt::data_rows, {frame::descriptor_kind::f, 12, 3}, r.nacl(2),
-                        [dt](long long j, float(&v)[10]) {
-                          const volume1::component_record& c = volume1::esv2c;
+  frame::write_rows<10>(ctx, csv_unit, stmt::data_rows, {frame::descriptor_kind::f, 12, 3}, r.nacl(2),
+                        [dt, &c = r](long long j, float(&v)[10]) {
                           v[0] = volume1::sample_time(j, dt);
                           for (int i = 0; i < 3; ++i) {
                             v[1 + i] = volume1::at(c.facl[i], j);
@@ -81,7 +80,7 @@ void convert() {
                             v[7 + i] = volume1::at(c.fdsp[i], j);
                           }
                         });
-  frame::close_unit(csv_unit, stmt::close_csv);
+  ctx.units.close(csv_unit, stmt::close_csv);
   r.release_stores();
 }
 

@@ -35,22 +35,22 @@ constexpr int close_record = 99;
 constexpr int close_csv = 100;
 }  // namespace stmt
 
-void write_block() {
+void write_block(frame::run_context& ctx) {
   static const frame::layout thirty_three = frame::parse_layout("(33A)");
   static const frame::layout one = frame::parse_layout("(A)");
   static const frame::layout damping = frame::parse_layout("(A,15(A,I5),A)");
   static const frame::layout seventeen = frame::parse_layout("(17A)");
-  const text_record& t = esv2a;
-  const spectra_record& r = esv3a;
+  const text_record& t = spectra(ctx).esv2a;
+  const spectra_record& r = spectra(ctx).esv3a;
 
   frame::write_statement(
-      csv_unit, stmt::site_row, thirty_three,
+      ctx, csv_unit, stmt::site_row, thirty_three,
       {frame::item("Site"), frame::item(","), frame::item(std::string_view(t.site, 4))});
   frame::write_statement(
-      csv_unit, stmt::component_row, thirty_three,
+      ctx, csv_unit, stmt::component_row, thirty_three,
       {frame::item("Component"), frame::item(","), frame::item(std::string_view(t.comp, 4))});
   std::string filtering = "Filtering," + std::string(t.htext[11], text_length);
-  frame::write_statement(csv_unit, stmt::filtering_row, one, {frame::item(filtering)});
+  frame::write_statement(ctx, csv_unit, stmt::filtering_row, one, {frame::item(filtering)});
 
   // Five dampings in each of the three groups of spectra.
   frame::item_list<32> damping_items;
@@ -59,7 +59,7 @@ void write_block() {
     for (int m = 0; m < 5; ++m)
       damping_items << frame::item(",") << frame::item(damping_percentage(r.damp[m]));
   damping_items << frame::item(",na");
-  frame::write_statement(csv_unit, stmt::damping_row, damping, damping_items);
+  frame::write_statement(ctx, csv_unit, stmt::damping_row, damping, damping_items);
 
   // Period, five spectra of each kind, and the Fourier spectrum.
   auto seventeen_names = [](const char* period, const char* acceleration, const char* velocity,
@@ -73,14 +73,13 @@ void write_block() {
     return names;
   };
   frame::write_statement(
-      csv_unit, stmt::names_row, seventeen,
+      ctx, csv_unit, stmt::names_row, seventeen,
       seventeen_names("Period,", "Acceleration,", "Velocity,", "Displacement,", "FourierSp"));
-  frame::write_statement(csv_unit, stmt::units_row, seventeen,
+  frame::write_statement(ctx, csv_unit, stmt::units_row, seventeen,
                          seventeen_names("s,", "mm/s/s,", "mm/s,", "mm,", "mm/s"));
 
-  frame::write_rows<17>(csv_unit, stmt::data_rows, {frame::descriptor_kind::e, 10, 3}, max_periods,
-                        [](long long row, float(&v)[17]) {
-                          const spectra_record& s = esv3a;
+  frame::write_rows<17>(ctx, csv_unit, stmt::data_rows, {frame::descriptor_kind::e, 10, 3}, max_periods,
+                        [&s = r](long long row, float(&v)[17]) {
                           auto k = static_cast<std::size_t>(row);
                           v[0] = s.period[k];
                           for (int m = 0; m < 5; ++m) {
@@ -104,21 +103,21 @@ std::int32_t damping_percentage(float damp) {
   return static_cast<std::int32_t>(whole);
 }
 
-void convert() {
-  frame::routine here("_convert_");
-  std::string input = frame::stem_file_name(40, ".v3a");
-  std::string output = frame::stem_file_name(50, "_V3A.csv");
-  frame::open_unit(record_unit, input, frame::open_status::none, frame::direction::read,
+void convert(frame::run_context& ctx, const frame::file_job& job) {
+  frame::routine here(ctx.calls, "_convert_");
+  std::string input = job.file_name(40, ".v3a");
+  std::string output = job.file_name(50, "_V3A.csv");
+  ctx.units.open(record_unit, input, frame::open_status::none, frame::direction::read,
                    stmt::open_record);
-  frame::open_unit(csv_unit, output, frame::open_status::none, frame::direction::write,
+  ctx.units.open(csv_unit, output, frame::open_status::none, frame::direction::write,
                    stmt::open_csv);
   for (int component = 0; component < 3; ++component) {
     here.calls(stmt::read_component);
-    esin3a(record_unit);
-    write_block();
+    esin3a(ctx, record_unit);
+    write_block(ctx);
   }
-  frame::close_unit(record_unit, stmt::close_record);
-  frame::close_unit(csv_unit, stmt::close_csv);
+  ctx.units.close(record_unit, stmt::close_record);
+  ctx.units.close(csv_unit, stmt::close_csv);
 }
 
 }  // namespace volume3

@@ -29,9 +29,6 @@
 
 namespace volume3 {
 
-text_record esv2a;
-spectra_record esv3a;
-
 namespace {
 
 // esin3a's statements, as its traceback prints them (the steps above).
@@ -53,48 +50,46 @@ constexpr int fourier = 55;
 
 // Reads `count` values and keeps as many of them as `table` holds.
 template <std::size_t N>
-void read_kept(int unit, int statement, const frame::layout& lay, std::int32_t count,
-               float (&table)[N]) {
-  static frame::series values;
-  frame::read_statement(unit, statement, lay, {frame::store(&values, count)});
+void read_kept(frame::run_context& ctx, int unit, int statement, const frame::layout& lay,
+               std::int32_t count, float (&table)[N]) {
+  frame::series& values = spectra(ctx).values;
+  frame::read_statement(ctx, unit, statement, lay, {frame::store(&values, count)});
   std::copy_n(values.begin(), std::min(values.size(), N), table);
 }
 
-void read_table(int unit, int statement, const frame::layout& lay,
+void read_table(frame::run_context& ctx, int unit, int statement, const frame::layout& lay,
                 float (&table)[max_dampings][max_periods]) {
-  const spectra_record& r = esv3a;
-  for (std::int32_t j = 0; j < r.ndamp; ++j) {
-    static float discarded[max_periods];
-    read_kept(unit, statement, lay, r.nper, j < max_dampings ? table[j] : discarded);
-  }
+  spectra_state& s = spectra(ctx);
+  for (std::int32_t j = 0; j < s.esv3a.ndamp; ++j)
+    read_kept(ctx, unit, statement, lay, s.esv3a.nper, j < max_dampings ? table[j] : s.discarded);
 }
 
 }  // namespace
 
-void esin3a(int unit) {
+void esin3a(frame::run_context& ctx, int unit) {
   static const frame::layout text = frame::parse_layout("(A)");
   static const frame::layout integers = frame::parse_layout("(10I8)");
   static const frame::layout reals = frame::parse_layout("(10F8.0)");
-  static const frame::layout spectra = frame::parse_layout("(8E10.0)");
-  frame::routine here("_esin3a_");
-  text_record& t = esv2a;
-  spectra_record& r = esv3a;
+  static const frame::layout table = frame::parse_layout("(8E10.0)");
+  frame::routine here(ctx.calls, "_esin3a_");
+  text_record& t = spectra(ctx).esv2a;
+  spectra_record& r = spectra(ctx).esv3a;
 
-  frame::read_statement(unit, stmt::text, text, {frame::texts(t.htext)});
-  frame::read_statement(unit, stmt::integers, integers, {frame::ints(t.hint)});
+  frame::read_statement(ctx, unit, stmt::text, text, {frame::texts(t.htext)});
+  frame::read_statement(ctx, unit, stmt::integers, integers, {frame::ints(t.hint)});
   r.ndamp = t.hint[40];
   r.nper = t.hint[41];
-  frame::read_statement(unit, stmt::reals, reals, {frame::reals(t.hreal)});
-  read_kept(unit, stmt::dampings, reals, r.ndamp, r.damp);
-  read_kept(unit, stmt::periods, reals, r.nper, r.period);
-  frame::skip_record(unit, stmt::before_accelerations);
-  read_table(unit, stmt::accelerations, spectra, r.sacc);
-  frame::skip_record(unit, stmt::before_velocities);
-  read_table(unit, stmt::velocities, spectra, r.svel);
-  frame::skip_record(unit, stmt::before_displacements);
-  read_table(unit, stmt::displacements, spectra, r.sdsp);
-  frame::skip_record(unit, stmt::before_fourier);
-  read_kept(unit, stmt::fourier, spectra, r.nper, r.fsp);
+  frame::read_statement(ctx, unit, stmt::reals, reals, {frame::reals(t.hreal)});
+  read_kept(ctx, unit, stmt::dampings, reals, r.ndamp, r.damp);
+  read_kept(ctx, unit, stmt::periods, reals, r.nper, r.period);
+  frame::skip_record(ctx, unit, stmt::before_accelerations);
+  read_table(ctx, unit, stmt::accelerations, table, r.sacc);
+  frame::skip_record(ctx, unit, stmt::before_velocities);
+  read_table(ctx, unit, stmt::velocities, table, r.svel);
+  frame::skip_record(ctx, unit, stmt::before_displacements);
+  read_table(ctx, unit, stmt::displacements, table, r.sdsp);
+  frame::skip_record(ctx, unit, stmt::before_fourier);
+  read_kept(ctx, unit, stmt::fourier, table, r.nper, r.fsp);
 
   std::memcpy(t.site, &t.htext[1][5], 4);
   std::memcpy(t.comp, &t.htext[12][10], 4);

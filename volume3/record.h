@@ -3,6 +3,9 @@
 
 #include <cstdint>
 
+#include "frame/context.h"
+#include "frame/series.h"
+
 namespace volume3 {
 
 constexpr int text_lines = 16;
@@ -35,7 +38,18 @@ struct spectra_record {
   float fsp[max_periods];
 };
 
-extern text_record esv2a;
-extern spectra_record esv3a;
+// What esin3a keeps for the whole run: the two records, zeroed at the run's
+// start, and the store its reads go through.
+struct spectra_state {
+  explicit spectra_state(frame::run_context& ctx)
+      : values(frame::block_allocator<float>(&ctx.blocks)) {}
+
+  text_record esv2a{};
+  spectra_record esv3a{};
+  frame::series values;
+  float discarded[max_periods] = {};  // the rows of dampings past the table's capacity
+};
+
+inline spectra_state& spectra(frame::run_context& ctx) { return ctx.state<spectra_state>(); }
 
 }  // namespace volume3

@@ -9,13 +9,9 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
@@ -23,14 +19,14 @@
 
 #include "frame/codec.h"
 #include "frame/console.h"
+#include "frame/context.h"
 #include "frame/driver.h"
 #include "frame/failure.h"
 #include "frame/platform.h"
 #include "frame/units.h"
-#include "volume1/convert.h"
+#include "programs/programs.h"
 #include "volume1/reader.h"
 #include "volume1/record.h"
-#include "volume2/convert.h"
 #include "volume2/reader.h"
 #include "volume3/convert.h"
 #include "volume3/reader.h"
@@ -40,13 +36,19 @@ namespace py = pybind11;
 
 namespace {
 
-// The frame still keeps a run's units, records, traceback chain and kept
-// memory blocks in statics, so one run at a time goes through it: threads
-// wait here with the GIL released.
-std::mutex& run_lock() {
-  static std::mutex m;
-  return m;
-}
+// A run's streams kept as text: each call has its own, so runs on several
+// threads never meet.
+class text_sink final : public frame::io_sink {
+ public:
+  void write_stdout(std::string_view bytes) override { out.append(bytes); }
+  void write_stderr(std::string_view bytes) override { err.append(bytes); }
+  void write_console_window(std::string_view bytes) override { err.append(bytes); }
+  bool stdout_is_terminal() const override { return false; }
+  bool clear_console(int*) override { return true; }  // text is never cleared
+
+  std::string out;
+  std::string err;
+};
 
 // What a failed run leaves: the status the program would end with and its report.
 struct run_failure {
@@ -71,7 +73,7 @@ struct component_data {
   std::vector<std::int32_t> ints;
   std::vector<float> reals;
   // Volume 1 and 2: the stores as the reader left them, each its own length.
-  frame::series acceleration, velocity, displacement;
+  std::vector<float> acceleration, velocity, displacement;
   float dt = 0.0f;
   // Volume 3: the entries this section read, never what an earlier one left.
   std::vector<float> dampings, periods, sa, sv, sd, fourier;  // sa/sv/sd: ndamp x nper
@@ -99,8 +101,8 @@ std::vector<std::string> lines_of(const char (&text)[N][L]) {
   return out;
 }
 
-void take_motion(int volume, record_data* out) {
-  volume1::component_record& r = volume1::esv2c;
+void take_motion(frame::run_context& ctx, int volume, record_data* out) {
+  volume1::component_record& r = volume1::esv2c(ctx);
   out->site.assign(r.site, 4);
   out->filtering.assign(r.htext[0][11], volume1::text_length);
   for (int i = 0; i < volume1::components; ++i) {
@@ -110,18 +112,21 @@ void take_motion(int volume, record_data* out) {
     c.ints.assign(std::begin(r.hint[i]), std::end(r.hint[i]));
     c.reals.assign(std::begin(r.hreal[i]), std::end(r.hreal[i]));
     c.dt = r.dt(i);
-    c.acceleration.swap(r.facl[i]);
+    // Copied: a store's room comes from the run's blocks and may be larger
+    // than the component; the copy is the component alone, and the run's
+    // memory goes back when the call returns.
+    c.acceleration.assign(r.facl[i].begin(), r.facl[i].end());
     if (volume == 2) {
-      c.velocity.swap(r.fvel[i]);
-      c.displacement.swap(r.fdsp[i]);
+      c.velocity.assign(r.fvel[i].begin(), r.fvel[i].end());
+      c.displacement.assign(r.fdsp[i].begin(), r.fdsp[i].end());
     }
   }
   r.release_stores();
 }
 
-void take_spectra(component_data* c) {
-  const volume3::text_record& t = volume3::esv2a;
-  const volume3::spectra_record& r = volume3::esv3a;
+void take_spectra(frame::run_context& ctx, component_data* c) {
+  const volume3::text_record& t = volume3::spectra(ctx).esv2a;
+  const volume3::spectra_record& r = volume3::spectra(ctx).esv3a;
   c->name.assign(t.comp, 4);
   c->texts = lines_of(t.htext);
   c->ints.assign(std::begin(t.hint), std::end(t.hint));
@@ -139,146 +144,106 @@ void take_spectra(component_data* c) {
 }
 
 // Runs `body` as the main program's handler would: a failure closes every
-// unit and comes back as a value. Holds the run lock.
+// unit and comes back as the status and report.
 template <class Body>
-bool guarded(Body body, run_failure* failed) {
+bool guarded(frame::run_context& ctx, Body body, run_failure* failed) {
   try {
     try {
       body();
     } catch (const std::bad_alloc&) {
-      frame::fail_memory(0, 0);
+      ctx.blocks.give_back();  // kept for reuse, in use by no one: not in the report's count
+      frame::fail_memory(ctx.calls, 0, 0);
     }
   } catch (const frame::failure& f) {
-    frame::close_all_units();
+    ctx.units.close_all();
     failed->status = f.status();
     failed->report = f.report();
     return false;
   } catch (...) {
-    frame::close_all_units();
+    ctx.units.close_all();
     throw;
   }
-  frame::close_all_units();
+  ctx.units.close_all();
   return true;
 }
 
-// Reads one record file; the caller holds the run lock.
-void read_locked(int volume, const std::string& path, record_data* out) {
+// Whether a name is missing, as an open in the run would find it.
+bool missing(frame::run_context& ctx, std::string_view folder, const std::string& name) {
+  frame::platform::entry_kind kind;
+  frame::platform::match_name(folder, name, &kind, ctx.listings);
+  return kind == frame::platform::entry_kind::missing;
+}
+
+// Reads one record file (a relative name is taken in the run's folder).
+// Missing, it is read as the program reads the empty file its open would
+// create, but nothing is created: the reader meets the end of an empty source.
+void read_in(frame::run_context& ctx, int volume, const std::string& name, bool absent,
+             record_data* out) {
   const int unit = unit_of(volume);
   out->volume = volume;
-  out->path = path;
-  // A missing file is read as the program reads the empty one its open would
-  // create, but nothing is created: the reader meets the end of an empty source.
-  frame::platform::entry_kind kind;
-  frame::platform::match_name(path, &kind);
-  const bool missing = kind == frame::platform::entry_kind::missing;
-  frame::open_unit(unit, missing ? std::string_view("/dev/null") : std::string_view(path),
-                   frame::open_status::old, frame::direction::read, 0);
+  ctx.units.open(unit, absent ? std::string_view("/dev/null") : std::string_view(name),
+                 frame::open_status::old, frame::direction::read, 0);
   if (volume == 3) {
     // Each section has its own site and filtering line; the record takes the first's.
     for (component_data& c : out->comp) {
-      volume3::esin3a(unit);
-      take_spectra(&c);
+      volume3::esin3a(ctx, unit);
+      take_spectra(ctx, &c);
       if (&c == &out->comp[0]) {
-        out->site.assign(volume3::esv2a.site, 4);
-        out->filtering.assign(volume3::esv2a.htext[11], volume3::text_length);
+        out->site.assign(volume3::spectra(ctx).esv2a.site, 4);
+        out->filtering.assign(volume3::spectra(ctx).esv2a.htext[11], volume3::text_length);
       }
     }
   } else {
     if (volume == 1)
-      volume1::esin1c(unit);
+      volume1::esin1c(ctx, unit);
     else
-      volume2::esin2c(unit);
-    take_motion(volume, out);
+      volume2::esin2c(ctx, unit);
+    take_motion(ctx, volume, out);
   }
-  frame::close_unit(unit, 0);
+  ctx.units.close(unit, 0);
 }
 
 // ---------------------------------------------------------------------------------------------
 // The list: the names that flist.txt gives, by the programs' rules.
 
 struct list_kind {
-  frame::program_texts texts;  // only the endings are used
-  std::size_t name_length;      // the variable the file name is built in
+  frame::list_endings endings;
+  std::size_t name_length;  // the variable the converter builds the file name in
   const char* suffix;
 };
 
-frame::program_texts endings(std::string_view upper, std::string_view lower) {
-  return {{}, upper, lower, 0, 0, 0, 0, 0};
-}
-
 const list_kind& list_kind_of(int volume) {
   static const list_kind kinds[] = {
-      {endings("V1A", "v1a"), 40, ".v1a"},
-      {endings("V2A", "v2a"), 50, ".v2a"},
-      {endings("V3A", "v3a"), 40, ".v3a"},
+      {{"V1A", "v1a"}, 40, ".v1a"},
+      {{"V2A", "v2a"}, 50, ".v2a"},
+      {{"V3A", "v3a"}, 40, ".v3a"},
   };
   return kinds[volume - 1];
 }
 
-// The driver's statements for the list, as a traceback prints them.
-constexpr int open_list_statement = 35;
-constexpr int read_list_statement = 39;
-
-std::vector<std::string> listed_names(int volume, const std::string& folder) {
+// The names of the records that the run folder's flist.txt lists, read as
+// the driver reads it (its statement numbers are the converters').
+std::vector<std::string> listed_names(frame::run_context& ctx, int volume) {
   static const frame::layout one = frame::parse_layout("(A)");
-  static const frame::layout two = frame::parse_layout("(2A)");
+  const frame::main_statements& at = programs::tresk1().at;
   const list_kind& k = list_kind_of(volume);
   std::vector<std::string> names;
-  frame::open_unit(frame::list_unit, folder + "/flist.txt", frame::open_status::old,
-                   frame::direction::read, open_list_statement);
+  ctx.units.open(frame::list_unit, "flist.txt", frame::open_status::old, frame::direction::read,
+                 at.open_list);
   char line[frame::list_line_length];
-  std::string stem;
-  while (frame::read_statement(frame::list_unit, read_list_statement, one, {frame::text(line)},
+  frame::file_job job;
+  while (frame::read_statement(ctx, frame::list_unit, at.read_list, one, {frame::text(line)},
                                /*end_exit=*/true)) {
-    if (!frame::accept_list_line(std::string_view(line, frame::list_line_length), k.texts, &stem))
-      continue;
-    const std::string name = frame::write_internal(
-        k.name_length, two, {frame::item(frame::trim(stem)), frame::item(k.suffix)});
-    names.emplace_back(frame::trim(name));
+    if (frame::accept_list_line(std::string_view(line, frame::list_line_length), k.endings,
+                                &job.stem))
+      names.push_back(job.file_name(k.name_length, k.suffix));
   }
-  frame::close_unit(frame::list_unit, 0);
+  ctx.units.close(frame::list_unit, at.close_list);
   return names;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Converting: the program's whole run on a folder, its streams kept.
-
-struct program {
-  frame::program_texts texts;
-  void (*convert)();
-};
-
-// The programs' texts and statement numbers, as programs/tresk*.cpp hold them.
-const program& program_of(int n) {
-  static constexpr std::string_view blank = " ";
-  static constexpr std::string_view made_by = "Orlenstad";
-  static constexpr std::string_view dated = "09 August 2013";
-  static constexpr std::string_view processes = "Processes files from the current directory ... ";
-  static constexpr std::string_view rule1 = "-------------------------------";
-  static constexpr std::string_view rule2 = "----------------------------------------";
-  static const program programs[] = {
-      {{{blank, rule1, "Create CSV-format data file ...", "Raw accelerations only         ", rule1,
-         blank, "Tresk1", made_by, dated, blank, processes, blank},
-        "V1A", "v1a", 21, 35, 39, 46, 51},
-       volume1::convert},
-      {{{blank, rule2, "Create CSV-format data file ...         ",
-         "Accelerations, velocities, displacements", rule2, blank, "Tresk2", made_by, dated, blank,
-         processes, blank},
-        "V2A", "v2a", 21, 35, 39, 46, 51},
-       volume2::convert},
-      {{{blank, rule1, "Create CSV-format data file ...", "Response spectra", rule1, blank,
-         "Tresk3", made_by, dated, blank, processes, blank},
-        "V3A", "v3a", 19, 33, 37, 44, 49},
-       volume3::convert},
-  };
-  return programs[n - 1];
-}
-
-// The sink of the one run that holds the lock.
-std::string captured_out, captured_err;
-void keep_out(std::string_view bytes) { captured_out.append(bytes); }
-void keep_err(std::string_view bytes) { captured_err.append(bytes); }
-bool not_terminal() { return false; }
+// Converting: the program's whole run on a folder, in a run context of its own.
 
 struct convert_result {
   int status;
@@ -286,35 +251,17 @@ struct convert_result {
   std::string err;
 };
 
-// The folder is the run's current directory, as it is the program's. A
-// folder that cannot be entered leaves *error set and runs nothing.
-convert_result convert_folder(int n, const std::string& folder, int* error) {
-  std::lock_guard<std::mutex> hold(run_lock());
+convert_result convert_folder(int n, const std::string& folder) {
+  const frame::program* p = n == 1 ? &programs::tresk1() : n == 2 ? &programs::tresk2()
+                                                                  : &programs::tresk3();
+  text_sink sink;
   convert_result r{0, {}, {}};
-  const int back = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (back < 0 || ::chdir(folder.c_str()) != 0) {
-    *error = errno;
-    if (back >= 0) ::close(back);
-    return r;
+  {
+    frame::run_context ctx(sink, folder);
+    r.status = frame::run(*p, ctx);
   }
-  captured_out.clear();
-  captured_err.clear();
-  // A new run starts from zeros, as a new process does.
-  volume3::esv2a = {};
-  volume3::esv3a = {};
-  const frame::io_sink sink{keep_out, keep_err, keep_err, not_terminal};
-  try {
-    r.status = frame::run(program_of(n).texts, program_of(n).convert, sink);
-  } catch (...) {
-    if (::fchdir(back) != 0) { /* the process's folder is gone; nothing better to do */ }
-    ::close(back);
-    throw;
-  }
-  const bool returned = ::fchdir(back) == 0;
-  if (!returned) *error = errno;
-  ::close(back);
-  r.out.swap(captured_out);
-  r.err.swap(captured_err);
+  r.out.swap(sink.out);
+  r.err.swap(sink.err);
   return r;
 }
 
@@ -396,43 +343,20 @@ py::dict to_python(const record_data& r) {
   throw py::error_already_set();
 }
 
-// Stores go back to the frame under the run lock: its kept blocks are shared.
-void release(record_data* r) {
-  std::lock_guard<std::mutex> hold(run_lock());
-  for (component_data& c : r->comp) {
-    frame::series().swap(c.acceleration);
-    frame::series().swap(c.velocity);
-    frame::series().swap(c.displacement);
-  }
-}
-
 py::dict read_one(int volume, const std::string& path) {
   record_data r;
-  run_failure failed{0, {}, false, {}};
+  run_failure failed{0, {}, false, path};
   bool ok;
   {
     py::gil_scoped_release free;
-    ok = false;
-    {
-      std::lock_guard<std::mutex> hold(run_lock());
-      frame::platform::entry_kind kind;
-      frame::platform::match_name(path, &kind);
-      failed.missing = kind == frame::platform::entry_kind::missing;
-      failed.path = path;
-      ok = guarded([&] { read_locked(volume, path, &r); }, &failed);
-    }
-  }
-  if (!ok) {
-    py::gil_scoped_release free;
-    release(&r);
+    text_sink sink;
+    frame::run_context ctx(sink);
+    failed.missing = missing(ctx, {}, path);
+    r.path = path;
+    ok = guarded(ctx, [&] { read_in(ctx, volume, path, failed.missing, &r); }, &failed);
   }
   if (!ok) raise(failed);
-  py::dict d = to_python(r);
-  {
-    py::gil_scoped_release free;
-    release(&r);
-  }
-  return d;
+  return to_python(r);
 }
 
 py::list read_all_listed(int volume, const std::string& folder) {
@@ -441,45 +365,34 @@ py::list read_all_listed(int volume, const std::string& folder) {
   bool ok;
   {
     py::gil_scoped_release free;
-    std::lock_guard<std::mutex> hold(run_lock());
+    text_sink sink;
+    frame::run_context ctx(sink, folder);
     ok = guarded(
+        ctx,
         [&] {
-          const std::vector<std::string> names = listed_names(volume, folder);
+          const std::vector<std::string> names = listed_names(ctx, volume);
           records.resize(names.size());
           for (std::size_t i = 0; i < names.size(); ++i) {
-            const std::string path = folder + "/" + names[i];
-            frame::platform::entry_kind kind;
-            frame::platform::match_name(path, &kind);
-            failed.missing = kind == frame::platform::entry_kind::missing;
-            failed.path = path;
-            read_locked(volume, path, &records[i]);
+            failed.path = folder + "/" + names[i];
+            failed.missing = missing(ctx, folder, names[i]);
+            records[i].path = failed.path;
+            read_in(ctx, volume, names[i], failed.missing, &records[i]);
           }
           failed.missing = false;
         },
         &failed);
   }
-  py::list out;
-  if (ok)
-    for (const record_data& r : records) out.append(to_python(r));
-  {
-    py::gil_scoped_release free;
-    for (record_data& r : records) release(&r);
-  }
   if (!ok) raise(failed);
+  py::list out;
+  for (const record_data& r : records) out.append(to_python(r));
   return out;
 }
 
 py::tuple convert_in_process(int n, const std::string& folder) {
   convert_result r;
-  int error = 0;
   {
     py::gil_scoped_release free;
-    r = convert_folder(n, folder, &error);
-  }
-  if (error != 0) {
-    errno = error;
-    PyErr_SetFromErrnoWithFilename(PyExc_OSError, folder.c_str());
-    throw py::error_already_set();
+    r = convert_folder(n, folder);
   }
   return py::make_tuple(r.status, py::bytes(r.out), py::bytes(r.err));
 }
@@ -544,5 +457,6 @@ PYBIND11_MODULE(_tresk, m) {
   m.def("csv_rows", &csv_rows, py::arg("values"), py::arg("kind"), py::arg("w"), py::arg("d"),
         "csv_rows(values, kind, w, d) -> bytes: rows of reals in Fw.d or Ew.d fields, as the CSV "
         "files write them.");
-  m.attr("in_process_runs_at_once") = false;
+  // Every run has a context of its own: threads may convert and read at once.
+  m.attr("in_process_runs_at_once") = true;
 }

@@ -6,41 +6,31 @@
 #include <string>
 
 #include "frame/driver.h"
+#include "programs/programs.h"
 #include "tests/fuzz/fuzz_support.h"
-#include "volume1/convert.h"
-#include "volume2/convert.h"
-#include "volume3/convert.h"
 
 namespace {
 
-frame::program_texts texts(const char* upper, const char* lower, int offset) {
-  return {{" ", "-", "Create", "Kind", "-", " ", "Prog", "Maker", "Date", " ", "Files", " "},
-          upper,
-          lower,
-          21 + offset,
-          35 + offset,
-          39 + offset,
-          46 + offset,
-          51 + offset};
-}
-
-// What each build of the target runs: the program, its texts, the record file's name.
+// What each build of the target runs: the program and the record file's name.
 #if FUZZ_KIND == 1
-void (*const convert)() = volume1::convert;
-const char* const upper = "V1A";
+const frame::program& program() { return programs::tresk1(); }
 const char* const record = "r.v1a";
 #elif FUZZ_KIND == 2
-void (*const convert)() = volume2::convert;
-const char* const upper = "V2A";
+const frame::program& program() { return programs::tresk2(); }
 const char* const record = "r.v2a";
 #elif FUZZ_KIND == 3
-void (*const convert)() = volume3::convert;
-const char* const upper = "V3A";
+const frame::program& program() { return programs::tresk3(); }
 const char* const record = "r.v3a";
 #else
-void nothing() {}
-void (*const convert)() = nothing;
-const char* const upper = "V1A";
+// The list alone: every accepted line converts nothing.
+const frame::program& program() {
+  static const frame::program p = [] {
+    frame::program q = programs::tresk1();
+    q.convert = [](frame::run_context&, const frame::file_job&) {};
+    return q;
+  }();
+  return p;
+}
 const char* const record = nullptr;  // the input is the list itself
 #endif
 
@@ -48,8 +38,6 @@ const char* const record = nullptr;  // the input is the list itself
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::prepare();
-  static const frame::program_texts program =
-      texts(upper, record != nullptr ? record + 2 : "v1a", FUZZ_KIND == 3 ? -2 : 0);
   if (record != nullptr) {
     const std::string line = std::string(record) + "\n";
     fuzz::write_file("flist.txt", reinterpret_cast<const std::uint8_t*>(line.data()), line.size());
@@ -57,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     fuzz::write_file("flist.txt", data, size);
   }
-  fuzz::expect_known_status(program, convert);
+  fuzz::expect_known_status(program());
   return 0;
 }

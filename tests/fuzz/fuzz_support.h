@@ -12,8 +12,15 @@
 
 namespace fuzz {
 
-inline void discard(std::string_view) {}
-inline bool no_terminal() { return false; }
+// Keeps nothing; no terminal, nothing to clear.
+class discard final : public frame::io_sink {
+ public:
+  void write_stdout(std::string_view) override {}
+  void write_stderr(std::string_view) override {}
+  void write_console_window(std::string_view) override {}
+  bool stdout_is_terminal() const override { return false; }
+  bool clear_console(int*) override { return true; }
+};
 
 // Moves into a private scratch directory once.
 inline void prepare() {
@@ -31,9 +38,11 @@ inline void write_file(const char* name, const std::uint8_t* data, std::size_t s
   std::fclose(f);
 }
 
-// Runs one program; every run must end with a status of the catalogue.
-inline void expect_known_status(const frame::program_texts& texts, void (*convert)()) {
-  const int status = frame::run(texts, convert, {discard, discard, discard, no_terminal});
+// Runs one program in a run of its own (nothing carries over from the last
+// input); every run must end with a status of the catalogue.
+inline void expect_known_status(const frame::program& p) {
+  discard sink;
+  const int status = frame::run(p, sink);
   if (status != 0 && status != 4 && status != 8 && status != 12 && status != 16) std::abort();
 }
 

@@ -1,0 +1,27 @@
+cmake_minimum_required(VERSION 3.20)
+# Fails the build when a source includes a layer above its own: each folder may
+# include only the folders listed for it (the tests, benchmarks and examples
+# may include any). Run with -DSOURCE_DIR=<project root>.
+set(allowed_frame frame)
+set(allowed_volume1 frame volume1)
+set(allowed_volume2 frame volume1 volume2)
+set(allowed_volume3 frame volume3)
+set(allowed_viewer frame viewer)
+set(allowed_programs frame volume1 volume2 volume3 viewer programs)
+
+set(climbing "")
+foreach(folder frame volume1 volume2 volume3 viewer programs)
+  file(GLOB sources ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)
+  foreach(source ${sources})
+    file(STRINGS ${source} includes REGEX "^#include \"[a-z0-9_]+/")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^#include \"([a-z0-9_]+)/.*" "\\1" used "${line}")
+      if(NOT used IN_LIST allowed_${folder})
+        string(APPEND climbing "\n  ${source}: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(climbing)
+  message(FATAL_ERROR "An include climbs to a layer above its own:${climbing}")
+endif()

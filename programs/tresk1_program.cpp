@@ -1,0 +1,19 @@
+// Tresk1's texts and statement numbers.
+#include "programs/programs.h"
+#include "programs/texts.h"
+#include "volume1/convert.h"
+
+namespace programs {
+
+const frame::program& tresk1() {
+  static constexpr std::string_view rule = "-------------------------------";
+  static const frame::program p{
+      {blank, rule, "Create CSV-format data file ...", "Raw accelerations only         ", rule, blank, "Tresk1", made_by, dated, blank, processes, blank},
+      {{"V1A", "v1a"}},
+      {/*clear=*/21, /*open_list=*/35, /*read_list=*/39, /*call=*/46, /*close_list=*/51},
+      frame::failure_policy::stop_at_first,
+      volume1::convert};
+  return p;
+}
+
+}  // namespace programs

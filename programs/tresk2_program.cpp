@@ -1,0 +1,19 @@
+// Tresk2's texts and statement numbers.
+#include "programs/programs.h"
+#include "programs/texts.h"
+#include "volume2/convert.h"
+
+namespace programs {
+
+const frame::program& tresk2() {
+  static constexpr std::string_view rule = "----------------------------------------";
+  static const frame::program p{
+      {blank, rule, "Create CSV-format data file ...         ", "Accelerations, velocities, displacements", rule, blank, "Tresk2", made_by, dated, blank, processes, blank},
+      {{"V2A", "v2a"}},
+      {/*clear=*/21, /*open_list=*/35, /*read_list=*/39, /*call=*/46, /*close_list=*/51},
+      frame::failure_policy::stop_at_first,
+      volume2::convert};
+  return p;
+}
+
+}  // namespace programs
