@@ -273,5 +273,8 @@ def convert(folder: PathLike, program: Union[str, int]) -> ConvertResult:
     """
     where = os.fsdecode(os.fspath(folder))
     n = _program_of(program)
+    if not os.path.isdir(where):
+        # The program cannot even start there.
+        raise FileNotFoundError(2, "No such folder", where)
     status, out, err = _tresk.convert(n, where)
     return ConvertResult(status, out, err, where, "Tresk{}".format(n))
