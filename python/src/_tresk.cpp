@@ -293,11 +293,16 @@ py::str text_of(const std::string& s) {
       PyUnicode_DecodeLatin1(s.data(), static_cast<py::ssize_t>(s.size()), nullptr));
 }
 
+// File names go back as the file system's own: bytes that are no text survive.
+py::str path_of(const std::string& s) {
+  return py::reinterpret_steal<py::str>(
+      PyUnicode_DecodeFSDefaultAndSize(s.data(), static_cast<py::ssize_t>(s.size())));
+}
+
 py::dict to_python(const record_data& r) {
   py::dict d;
   d["volume"] = r.volume;
-  d["path"] = py::reinterpret_steal<py::str>(PyUnicode_DecodeFSDefaultAndSize(
-      r.path.data(), static_cast<py::ssize_t>(r.path.size())));
+  d["path"] = path_of(r.path);
   d["site"] = text_of(r.site);
   d["filtering"] = text_of(r.filtering);
   py::list comps;
@@ -334,7 +339,7 @@ py::dict to_python(const record_data& r) {
   py::module_ tresk = py::module_::import("tresk");
   py::object error;
   if (f.missing)
-    error = tresk.attr("MissingFileError")(ENOENT, std::strerror(ENOENT), f.path);
+    error = tresk.attr("MissingFileError")(ENOENT, std::strerror(ENOENT), path_of(f.path));
   else
     error = tresk.attr("Error")(text_of(f.report));
   error.attr("status") = f.status;

@@ -210,10 +210,8 @@ def read(path: PathLike, kind: Union[str, int, None] = None) -> Record:
         >>> r.components[2].acceleration.dtype
         dtype('float32')
     """
-    name = os.fspath(path)
-    if isinstance(name, bytes):
-        name = os.fsdecode(name)
-    return Record(_tresk.read(_volume_of(kind, name), name))
+    name = os.fsdecode(os.fspath(path))
+    return Record(_tresk.read(_volume_of(kind, name), os.fsencode(name)))
 
 
 def read_list(folder: PathLike, kind: Union[str, int]) -> List[Record]:
@@ -227,7 +225,7 @@ def read_list(folder: PathLike, kind: Union[str, int]) -> List[Record]:
     """
     where = os.fsdecode(os.fspath(folder))
     volume = _volume_of(kind)
-    return [Record(d) for d in _tresk.read_list(volume, where)]
+    return [Record(d) for d in _tresk.read_list(volume, os.fsencode(where))]
 
 
 class ConvertResult:
@@ -276,5 +274,5 @@ def convert(folder: PathLike, program: Union[str, int]) -> ConvertResult:
     if not os.path.isdir(where):
         # The program cannot even start there.
         raise FileNotFoundError(2, "No such folder", where)
-    status, out, err = _tresk.convert(n, where)
+    status, out, err = _tresk.convert(n, os.fsencode(where))
     return ConvertResult(status, out, err, where, "Tresk{}".format(n))
