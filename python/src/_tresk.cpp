@@ -73,7 +73,14 @@ struct component_data {
   std::vector<std::int32_t> ints;
   std::vector<float> reals;
   // Volume 1 and 2: the stores as the reader left them, each its own length.
-  std::vector<float> acceleration, velocity, displacement;
+  // Views of the values: of the run's stores while they hold this record, or
+  // of `owned` when the stores go on to another file first.
+  struct view {
+    const float* data = nullptr;
+    std::size_t size = 0;
+  };
+  view acceleration, velocity, displacement;
+  std::vector<float> owned[3];
   float dt = 0.0f;
   // Volume 3: the entries this section read, never what an earlier one left.
   std::vector<float> dampings, periods, sa, sv, sd, fourier;  // sa/sv/sd: ndamp x nper
@@ -101,7 +108,10 @@ std::vector<std::string> lines_of(const char (&text)[N][L]) {
   return out;
 }
 
-void take_motion(frame::run_context& ctx, int volume, record_data* out) {
+// The stores stay in the run's record: a reader on the same thread fills them
+// again with the room they have. With `own`, the values are copied first, for
+// a caller that reads another file before handing these on.
+void take_motion(frame::run_context& ctx, int volume, bool own, record_data* out) {
   volume1::component_record& r = volume1::esv2c(ctx);
   out->site.assign(r.site, 4);
   out->filtering.assign(r.htext[0][11], volume1::text_length);
@@ -112,16 +122,18 @@ void take_motion(frame::run_context& ctx, int volume, record_data* out) {
     c.ints.assign(std::begin(r.hint[i]), std::end(r.hint[i]));
     c.reals.assign(std::begin(r.hreal[i]), std::end(r.hreal[i]));
     c.dt = r.dt(i);
-    // Copied: a store's room comes from the run's blocks and may be larger
-    // than the component; the copy is the component alone, and the run's
-    // memory goes back when the call returns.
-    c.acceleration.assign(r.facl[i].begin(), r.facl[i].end());
-    if (volume == 2) {
-      c.velocity.assign(r.fvel[i].begin(), r.fvel[i].end());
-      c.displacement.assign(r.fdsp[i].begin(), r.fdsp[i].end());
+    const frame::series* stores[3] = {&r.facl[i], &r.fvel[i], &r.fdsp[i]};
+    component_data::view* views[3] = {&c.acceleration, &c.velocity, &c.displacement};
+    for (int k = 0; k < (volume == 2 ? 3 : 1); ++k) {
+      const frame::series& from = *stores[k];
+      if (own) {
+        c.owned[k].assign(from.begin(), from.end());
+        *views[k] = {c.owned[k].data(), c.owned[k].size()};
+      } else {
+        *views[k] = {from.data(), from.size()};
+      }
     }
   }
-  r.release_stores();
 }
 
 void take_spectra(frame::run_context& ctx, component_data* c) {
@@ -177,7 +189,7 @@ bool missing(frame::run_context& ctx, std::string_view folder, const std::string
 // Reads one record file (a relative name is taken in the run's folder).
 // Missing, it is read as the program reads the empty file its open would
 // create, but nothing is created: the reader meets the end of an empty source.
-void read_in(frame::run_context& ctx, int volume, const std::string& name, bool absent,
+void read_in(frame::run_context& ctx, int volume, const std::string& name, bool absent, bool own,
              record_data* out) {
   const int unit = unit_of(volume);
   out->volume = volume;
@@ -198,7 +210,7 @@ void read_in(frame::run_context& ctx, int volume, const std::string& name, bool 
       volume1::esin1c(ctx, unit);
     else
       volume2::esin2c(ctx, unit);
-    take_motion(ctx, volume, out);
+    take_motion(ctx, volume, own, out);
   }
   ctx.units.close(unit, 0);
 }
@@ -323,10 +335,10 @@ py::dict to_python(const record_data& r) {
       p["fourier"] = floats(c.fourier.data(), c.nper);
     } else {
       p["dt"] = py::module_::import("numpy").attr("float32")(c.dt);
-      p["acceleration"] = floats(c.acceleration.data(), c.acceleration.size());
+      p["acceleration"] = floats(c.acceleration.data, c.acceleration.size);
       if (r.volume == 2) {
-        p["velocity"] = floats(c.velocity.data(), c.velocity.size());
-        p["displacement"] = floats(c.displacement.data(), c.displacement.size());
+        p["velocity"] = floats(c.velocity.data, c.velocity.size);
+        p["displacement"] = floats(c.displacement.data, c.displacement.size);
       }
     }
     comps.append(p);
@@ -348,17 +360,30 @@ py::dict to_python(const record_data& r) {
   throw py::error_already_set();
 }
 
+// Reads on one thread share a run context: a fresh one for every call would
+// fault in its stores' and buffers' memory anew each time, which costs more
+// than reading a usual record. What a read leaves in it (records, listings)
+// is never shown: each read copies out only what its own file gave.
+struct reader_context {
+  text_sink sink;
+  frame::run_context ctx{sink};
+};
+
+frame::run_context& thread_context() {
+  thread_local reader_context r;
+  return r.ctx;
+}
+
 py::dict read_one(int volume, const std::string& path) {
   record_data r;
   run_failure failed{0, {}, false, path};
   bool ok;
   {
     py::gil_scoped_release free;
-    text_sink sink;
-    frame::run_context ctx(sink);
+    frame::run_context& ctx = thread_context();
     failed.missing = missing(ctx, {}, path);
     r.path = path;
-    ok = guarded(ctx, [&] { read_in(ctx, volume, path, failed.missing, &r); }, &failed);
+    ok = guarded(ctx, [&] { read_in(ctx, volume, path, failed.missing, false, &r); }, &failed);
   }
   if (!ok) raise(failed);
   return to_python(r);
@@ -381,7 +406,7 @@ py::list read_all_listed(int volume, const std::string& folder) {
             failed.path = folder + "/" + names[i];
             failed.missing = missing(ctx, folder, names[i]);
             records[i].path = failed.path;
-            read_in(ctx, volume, names[i], failed.missing, &records[i]);
+            read_in(ctx, volume, names[i], failed.missing, true, &records[i]);
           }
           failed.missing = false;
         },
