@@ -2,9 +2,9 @@
 //
 // Everything that touches the frame and volume layers lives in this one file;
 // the Python side (tresk/__init__.py) only shapes what it returns. The C++
-// work runs with the GIL released and hands back plain values; a failure comes
-// back as the run's status and report, raised as tresk.Error by the translator
-// below.
+// work runs with the GIL released, each run in a context of its own, and hands
+// back plain values; a failure comes back as the status and report the program
+// would give, raised as tresk.Error (see `raise`).
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
