@@ -19,7 +19,8 @@ namespace test_support {
 class recorder final : public frame::io_sink {
  public:
   explicit recorder(std::string folder = {}) : ctx_(*this, std::move(folder)) {}
-  ~recorder() override { ctx_.units.close_all(); }
+  // What a case left open is released, not written: as at any unwinding.
+  ~recorder() override = default;
   recorder(const recorder&) = delete;
   recorder& operator=(const recorder&) = delete;
 
