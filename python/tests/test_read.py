@@ -297,3 +297,28 @@ def test_read_list_stops_at_the_first_failure_as_the_program_does(examples):
     with pytest.raises(tresk.Error) as caught:
         tresk.read_list(examples / "nowhere", "v2")
     assert caught.value.status == 8
+
+
+def test_threads_read_at_once_and_a_failed_read_leaves_nothing_behind(tmp_path):
+    from concurrent.futures import ThreadPoolExecutor
+    paths = []
+    for i, kind in enumerate(["v1a", "v2a", "v3a"] * 3):
+        paths.append(generate(kind, 500 + 100 * i, tmp_path / "r{}.{}".format(i, kind), seed=i + 1))
+    cut = tmp_path / "cut.v2a"
+    cut.write_bytes(paths[1].read_bytes()[:-3000])
+
+    def arrays(record):
+        return [a.tobytes() for c in record.components
+                for a in (c.acceleration, c.velocity, c.displacement, c.sa, c.fourier) if a is not None]
+
+    alone = [arrays(tresk.read(p)) for p in paths]
+
+    def each(p):
+        # A failure first, on the same thread: the read after it is the file's own.
+        with pytest.raises(tresk.Error):
+            tresk.read(cut)
+        return arrays(tresk.read(p))
+
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        together = list(pool.map(each, paths * 3))
+    assert together == alone * 3
