@@ -27,6 +27,17 @@ bool accept(const program& p, std::string_view line, file_job* job) {
   return false;
 }
 
+// The program's own words, where it has some, after the console's pending line end.
+void explain(const program& p, run_context& ctx, const file_job* job, const failure& f) {
+  if (p.explain == nullptr) return;
+  ctx.screen.finish();
+  try {
+    p.explain(ctx, job, f);
+  } catch (const std::bad_alloc&) {
+    // The report still follows; only the plain words are lost.
+  }
+}
+
 void convert_going_on(const program& p, run_context& ctx, const file_job& job, int* worst) {
   try {
     try {
@@ -36,6 +47,7 @@ void convert_going_on(const program& p, run_context& ctx, const file_job& job, i
       fail_memory(ctx.calls, 0, 0);
     }
   } catch (const failure& f) {
+    explain(p, ctx, &job, f);
     *worst = std::max(*worst, settle(ctx, f, list_unit));
     if (p.file_failed == nullptr) return;
     try {
@@ -116,6 +128,7 @@ int run(const program& p, run_context& ctx) {
         fail_command(ctx.calls, p.at.clear, clear_error);
       for (std::string_view line : p.banner) ctx.screen.write({say(line)});
       ctx.units.open(list_unit, "flist.txt", open_status::old, direction::read, p.at.open_list);
+      ctx.units.find(list_unit).skip_byte_order_mark();
       walk_list(p, ctx, main_routine, &worst);
       ctx.units.close(list_unit, p.at.close_list);
       if (p.after_list != nullptr) p.after_list(ctx);
@@ -126,6 +139,7 @@ int run(const program& p, run_context& ctx) {
       fail_memory(ctx.calls, 0, 0);
     }
   } catch (const failure& f) {
+    explain(p, ctx, nullptr, f);
     return std::max(worst, settle(ctx, f));
   }
   ctx.screen.finish();

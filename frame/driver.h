@@ -61,6 +61,9 @@ struct program {
   void (*file_failed)(run_context& ctx, const file_job& job, const failure& f) = nullptr;
   // After the list is closed, before the closing line.
   void (*after_list)(run_context& ctx) = nullptr;
+  // A program's own words on a failure, before its report: `job` is the file
+  // it was met on, or null outside any file.
+  void (*explain)(run_context& ctx, const file_job* job, const failure& f) = nullptr;
 };
 
 // Without trailing blanks; leading and inner blanks stay.

@@ -28,6 +28,12 @@ namespace frame::platform {
 void init() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+#ifdef TRESK_HAVE_MALLINFO2
+  // Keep 16 MiB at the top of the heap instead of giving it back after every file: Treskview frees
+  // a record's stores and its picture at the end of each, and faulting the same pages in again
+  // for the next file made a run of 300 files two and a half times slower.
+  mallopt(M_TOP_PAD, 16 << 20);
+#endif
 }
 
 bool stdout_is_terminal() { return isatty(STDOUT_FILENO) == 1; }

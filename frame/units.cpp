@@ -110,6 +110,14 @@ void unit_file::connect(int statement) {
   }
   grow(statement, size);
   connected_ = true;
+  if (skip_mark_) {
+    // Some Windows editors save a list with the mark; as part of a name it
+    // could only make that name fail.
+    constexpr std::string_view mark = "\xEF\xBB\xBF";
+    while (used_ < mark.size() && fill(statement)) {
+    }
+    if (std::string_view(buffer_.get(), std::min(used_, mark.size())) == mark) begin_ = mark.size();
+  }
 }
 
 // Replaces the buffer by a larger one, keeping the bytes in use.

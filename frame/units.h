@@ -33,6 +33,10 @@ class unit_file {
   // Reading. The next record, without its line end; false at the end of the
   // file. The view stays valid until the next call.
   bool next_record(int statement, std::string_view* record);
+  // A UTF-8 byte-order mark at the very start of the file is no part of its
+  // first record. Called after the open, before any read; the file is looked
+  // at by the first read, so a failure is still that read's.
+  void skip_byte_order_mark() { skip_mark_ = true; }
 
   // Writing. Room for `size` bytes in the output buffer; `commit` the bytes used.
   // Called for every row: the usual case, room left, takes no call.
@@ -71,6 +75,7 @@ class unit_file {
   std::size_t begin_ = 0;  // reading: first unread byte; writing: unused
   std::size_t used_ = 0;   // reading: end of valid bytes; writing: bytes pending
   bool at_end_ = false;
+  bool skip_mark_ = false;
   long long file_size_ = -1;
   std::uint64_t bytes_written_ = 0;
 };
@@ -90,6 +95,8 @@ class unit_table {
   void open(int unit, std::string_view name, open_status status, direction dir, int statement);
   // A normal close; a unit not open is no failure.
   void close(int unit, int statement);
+  // The folder relative names are taken in; empty for the current directory.
+  const std::string& folder() const { return folder_; }
   // The unit must be open: a program that uses one it did not open is at fault.
   unit_file& find(int unit);
   // The close at a failure: every unit but `keep` (none when negative) is

@@ -15,6 +15,7 @@
 #include "programs/view_records.h"
 #include "viewer/page.h"
 #include "viewer/pictures.h"
+#include "viewer/summary.h"
 #include "volume1/reader.h"
 #include "volume1/record.h"
 #include "volume2/reader.h"
@@ -33,6 +34,9 @@ constexpr int close_list = 51;
 constexpr int open_page = 55;
 constexpr int write_page = 56;
 constexpr int close_page = 57;
+constexpr int open_summary = 58;
+constexpr int write_summary = 59;
+constexpr int close_summary = 60;
 // _view_
 constexpr int open_record = 79;
 constexpr int read_record = 80;
@@ -42,24 +46,23 @@ constexpr int write_picture = 96;
 constexpr int close_picture = 97;
 }  // namespace stmt
 
-// Units as the converters number them, and two of the viewer's own.
+// Units as the converters number them; the viewer's own are in view_records.h.
 constexpr int motion_unit = 40;
 constexpr int spectra_unit = 30;
-constexpr int picture_unit = 41;
-constexpr int page_unit = 42;
 
 struct kind {
   int volume;
   const char* record_suffix;
   const char* picture_suffix;
+  const char* csv_suffix;
   int unit;
 };
 
 // In the order of the program's list endings.
 constexpr kind kinds[] = {
-    {1, ".v1a", "_V1A.svg", motion_unit},
-    {2, ".v2a", "_V2A.svg", motion_unit},
-    {3, ".v3a", "_V3A.svg", spectra_unit},
+    {1, ".v1a", "_V1A.svg", "_V1A.csv", motion_unit},
+    {2, ".v2a", "_V2A.svg", "_V2A.csv", motion_unit},
+    {3, ".v3a", "_V3A.svg", "_V3A.csv", spectra_unit},
 };
 
 // The page's rows, one per listed file, kept for the length of the run.
@@ -69,6 +72,9 @@ struct page_rows {
 
 std::string record_name(const frame::file_job& job) {
   return std::string(frame::trim(job.stem)) + kinds[job.kind].record_suffix;
+}
+std::string picture_name(const frame::file_job& job) {
+  return std::string(frame::trim(job.stem)) + kinds[job.kind].picture_suffix;
 }
 
 // The stores of esv2c go when a file is done, whichever way.
@@ -92,13 +98,13 @@ void write_text(frame::run_context& ctx, std::string_view name, int unit, std::s
 void view_file(frame::run_context& ctx, const frame::file_job& job) {
   const kind& k = kinds[job.kind];
   const std::string record = record_name(job);
-  const std::string picture = std::string(frame::trim(job.stem)) + k.picture_suffix;
+  const std::string picture = picture_name(job);
   frame::routine here(ctx.calls, "_view_");
   release_stores_after release{volume1::esv2c(ctx)};
   ctx.units.open(k.unit, record, frame::open_status::old, frame::direction::read,
                  stmt::open_record);
   here.calls(stmt::read_record);
-  std::string svg;
+  std::string svg, log_svg;
   viewer::page_row row;
   if (k.volume == 3) {
     viewer::spectra_record r;
@@ -110,6 +116,7 @@ void view_file(frame::run_context& ctx, const frame::file_job& job) {
     ctx.units.close(k.unit, stmt::close_record);
     svg = viewer::spectra_svg(r);
     row = viewer::describe(r, picture);
+    log_svg = viewer::spectra_log_svg(r);
   } else {
     if (k.volume == 1)
       volume1::esin1c(ctx, k.unit);
@@ -122,6 +129,12 @@ void view_file(frame::run_context& ctx, const frame::file_job& job) {
   }
   write_text(ctx, picture, picture_unit, svg, stmt::open_picture, stmt::write_picture,
              stmt::close_picture);
+  // The log-log view of the spectra, beside the main picture.
+  if (!log_svg.empty())
+    write_text(ctx, row.log_picture, picture_unit, log_svg, stmt::open_picture,
+               stmt::write_picture, stmt::close_picture);
+  // The page links the record's CSV file where a converter has written one.
+  row.csv = existing_file(ctx, std::string(frame::trim(job.stem)) + k.csv_suffix);
   ctx.state<page_rows>().rows.push_back(std::move(row));
 }
 
@@ -130,14 +143,29 @@ void announce(frame::run_context& ctx, const frame::file_job& job) {
                     frame::say(record_name(job))});
 }
 
+// What went wrong, in plain words, on standard error before the report; for a
+// failure outside any file (no list, the page), job is null.
+void explain(frame::run_context& ctx, const frame::file_job* job, const frame::failure& f) {
+  const std::string line =
+      "Treskview: " +
+      programs::explain(f, job ? record_name(*job) : "", job ? picture_name(*job) : "") + "\r\n";
+  ctx.sink.write_stderr(line);
+}
+
 void file_failed(frame::run_context& ctx, const frame::file_job& job, const frame::failure& f) {
-  ctx.state<page_rows>().rows.push_back(
-      viewer::failed_row(record_name(job), kinds[job.kind].volume, f.report()));
+  const std::string record = record_name(job);
+  ctx.state<page_rows>().rows.push_back(viewer::failed_row(
+      record, kinds[job.kind].volume, f.report(), f.status(),
+      programs::explain(f, record, picture_name(job))));
 }
 
 void write_page(frame::run_context& ctx) {
-  write_text(ctx, "Treskview.html", page_unit, viewer::page_html(ctx.state<page_rows>().rows),
-             stmt::open_page, stmt::write_page, stmt::close_page);
+  const std::vector<viewer::page_row>& rows = ctx.state<page_rows>().rows;
+  write_text(ctx, "Treskview.html", page_unit, viewer::page_html(rows), stmt::open_page,
+             stmt::write_page, stmt::close_page);
+  // The ground-motion summary of the folder, a row per record and component.
+  write_text(ctx, "Treskview.csv", summary_unit, viewer::summary_csv(viewer::summary_of(rows)),
+             stmt::open_summary, stmt::write_summary, stmt::close_summary);
 }
 
 }  // namespace
@@ -153,7 +181,8 @@ const frame::program& treskview() {
       view_file,
       announce,
       file_failed,
-      write_page};
+      write_page,
+      explain};
   return p;
 }
 

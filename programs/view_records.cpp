@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "frame/driver.h"
+#include "frame/failure.h"
+#include "frame/platform.h"
 #include "volume1/record.h"
 #include "volume3/record.h"
 
@@ -25,6 +28,7 @@ viewer::motion_record motion_from_esv2c(frame::run_context& ctx, int volume, std
   m.volume = volume;
   m.file = std::move(file);
   m.site.assign(r.site, 4);
+  for (const auto& line : r.htext[0]) m.header.emplace_back(line, volume1::text_length);
   for (int i = 0; i < volume1::components; ++i) {
     viewer::motion_component& c = m.comp[static_cast<std::size_t>(i)];
     c.name.assign(r.comp[i], 4);
@@ -44,6 +48,7 @@ viewer::spectra_component spectra_from_esv3a(frame::run_context& ctx) {
   viewer::spectra_component c;
   c.name.assign(t.comp, 4);
   c.site.assign(t.site, 4);
+  for (const auto& line : t.htext) c.header.emplace_back(line, volume3::text_length);
   const std::size_t dampings = kept(r.ndamp, volume3::max_dampings);
   const std::size_t periods = kept(r.nper, volume3::max_periods);
   c.damping.assign(r.damp, r.damp + dampings);
@@ -55,6 +60,51 @@ viewer::spectra_component spectra_from_esv3a(frame::run_context& ctx) {
   }
   c.fourier.assign(r.fsp, r.fsp + periods);
   return c;
+}
+
+view_trouble trouble_of(const frame::failure& f) {
+  using viewer::file_role;
+  using viewer::trouble;
+  const int unit = f.unit();
+  const file_role role = unit == frame::list_unit  ? file_role::list
+                         : unit == picture_unit    ? file_role::picture
+                         : unit == page_unit       ? file_role::page
+                         : unit == summary_unit    ? file_role::summary
+                                                   : file_role::record;
+  const bool written =
+      role == file_role::picture || role == file_role::page || role == file_role::summary;
+  switch (f.kind()) {
+    case frame::failure_kind::end_of_file: return {trouble::ends_early, role};
+    case frame::failure_kind::directory: return {trouble::directory, role};
+    case frame::failure_kind::invalid_name: return {trouble::invalid_name, role};
+    // Files are opened "old" only for reading: a status that does not match is a missing file.
+    case frame::failure_kind::open_status: return {trouble::missing, role};
+    case frame::failure_kind::invalid_character: return {trouble::bad_character, role};
+    case frame::failure_kind::number_range: return {trouble::out_of_range, role};
+    case frame::failure_kind::memory: return {trouble::out_of_memory, role};
+    case frame::failure_kind::system_call:
+    case frame::failure_kind::command: break;
+  }
+  return {written ? trouble::cannot_write : trouble::cannot_read, role};
+}
+
+std::string explain(const frame::failure& f, std::string_view record, std::string_view picture) {
+  const view_trouble t = trouble_of(f);
+  std::string_view file = record;
+  switch (t.role) {
+    case viewer::file_role::list: file = "flist.txt"; break;
+    case viewer::file_role::picture: file = picture; break;
+    case viewer::file_role::page: file = "Treskview.html"; break;
+    case viewer::file_role::summary: file = "Treskview.csv"; break;
+    case viewer::file_role::record: break;
+  }
+  return viewer::explain_failure(file, f.status(), t.what, t.role);
+}
+
+std::string existing_file(frame::run_context& ctx, std::string_view name) {
+  frame::platform::entry_kind kind = frame::platform::entry_kind::missing;
+  frame::platform::match_name(ctx.units.folder(), name, &kind, ctx.listings);
+  return kind == frame::platform::entry_kind::file ? std::string(name) : std::string();
 }
 
 }  // namespace programs

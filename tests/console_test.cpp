@@ -20,9 +20,10 @@ using test_support::write_file;
 
 using test_support::program_path;
 
-// Runs a program with its standard output on a pseudo-terminal; returns what it wrote there.
-// False when this machine cannot make a terminal.
-bool run_on_terminal(const std::string& program, int* status, std::string* out) {
+// Runs a program (with one argument, when given) with its standard output on a pseudo-terminal;
+// returns what it wrote there. False when this machine cannot make a terminal.
+bool run_on_terminal(const std::string& program, int* status, std::string* out,
+                     const char* argument = nullptr) {
   int master = -1;
   pid_t pid = forkpty(&master, nullptr, nullptr, nullptr);
   if (pid < 0) return false;
@@ -32,7 +33,7 @@ bool run_on_terminal(const std::string& program, int* status, std::string* out) 
       cfmakeraw(&raw);  // no newline translation: the bytes arrive as written
       tcsetattr(STDOUT_FILENO, TCSANOW, &raw);
     }
-    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    execl(program.c_str(), program.c_str(), argument, static_cast<char*>(nullptr));
     _exit(127);
   }
   char buffer[4096];
@@ -65,6 +66,22 @@ TEST(console, a_terminal_is_cleared_and_its_first_line_returns_the_cursor_only) 
   EXPECT_EQ(out, expected);
 }
 
+TEST(console, asking_for_help_or_the_version_clears_no_terminal) {
+  if (test_support::launched()) GTEST_SKIP() << "the launcher's console is not a POSIX terminal";
+  scratch_dir dir;
+  write_file("flist.txt", "");
+  for (const char* argument : {"--help", "-h", "--version"}) {
+    SCOPED_TRACE(argument);
+    int status = -1;
+    std::string out;
+    if (!run_on_terminal(test_support::program_path("Tresk3"), &status, &out, argument))
+      GTEST_SKIP() << "no pseudo-terminal can be made here";
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(out.rfind("Tresk3 ", 0) == 0 || out.rfind("Usage: Tresk3 ", 0) == 0) << out;
+    EXPECT_EQ(out.find('\x1b'), std::string::npos) << out;
+  }
+}
+
 // What Tresk3 writes on an empty list with its output redirected.
 const std::string tresk3_console =
     "-------------------------------\r\nCreate CSV-format data file ...\r\nResponse spectra\r\n"
@@ -80,7 +97,8 @@ TEST(console, the_command_processor_named_by_comspec_clears_it_before_the_banner
   if (!test_support::launched()) GTEST_SKIP() << not_windows;
   scratch_dir dir;
   write_file("flist.txt", "");
-  const std::string probe = test_support::windows_path(test_support::exe_dir() + "/command_probe.exe");
+  const std::string probe =
+      test_support::windows_path(test_support::exe_dir() + "/command_probe.exe");
   run_options options;
   options.environment = {"COMSPEC=" + probe};
   run_result r = run_program(program_path("Tresk3"), dir.path(), options);
@@ -89,6 +107,25 @@ TEST(console, the_command_processor_named_by_comspec_clears_it_before_the_banner
   EXPECT_EQ(r.err, "");
   // Its value, " /c " and cls; run, and waited for, before the first byte of the banner.
   EXPECT_EQ(read_file("command-probe.log"), probe + " /c cls\n0\n");
+}
+
+TEST(console, asking_for_help_or_the_version_starts_no_command_processor) {
+  if (!test_support::launched()) GTEST_SKIP() << not_windows;
+  scratch_dir dir;
+  write_file("flist.txt", "");
+  const std::string probe =
+      test_support::windows_path(test_support::exe_dir() + "/command_probe.exe");
+  for (const char* argument : {"/?", "--version"}) {
+    SCOPED_TRACE(argument);
+    run_options options;
+    options.environment = {"COMSPEC=" + probe};
+    options.arguments = {argument};
+    run_result r = run_program(program_path("Tresk3"), dir.path(), options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("Tresk3"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("Finished"), std::string::npos) << r.out;
+    EXPECT_FALSE(test_support::file_exists("command-probe.log"));
+  }
 }
 
 TEST(console, without_comspec_cls_goes_to_the_standard_command_runner) {

@@ -52,6 +52,7 @@ struct driver : ::testing::Test {
   frame::run_context& ctx = rec.ctx();
   std::vector<std::string> stems;
   int run() {
+    ctx.state<stems_seen>().stems.clear();
     const int status = frame::run(test_program(remember_stem), ctx);
     stems = ctx.state<stems_seen>().stems;
     return status;
@@ -126,6 +127,35 @@ TEST_F(driver, list_bytes_of_any_kind_are_read_without_harm) {
   ASSERT_EQ(stems.size(), 2u);
   EXPECT_EQ(stems[0].substr(0, 3), std::string("a\0b", 3));
   EXPECT_EQ(stems[1].substr(0, 2), "\xff\xfe");
+}
+
+TEST_F(driver, a_byte_order_mark_only_at_the_very_start_of_the_list_is_skipped) {
+  auto padded = [](std::string s) {
+    s.resize(30, ' ');
+    return s;
+  };
+  const std::string mark = "\xEF\xBB\xBF";
+  struct row {
+    std::string list;
+    std::vector<std::string> stems;
+  };
+  const row rows[] = {
+      {mark + "p.v1a\r\nq.v1a\r\n", {padded("p"), padded("q")}},
+      {mark, {}},
+      {mark + "\n" + mark + "p.v1a", {padded(mark + "p")}},  // a blank first line; then a name
+      {"q.v1a\n" + mark + "p.v1a\n", {padded("q"), padded(mark + "p")}},
+      {mark + mark + "p.v1a", {padded(mark + "p")}},     // one mark is skipped, not two
+      {"\xEF\xBBp.v1a", {padded("\xEF\xBBp")}},          // not a whole mark
+      {" " + mark + "p.v1a", {padded(" " + mark + "p")}},
+      // 40 characters after the mark: judged without it, so taken.
+      {mark + "012345678901234567890123456789012345.v1a", {padded("012345678901234567890123456789")}},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.list);
+    write_file("flist.txt", r.list);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(stems, r.stems);
+  }
 }
 
 TEST_F(driver, file_names_are_built_from_the_stem_in_lower_case) {

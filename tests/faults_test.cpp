@@ -130,6 +130,8 @@ TEST(faults, a_write_failing_only_at_the_close_is_reported_as_a_failed_write) {
   r = run_failing_close("/a_V1A.svg", "Treskview");
   EXPECT_EQ(r.status, 12);
   EXPECT_EQ(r.err,
+            "Treskview: a_V1A.svg: the system would not let the picture be written (the report "
+            "gives its reason); the run goes on with the next file (status 12).\r\n"
             "Input/output error (WriteFile, errno=5, unit=41).\r\n"
             " Error occurs at or near line 97 of _view_\r\n"
             " Called from or near line 46 of _MAIN__\r\n");

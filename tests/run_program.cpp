@@ -65,6 +65,7 @@ run_result run_program(const std::string& program, const std::string& dir,
   } else {
     args.push_back(program);
   }
+  args.insert(args.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);

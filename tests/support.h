@@ -83,6 +83,7 @@ struct run_options {
   long long file_size_limit = -1;  // bytes a file may grow to; writes past it fail
   // Changes to the program's environment: "NAME=VALUE" sets, "-NAME" removes.
   std::vector<std::string> environment;
+  std::vector<std::string> arguments;  // given to the program after its name
 };
 // Runs a program in `dir` with standard input closed and both streams captured.
 // With TRESK_LAUNCHER set (such as wine), the same program built for another

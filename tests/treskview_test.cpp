@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -52,11 +53,35 @@ std::string converter_report_head(const std::string& program, const std::string&
   return r.err.substr(0, called);
 }
 
-// The page's rows of a file: from its file cell to the end of its group.
+// The page's card of a file: from its heading to the next card.
 std::string row_of(const std::string& page, const std::string& file) {
-  const std::size_t at = page.find("<td class=\"file\">" + file + "</td>");
+  const std::size_t at = page.find("</span> " + file + "</h3>");
   if (at == std::string::npos) return {};
-  return page.substr(at, page.find("</tbody>", at) - at);
+  return page.substr(at, page.find("<div class=\"card", at) - at);
+}
+
+// The cells of Treskview.csv's rows, the header row first; quoted cells as RFC 4180 has them.
+std::vector<std::vector<std::string>> csv_cells(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : lines_of(text)) {
+    std::vector<std::string> cells(1);
+    bool quoted = false;
+    for (std::size_t k = 0; k < line.size(); ++k) {
+      const char ch = line[k];
+      if (quoted && ch == '"' && k + 1 < line.size() && line[k + 1] == '"') {
+        cells.back() += '"';
+        ++k;
+      } else if (ch == '"') {
+        quoted = !quoted;
+      } else if (ch == ',' && !quoted) {
+        cells.emplace_back();
+      } else {
+        cells.back() += ch;
+      }
+    }
+    rows.push_back(cells);
+  }
+  return rows;
 }
 
 TEST(treskview, a_folder_with_failing_and_missing_files) {
@@ -97,8 +122,8 @@ TEST(treskview, a_folder_with_failing_and_missing_files) {
   // all that is new. Names are matched without regard to case: UPPER.V1A reads Upper.v1a.
   std::set<std::string> expected;
   for (const auto& entry : before) expected.insert(entry.first);
-  for (const char* made :
-       {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V3A.svg", "UPPER_V1A.svg", "Treskview.html"})
+  for (const char* made : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V3A.svg", "alpha_V3A_log.svg",
+                           "UPPER_V1A.svg", "Treskview.html", "Treskview.csv"})
     expected.insert(made);
   std::set<std::string> after = files_in(dir.path());
   after.erase(".stdout");
@@ -147,19 +172,47 @@ TEST(treskview, a_folder_with_failing_and_missing_files) {
     }
     const std::string row = row_of(page, f.file);
     EXPECT_NE(row.find("<pre class=\"report\">"), std::string::npos) << row;
+    // The problem in plain words, naming the file, and the status.
+    EXPECT_NE(row.find("<strong>status "), std::string::npos) << row;
     EXPECT_NE(row.find("line 46 of _MAIN__"), std::string::npos) << row;
     EXPECT_EQ(row.find("<img"), std::string::npos);
   }
   EXPECT_NE(row_of(page, "blocked.v3a").find("(unit=41)"), std::string::npos);
+  EXPECT_NE(row_of(page, "blocked.v3a")
+                .find("blocked_V3A.svg: the name is that of a folder, so the picture cannot be "
+                      "written there"),
+            std::string::npos);
+  EXPECT_NE(row_of(page, "missing.v1a")
+                .find("missing.v1a: the file is listed in flist.txt but is not in the folder"),
+            std::string::npos);
 
-  // The page: well-formed, a row for every listed record in list order, pictures for the rest.
+  // Treskview.csv: a row per component of the readable files, one per failed file, list order.
+  const std::vector<std::vector<std::string>> csv = csv_cells(read_file("Treskview.csv"));
+  ASSERT_EQ(csv.size(), 1u + 4 * 3 + 5);
+  const std::string order[] = {"alpha.v1a", "short.v2a", "missing.v1a", "alpha.v2a", "folder.v3a",
+                               "UPPER.v1a", "badchar.v1a", "blocked.v3a", "alpha.v3a"};
+  std::size_t k = 1;
+  for (const std::string& name : order) {
+    const bool failed = name == "short.v2a" || name == "missing.v1a" || name == "folder.v3a" ||
+                        name == "badchar.v1a" || name == "blocked.v3a";
+    for (int c = 0; c < (failed ? 1 : 3); ++c, ++k) {
+      ASSERT_EQ(csv[k].size(), csv[0].size()) << k;
+      EXPECT_EQ(csv[k][0], name);
+      EXPECT_EQ(csv[k][4] != "0", failed) << name;
+      if (failed) {
+        EXPECT_EQ(csv[k][5].find(name == "blocked.v3a" ? "blocked_V3A.svg: " : name + ": "), 0u);
+      }
+    }
+  }
+
+  // The page: well-formed, a card for every listed record in list order, pictures for the rest.
   std::string why;
   EXPECT_TRUE(picture_check::well_formed_xml("Treskview.html", &why)) << why;
   EXPECT_TRUE(picture_check::well_formed_html("Treskview.html", &why)) << why;
   std::size_t previous = 0;
   for (const char* name : {"alpha.v1a", "short.v2a", "missing.v1a", "alpha.v2a", "folder.v3a",
                            "UPPER.v1a", "badchar.v1a", "blocked.v3a", "alpha.v3a"}) {
-    const std::size_t p = page.find("<td class=\"file\">" + std::string(name) + "</td>");
+    const std::size_t p = page.find("</span> " + std::string(name) + "</h3>");
     EXPECT_NE(p, std::string::npos) << name;
     EXPECT_GT(p, previous) << name;
     previous = p;
@@ -167,28 +220,32 @@ TEST(treskview, a_folder_with_failing_and_missing_files) {
   EXPECT_EQ(page.find("mixed"), std::string::npos);
   for (const char* picture : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V3A.svg", "UPPER_V1A.svg"})
     EXPECT_NE(page.find("<img src=\"" + std::string(picture) + "\""), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"alpha_V3A_log.svg\">"), std::string::npos);
 
-  // Every picture is well-formed and renders at its size with something drawn.
-  struct picture {
-    const char* name;
-    int width, height;
-  };
-  for (const picture& p :
-       {picture{"alpha_V1A.svg", 960, 596}, picture{"alpha_V2A.svg", 1260, 618},
-        picture{"alpha_V3A.svg", 1260, 880}, picture{"UPPER_V1A.svg", 960, 596}}) {
-    SCOPED_TRACE(p.name);
-    EXPECT_TRUE(picture_check::well_formed_xml(p.name, &why)) << why;
+  // Every picture is well-formed and renders 800 px wide, at the size the page gives it, with
+  // something drawn.
+  for (const char* name : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V3A.svg", "alpha_V3A_log.svg",
+                           "UPPER_V1A.svg"}) {
+    SCOPED_TRACE(name);
+    EXPECT_TRUE(picture_check::well_formed_xml(name, &why)) << why;
     picture_check::image img;
-    ASSERT_TRUE(picture_check::render(p.name, std::string(p.name) + ".png", &img, &why)) << why;
-    EXPECT_EQ(img.width, p.width);
-    EXPECT_EQ(img.height, p.height);
+    ASSERT_TRUE(picture_check::render(name, std::string(name) + ".png", &img, &why)) << why;
+    EXPECT_EQ(img.width, 800);
+    EXPECT_GT(img.height, 500);
+    const std::size_t shown = page.find("<img src=\"" + std::string(name) + "\"");
+    if (shown != std::string::npos) {
+      const std::string tag = page.substr(shown, page.find("/>", shown) - shown);
+      EXPECT_NE(tag.find(" width=\"800\" height=\"" + std::to_string(img.height) + "\""),
+                std::string::npos)
+          << tag;
+    }
     EXPECT_GT(picture_check::inked_share(img), 0.03);
-    std::remove((std::string(p.name) + ".png").c_str());
+    std::remove((std::string(name) + ".png").c_str());
   }
 }
 
-// The peaks on the page are those of the values the converters write: the same readers, the
-// same numbers.
+// The summary's peaks are those of the values the converters write: the same readers, the same
+// numbers. PGA and its time, PGV and PGD of each component, from Treskview.csv.
 TEST(treskview, peaks_are_those_of_the_converters_csv) {
   scratch_dir dir;
   generate("v1a", 2500, "q.v1a", 9);
@@ -197,42 +254,44 @@ TEST(treskview, peaks_are_those_of_the_converters_csv) {
   ASSERT_EQ(run_program(program_path("Treskview"), dir.path()).status, 0);
   ASSERT_EQ(run_program(program_path("Tresk1"), dir.path()).status, 0);
   ASSERT_EQ(run_program(program_path("Tresk2"), dir.path()).status, 0);
-  const std::string page = read_file("Treskview.html");
+  const std::vector<std::vector<std::string>> summary = csv_cells(read_file("Treskview.csv"));
+  ASSERT_EQ(summary.size(), 7u);
+  auto column = [&](const std::string& name) {
+    const auto& head = summary[0];
+    return static_cast<std::size_t>(std::find(head.begin(), head.end(), name) - head.begin());
+  };
   for (const char* kind : {"v1a", "v2a"}) {
     SCOPED_TRACE(kind);
-    const std::string csv =
-        read_file(std::string("q_") + (kind[1] == '1' ? "V1A" : "V2A") + ".csv");
-    const std::vector<std::string> rows = lines_of(csv);
+    const bool v2 = kind[1] == '2';
+    const std::vector<std::string> rows = lines_of(read_file(std::string("q_") + (v2 ? "V2A" : "V1A") + ".csv"));
     ASSERT_GT(rows.size(), 5u);
-    const std::size_t columns = kind[1] == '1' ? 3 : 9;
-    // The page's peak cells, row by row: component 1's series first.
-    const std::string row = row_of(page, std::string("q.") + kind);
-    std::vector<std::string> cells;
-    for (std::size_t p = 0; (p = row.find("<td>", p)) != std::string::npos; p += 4) {
-      const std::string c = row.substr(p + 4, row.find("</td>", p) - p - 4);
-      if (c.find(" at ") != std::string::npos && c.find('<') == std::string::npos)
-        cells.push_back(c);
-    }
-    ASSERT_EQ(cells.size(), columns);
-    for (std::size_t col = 0; col < columns; ++col) {
-      double peak = 0.0, when = 0.0;
-      for (std::size_t k = 5; k < rows.size(); ++k) {
-        std::istringstream fields(rows[k]);
-        std::string t, v;
-        std::getline(fields, t, ',');
-        for (std::size_t skip = 0; skip <= col; ++skip) std::getline(fields, v, ',');
-        if (std::fabs(std::stod(v)) > std::fabs(peak)) {
-          peak = std::stod(v);
-          when = std::stod(t);
+    for (std::size_t i = 0; i < 3; ++i) {
+      const std::vector<std::string>& cells = summary[(v2 ? 4 : 1) + i];
+      // Component i's acceleration, velocity and displacement sit in CSV columns 1 + q * 3 + i.
+      const char* names[] = {"PGA_mm_s2", "PGV_mm_s", "PGD_mm"};
+      for (std::size_t q = 0; q < (v2 ? 3u : 1u); ++q) {
+        double peak = 0.0, when = 0.0;
+        for (std::size_t k = 5; k < rows.size(); ++k) {
+          std::istringstream fields(rows[k]);
+          std::string t, v;
+          std::getline(fields, t, ',');
+          for (std::size_t skip = 0; skip <= q * 3 + i; ++skip) std::getline(fields, v, ',');
+          if (std::fabs(std::stod(v)) > std::fabs(peak)) {
+            peak = std::stod(v);
+            when = std::stod(t);
+          }
+        }
+        const double shown = std::stod(cells[column(names[q])]);
+        EXPECT_NEAR(shown, std::fabs(peak), 1e-5 * std::fabs(peak) + 0.0005) << names[q];
+        if (q == 0) {
+          EXPECT_NEAR(std::stod(cells[column("PGA_time_s")]), when, 0.0005);
+          EXPECT_NEAR(std::stod(cells[column("PGA_g")]), std::fabs(peak) / 9806.65,
+                      1e-5 * std::fabs(peak) / 9806.65);
         }
       }
-      // Component i's quantity q sits in CSV column 1 + q * 3 + i and in the page at i * q's.
-      const std::size_t quantities = columns / 3, q = col / 3, i = col % 3;
-      const std::string& cell = cells[i * quantities + q];
-      const double shown = std::stod(cell.substr(0, cell.find(" at ")));
-      const double shown_time = std::stod(cell.substr(cell.find(" at ") + 4));
-      EXPECT_NEAR(shown, peak, 1e-4 * std::fabs(peak) + 0.0005) << cell;
-      EXPECT_DOUBLE_EQ(shown_time, when) << cell;
+      if (!v2) {
+        EXPECT_EQ(cells[column("PGV_mm_s")], "");
+      }
     }
   }
 }
@@ -244,16 +303,21 @@ TEST(treskview, the_examples_draw_cleanly_and_no_list_is_an_error) {
   const run_result r = run_program(program_path("Treskview"), dir.path());
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
-  for (const char* f : {"sample_V1A.svg", "sample_V2A.svg", "sample_V3A.svg", "Treskview.html"})
+  for (const char* f : {"sample_V1A.svg", "sample_V2A.svg", "sample_V3A.svg", "sample_V3A_log.svg",
+                        "Treskview.html", "Treskview.csv"})
     EXPECT_TRUE(file_exists(f)) << f;
 
   scratch_dir empty;
   const run_result none = run_program(program_path("Treskview"), empty.path());
   EXPECT_EQ(none.status, 8);
-  EXPECT_EQ(none.err.substr(0, none.err.find("\r\n")),
+  // Its own plain words first, then the report as the converters give it.
+  EXPECT_EQ(none.err,
+            "Treskview: flist.txt: there is no flist.txt in this folder, so there is nothing to "
+            "draw and no page is written (status 8).\r\n"
             "The value of the STATUS specifier in an OPEN statement does not match the file "
-            "status (unit=31).");
+            "status (unit=31).\r\n Error occurs at or near line 35 of _MAIN__\r\n");
   EXPECT_FALSE(file_exists("Treskview.html"));
+  EXPECT_FALSE(file_exists("Treskview.csv"));
 }
 
 }  // namespace

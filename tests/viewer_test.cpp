@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
 
+#include "frame/failure.h"
 #include "frame/units.h"
 #include "programs/view_records.h"
 #include "tests/picture_check.h"
@@ -16,6 +18,7 @@
 #include "viewer/decimate.h"
 #include "viewer/page.h"
 #include "viewer/pictures.h"
+#include "viewer/svg.h"
 #include "viewer/text.h"
 #include "volume1/reader.h"
 #include "volume1/record.h"
@@ -182,30 +185,66 @@ TEST(axes, log_ticks) {
       {150, 900, 100, 1000, {"100", "1000"}},
       // Less than two decades inside: 2 and 5 are labelled too.
       {3, 8, 2, 10, {"2", "5", "10"}},
+      // One style of label per axis: past 0.001 or 10000 every label is a power of ten.
       {3e-6,
        20,
        2e-6,
        20,
-       {"10\xE2\x81\xBB\xE2\x81\xB5", "10\xE2\x81\xBB\xE2\x81\xB4", "0.001", "0.01", "0.1", "1",
-        "10"}},
-      {3000, 2e5, 2000, 2e5, {"10000", "10\xE2\x81\xB5"}},
+       {"10\xE2\x81\xBB\xE2\x81\xB5", "10\xE2\x81\xBB\xE2\x81\xB4", "10\xE2\x81\xBB\xC2\xB3",
+        "10\xE2\x81\xBB\xC2\xB2", "10\xE2\x81\xBB\xC2\xB9", "10\xE2\x81\xB0", "10\xC2\xB9"}},
+      {3000, 2e5, 2000, 2e5, {"10\xE2\x81\xB4", "10\xE2\x81\xB5"}},
+      {150, 9000, 100, 10000, {"100", "1000", "10000"}},
       // Past eight decades the small end is cut off.
       {1e-12,
        50,
        5e-7,
        50,
        {"10\xE2\x81\xBB\xE2\x81\xB6", "10\xE2\x81\xBB\xE2\x81\xB5", "10\xE2\x81\xBB\xE2\x81\xB4",
-        "0.001", "0.01", "0.1", "1", "10"}},
+        "10\xE2\x81\xBB\xC2\xB3", "10\xE2\x81\xBB\xC2\xB2", "10\xE2\x81\xBB\xC2\xB9",
+        "10\xE2\x81\xB0", "10\xC2\xB9"}},
+      // Between two decades 2 and 5 are labelled too, in the same style.
+      {3e4, 8e4, 2e4, 1e5,
+       {"2\xC3\x97" "10\xE2\x81\xB4", "5\xC3\x97" "10\xE2\x81\xB4", "10\xE2\x81\xB5"}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(std::to_string(r.lo) + " to " + std::to_string(r.hi));
     const viewer::scale s = viewer::log_scale(r.lo, r.hi);
+    for (const viewer::tick& t : s.ticks) EXPECT_EQ(t.labelled, !t.label.empty());
     EXPECT_DOUBLE_EQ(s.lo, r.axis_lo);
     EXPECT_DOUBLE_EQ(s.hi, r.axis_hi);
     std::vector<std::string> labels;
     for (const viewer::tick& t : s.ticks)
       if (t.labelled) labels.push_back(t.label);
     EXPECT_EQ(labels, r.labels);
+  }
+}
+
+// A period axis runs where the periods do: 0.04 s to 10 s, not from 0.02 s.
+TEST(axes, exact_log_axis_keeps_its_ends) {
+  const viewer::scale s = viewer::log_scale(0.04, 10.0, true);
+  EXPECT_DOUBLE_EQ(s.lo, 0.04);
+  EXPECT_DOUBLE_EQ(s.hi, 10.0);
+  std::vector<std::string> labels;
+  for (const viewer::tick& t : s.ticks)
+    if (t.labelled) labels.push_back(t.label);
+  EXPECT_EQ(labels, (std::vector<std::string>{"0.1", "1", "10"}));
+  EXPECT_NEAR(s.ticks.front().value, 0.04, 1e-12);  // the first minor tick is at the end
+}
+
+TEST(text, three_significant_figures) {
+  struct row {
+    double v;
+    const char* text;
+  };
+  const std::string minus = "\xE2\x88\x92";
+  const row rows[] = {{2707, "2710"},      {-3983.3, "-3980"},  {0.27604, "0.276"},
+                      {0.040049, "0.0400"}, {9.996, "10.0"},    {99.96, "100"},
+                      {0.000698, "0.000698"}, {1234567, "1.23e+06"}, {0.0, "0"},
+                      {-0.0004, "-0.000400"}, {100, "100"},      {12.34, "12.3"}};
+  for (const row& r : rows) {
+    EXPECT_EQ(viewer::three_figures(r.v, false), r.text) << r.v;
+    const std::string shown = viewer::three_figures(r.v);
+    EXPECT_EQ(shown, viewer::with_minus_sign(r.text)) << r.v;
   }
 }
 
@@ -255,7 +294,8 @@ rendered check_picture(const std::string& svg, const std::string& name, viewer::
 }
 
 // Each kind from a generated record, as the program's readers leave it: well-formed, rendered
-// at its size, with ink where the panels are and the traces in their colours.
+// at its size, with ink where the panels are and the traces in their colours, and every peak
+// ringed and labelled.
 TEST(pictures, three_kinds_render) {
   scratch_dir dir;
   generate("v1a", 4000, "rec.v1a", 3);
@@ -265,18 +305,24 @@ TEST(pictures, three_kinds_render) {
     std::string name, svg;
     viewer::picture_size size;
     std::uint32_t colour;  // of the first trace
+    int rings;
   };
   test_support::recorder run1, run2;
   const viewer::motion_record v1 = read_motion(run1, 1, "rec.v1a");
   const std::string svg1 = viewer::motion_svg(v1);
   const viewer::motion_record v2 = read_motion(run2, 2, "rec.v2a");
   const std::string svg2 = viewer::motion_svg(v2);
-  const std::string svg3 = viewer::spectra_svg(read_spectra("rec.v3a"));
-  const kind kinds[] = {{"v1", svg1, viewer::motion_picture_size(1), 0x1f3f8f},
-                        {"v2", svg2, viewer::motion_picture_size(2), 0x1f3f8f},
-                        {"v3", svg3, viewer::spectra_picture_size(), 0x1b4f9c}};
+  const viewer::spectra_record v3 = read_spectra("rec.v3a");
+  const std::string svg3 = viewer::spectra_svg(v3);
+  const std::string svg3_log = viewer::spectra_log_svg(v3);
+  // One ring per panel: a peak per trace; per spectra panel, the 5 % curve's alone.
+  const kind kinds[] = {{"v1", svg1, viewer::motion_picture_size(v1), 0x1f3f8f, 3},
+                        {"v2", svg2, viewer::motion_picture_size(v2), 0x1f3f8f, 9},
+                        {"v3", svg3, viewer::spectra_picture_size(v3), 0x10306e, 12},
+                        {"v3log", svg3_log, viewer::spectra_log_picture_size(v3), 0x10306e, 9}};
   for (const kind& k : kinds) {
     SCOPED_TRACE(k.name);
+    EXPECT_EQ(k.size.width, viewer::picture_width);
     const rendered r = check_picture(k.svg, k.name, k.size);
     if (r.png.rgba.empty()) continue;
     const double ink = picture_check::inked_share(r.png);
@@ -289,36 +335,123 @@ TEST(pictures, three_kinds_render) {
                                            90 + (third + 1) * (w - 110) / 3, h - 50),
                 100)
           << "third " << third;
-    // Peaks are marked with their values.
-    EXPECT_NE(k.svg.find(">peak "), std::string::npos);
+    std::size_t rings = 0;
+    for (std::size_t at = 0; (at = k.svg.find("<circle", at)) != std::string::npos; ++at) ++rings;
+    EXPECT_EQ(rings, static_cast<std::size_t>(k.rings));
+    // No text smaller than 16 px of the 800: 9 pt when printed 16 cm wide.
+    for (std::size_t at = 0; (at = k.svg.find("font-size=\"", at)) != std::string::npos; ++at)
+      EXPECT_GE(std::stod(k.svg.substr(at + 11)), 16.0) << k.svg.substr(at, 30);
   }
-  // The title names the site and the components as read.
+  // The title names the site, and the component names head the columns, as read.
   EXPECT_NE(svg1.find("Site " + std::string(viewer::trimmed(v1.site))), std::string::npos);
   for (const auto& c : v2.comp)
     EXPECT_NE(svg2.find(">" + std::string(viewer::trimmed(c.name)) + "<"), std::string::npos);
 }
 
-// The peak label of each series gives the data's own peak and its time.
+// The record's identification on every picture: its header lines 1 to 12 as written (escaped,
+// inner blanks kept), the filtering line among them; and what time zero is.
+TEST(pictures, header_lines_shown_as_written) {
+  const std::vector<float> a = {1, -2, 3, 0, 0, 0};
+  viewer::motion_record r;
+  r.volume = 2;
+  r.file = "id.v2a";
+  r.site = "ID  ";
+  for (int k = 1; k <= 16; ++k) {
+    std::string line = "Line " + std::to_string(k) + "  <&>  \xE9";
+    line.resize(80, ' ');
+    r.header.push_back(line);
+  }
+  r.header[11] = "Filtered 0.10 Hz   to 25 Hz \"zero\" phase";
+  r.header[11].resize(80, ' ');
+  for (auto& c : r.comp) c = {"N00E", 0.01, {a.data(), a.size()}, {a.data(), a.size()}, {}};
+  const std::string svg = viewer::motion_svg(r);
+  for (int k = 1; k <= 11; ++k) {
+    const std::string shown = ">Line " + std::to_string(k) + "  &lt;&amp;&gt;  \xC3\xA9</text>";
+    EXPECT_NE(svg.find(shown), std::string::npos) << k;
+  }
+  EXPECT_NE(svg.find(" font-weight=\"bold\" fill=\"#111\" xml:space=\"preserve\">Filtered 0.10 Hz   "
+                     "to 25 Hz &quot;zero&quot; phase</text>"),
+            std::string::npos);
+  // Lines past the twelfth are the component's own, not the record's identification.
+  EXPECT_EQ(svg.find(">Line 13 "), std::string::npos);
+  EXPECT_NE(svg.find("time 0 is 5 s after the first sample"), std::string::npos);
+  // Without header lines the picture is shorter by their block and still well-formed.
+  viewer::motion_record bare = r;
+  bare.header.clear();
+  EXPECT_LT(viewer::motion_picture_size(bare).height, viewer::motion_picture_size(r).height);
+  scratch_dir dir;
+  check_picture(svg, "id", viewer::motion_picture_size(r));
+}
+
+// The peak label of each series gives the data's own peak to three figures, with its time to
+// the sample interval's decimals; accelerations in g as well.
 TEST(pictures, peaks_are_the_datas) {
   scratch_dir dir;
   generate("v2a", 3000, "rec.v2a", 11);
   test_support::recorder run;
   const viewer::motion_record r = read_motion(run, 2, "rec.v2a");
+  ASSERT_FLOAT_EQ(static_cast<float>(r.comp[0].dt), 0.005f);
   const std::string svg = viewer::motion_svg(r);
-  const char* units[] = {" mm/s\xC2\xB2 at ", " mm/s at ", " mm at "};
   for (const auto& c : r.comp) {
     int q = 0;
     for (viewer::samples s : {c.acc, c.vel, c.dsp}) {
       std::size_t at = 0;
       for (std::size_t j = 1; j < s.count; ++j)
         if (std::fabs(s.data[j]) > std::fabs(s.data[at])) at = j;
+      const double v = s.data[at];
+      // At 0.005 s, three decimals.
       const std::string label =
-          "peak " + viewer::with_minus_sign(viewer::value_text(s.data[at])) + units[q++] +
-          viewer::with_minus_sign(viewer::fixed_text(static_cast<double>(at) * c.dt - 5.0, 3)) +
-          " s<";
+          q++ == 0 ? ">" + viewer::three_figures(v) + " = " + viewer::three_figures(v / 9806.65) +
+                         " g<"
+                   : ">" + viewer::three_figures(v) + " at " +
+                         viewer::with_minus_sign(
+                             viewer::fixed_text(static_cast<double>(at) * c.dt - 5.0, 3)) +
+                         " s<";
       EXPECT_NE(svg.find(label), std::string::npos) << label;
     }
   }
+}
+
+// Spectra as engineers read them: Sa in g on a linear ordinate over log period, the 5 % curve
+// strong and the others thin and dashed, the Fourier spectrum against frequency.
+TEST(pictures, spectra_conventions) {
+  viewer::spectra_record s;
+  s.file = "sp.v3a";
+  for (auto& c : s.comp) {
+    c.name = "N00E";
+    c.site = "SP  ";
+    c.damping = {0.0f, 0.02f, 0.05f, 0.1f};
+    c.period = {0.04f, 0.1f, 0.2f, 0.5f, 1.0f, 4.0f};
+    for (float d : c.damping) {
+      std::vector<float> sa;
+      // 5 % peaks at 0.2 s with 4903.325 mm/s², half of g.
+      for (float p : c.period) sa.push_back(4903.325f * (p == 0.2f ? 1.0f : 0.4f) * 0.08f / (d + 0.03f));
+      c.sa.push_back(sa);
+      c.sv.push_back(sa);
+      c.sd.push_back(sa);
+    }
+    // The Fourier spectrum peaks at 0.5 s: 2 Hz.
+    c.fourier = {1, 2, 3, 40, 5, 6};
+  }
+  const std::string svg = viewer::spectra_svg(s);
+  EXPECT_NE(svg.find(">0.500 g at 0.200 s<"), std::string::npos);
+  EXPECT_NE(svg.find(">40.0 mm/s at 2.00 Hz<"), std::string::npos);
+  EXPECT_NE(svg.find(">Frequency (Hz)<"), std::string::npos);
+  EXPECT_NE(svg.find(">Sa: absolute acceleration response spectrum (g)<"), std::string::npos);
+  EXPECT_NE(svg.find(">Sv: relative velocity response spectrum (mm/s)<"), std::string::npos);
+  // Per panel of the three response spectra rows: one strong curve, three dashed.
+  std::size_t strong = 0, dashed = 0;
+  for (std::size_t at = 0; (at = svg.find("<path clip-path", at)) != std::string::npos; ++at) {
+    const std::string tag = svg.substr(at, svg.find('>', at) - at);
+    if (tag.find("stroke=\"#10306e\" stroke-width=\"2.6\"") != std::string::npos) ++strong;
+    if (tag.find("stroke-dasharray") != std::string::npos) ++dashed;
+  }
+  EXPECT_EQ(strong, 9u);
+  EXPECT_EQ(dashed, 27u);
+  scratch_dir dir;
+  check_picture(svg, "sp", viewer::spectra_picture_size(s));
+  check_picture(viewer::spectra_log_svg(s), "sp_log", viewer::spectra_log_picture_size(s));
+  EXPECT_EQ(viewer::log_picture_name("a/sp_V3A.svg"), "a/sp_V3A_log.svg");
 }
 
 // Text from record files goes into the pictures and the page escaped, whatever its bytes; odd
@@ -334,7 +467,7 @@ TEST(pictures, hostile_records_stay_well_formed) {
   r.comp[0] = {std::string("\x01\xE9\xFF>", 4), 0.01, {a.data(), a.size()}, {b.data(), 2}, {}};
   r.comp[1] = {"    ", 0.0, {b.data(), b.size()}, {}, {}};
   r.comp[2] = {"UP  ", 0.01, {}, {}, {}};
-  const rendered m = check_picture(viewer::motion_svg(r), "odd", viewer::motion_picture_size(2));
+  const rendered m = check_picture(viewer::motion_svg(r), "odd", viewer::motion_picture_size(r));
   EXPECT_NE(m.svg.find("Site &lt;&amp;&quot;&#39;"), std::string::npos);
   EXPECT_NE(m.svg.find("a&amp;b &lt;c&gt;\xC3\xA9.v2a"), std::string::npos);
   EXPECT_EQ(m.svg.find("nan"), std::string::npos);
@@ -349,12 +482,14 @@ TEST(pictures, hostile_records_stay_well_formed) {
   s.comp[0].sv = s.comp[0].sa;
   s.comp[0].sd = s.comp[0].sa;
   s.comp[0].fourier = {1, 2, 3, 4, 5};
-  check_picture(viewer::spectra_svg(s), "odd3", viewer::spectra_picture_size());
+  check_picture(viewer::spectra_svg(s), "odd3", viewer::spectra_picture_size(s));
+  check_picture(viewer::spectra_log_svg(s), "odd3log", viewer::spectra_log_picture_size(s));
 
   std::vector<viewer::page_row> rows;
   rows.push_back(viewer::describe(r, "a&b <c>\xE9_V2A.svg"));
   rows.push_back(viewer::failed_row("bad<1>.v1a", 1,
-                                    "Invalid character in field\r\n  12a4 <&>\xB0\r\n     ?\r\n"));
+                                    "Invalid character in field\r\n  12a4 <&>\xB0\r\n     ?\r\n",
+                                    4, "bad<1>.v1a: a field <&>"));
   rows.push_back(viewer::describe(s, "s_V3A.svg"));
   write_file("page.html", viewer::page_html(rows));
   std::string why;
@@ -362,11 +497,12 @@ TEST(pictures, hostile_records_stay_well_formed) {
   EXPECT_TRUE(picture_check::well_formed_html("page.html", &why)) << why;
   const std::string page = read_file("page.html");
   EXPECT_NE(page.find("src=\"a%26b%20%3Cc%3E%E9_V2A.svg\""), std::string::npos);
+  EXPECT_NE(page.find("bad&lt;1&gt;.v1a: a field &lt;&amp;&gt;"), std::string::npos);
   EXPECT_NE(page.find("12a4 &lt;&amp;&gt;\xC2\xB0"), std::string::npos);
 }
 
-// The page: a row per record in the order given, facts and peaks from the data, the report in
-// place of the picture for a file that could not be read.
+// The page: the summary tables on top (a row per component, in list order, measures from the
+// data), a card per record below; a failed file in its table with its status, problem and report.
 TEST(page, rows_facts_and_reports) {
   scratch_dir dir;
   const std::vector<float> a1 = {1, -7, 3}, a2 = {2, 2}, a3 = {0, 0, 4}, v = {0.5f, -0.25f};
@@ -384,27 +520,62 @@ TEST(page, rows_facts_and_reports) {
 
   std::vector<viewer::page_row> rows = {
       viewer::describe(r, "one_V1A.svg"),
-      viewer::failed_row("gone.v3a", 3, "File not found: gone.v3a"),
+      viewer::failed_row("gone.v2a", 2, "File not found: gone.v2a", 8, "gone.v2a: not there"),
       viewer::describe(r2, "two_V2A.svg"),
   };
+  rows[2].csv = "two_V2A.csv";
   const std::string page = viewer::page_html(rows);
-  const std::size_t one = page.find("<td class=\"file\">one.v1a</td>"),
-                    gone = page.find("<td class=\"file\">gone.v3a</td>"),
-                    two = page.find("<td class=\"file\">two.v2a</td>");
+  write_file("page.html", page);
+  std::string why;
+  EXPECT_TRUE(picture_check::well_formed_xml("page.html", &why)) << why;
+  EXPECT_TRUE(picture_check::well_formed_html("page.html", &why)) << why;
+
+  // The motion table: PGA in g and mm/s² per component, rows in list order, then the cards.
+  const std::size_t table = page.find("<table class=\"sortable measures\" id=\"motion\">");
+  const std::size_t cards = page.find("<div class=\"records\">");
+  ASSERT_NE(table, std::string::npos);
+  ASSERT_LT(table, cards);
+  EXPECT_EQ(page.find("id=\"spectra\""), std::string::npos);  // no Volume-3 file listed
+  const std::string motion = page.substr(table, cards - table);
+  const std::size_t one = motion.find("<a href=\"one_V1A.svg\">one.v1a</a>"),
+                    gone = motion.find("gone.v2a"),
+                    two = motion.find("<a href=\"two_V2A.svg\">two.v2a</a>");
   ASSERT_NE(one, std::string::npos);
-  ASSERT_NE(gone, std::string::npos);
   ASSERT_NE(two, std::string::npos);
   EXPECT_LT(one, gone);
   EXPECT_LT(gone, two);
-  const std::string row1 = page.substr(one, gone - one), row3 = page.substr(two);
-  for (const char* fact : {"<td>ABC</td>", "<td>N00E, N90E, UP</td>", ">3, 2, 3</td>", ">0.5</td>",
-                           ">1.5, 1, 1.5</td>", "<td>-7 at -4.500 s</td>", "<td>2 at -5.000 s</td>",
-                           "<td>4 at -4.000 s</td>", "<img src=\"one_V1A.svg\""})
-    EXPECT_NE(row1.find(fact), std::string::npos) << fact;
-  EXPECT_NE(row3.find("<td>0.5 at -5.000 s</td>"), std::string::npos);
-  const std::string row2 = page.substr(gone, two - gone);
-  EXPECT_NE(row2.find("<pre class=\"report\">File not found: gone.v3a</pre>"), std::string::npos);
-  EXPECT_EQ(row2.find("<img"), std::string::npos);
+  // 7 mm/s² is 7 / 9806.65 = 7.13801e-4 g; the full value is kept for sorting.
+  for (const char* cell : {"<td>N00E</td><td class=\"num\" data-v=\"0.000713801\">0.000714</td>"
+                           "<td class=\"num\" data-v=\"7\">7.00</td>",
+                           "<td>N90E</td><td class=\"num\" data-v=\"0.000203943\">0.000204</td>",
+                           "<td>UP</td><td class=\"num\" data-v=\"0.000407886\">0.000408</td>"})
+    EXPECT_NE(motion.find(cell), std::string::npos) << cell;
+  // PGV only for the Volume-2 record.
+  EXPECT_NE(motion.substr(two).find("<td class=\"num\" data-v=\"0.5\">0.500</td>"),
+            std::string::npos);
+  const std::string failed = motion.substr(gone, two - gone);
+  EXPECT_NE(failed.find("<strong>status 8</strong> gone.v2a: not there"), std::string::npos);
+  EXPECT_NE(failed.find("<pre class=\"report\">File not found: gone.v2a</pre>"), std::string::npos);
+
+  // The cards: facts, a thumbnail at the picture's size that opens it, the CSV file's link only
+  // where there is one.
+  const std::string card1 = page.substr(page.find("<div class=\"card\">", cards));
+  const viewer::picture_size size = viewer::motion_picture_size(r);
+  for (const char* fact : {"site ABC; N00E, N90E, UP", "3, 2, 3 samples at 0.5 s, 1.5, 1, 1.5 s"})
+    EXPECT_NE(card1.find(fact), std::string::npos) << fact;
+  EXPECT_NE(card1.find("<a href=\"one_V1A.svg\"><img src=\"one_V1A.svg\" width=\"800\" height=\"" +
+                       std::to_string(size.height) + "\""),
+            std::string::npos);
+  EXPECT_EQ(page.find("one_V1A.csv"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"two_V2A.csv\">CSV file</a>"), std::string::npos);
+  EXPECT_NE(page.find("<div class=\"card failed\">"), std::string::npos);
+
+  // Treskview.csv holds the same rows in the same order.
+  const std::vector<viewer::summary_row> summary = viewer::summary_of(rows);
+  ASSERT_EQ(summary.size(), 7u);
+  EXPECT_EQ(summary[3].file, "gone.v2a");
+  EXPECT_TRUE(summary[3].failed);
+  EXPECT_EQ(summary[3].status, 8);
 }
 
 // The picture of a long record is no larger than that of a short one: its size follows the
@@ -426,23 +597,146 @@ TEST(pictures, size_follows_the_width_not_the_length) {
   EXPECT_LT(sizes[1], sizes[0] * 11 / 10);
 }
 
-// The peak label goes to a corner the trace keeps out of: here the top right holds a second
-// spike almost as high as the peak at the left, and the top left the peak itself.
-TEST(pictures, peak_labels_keep_clear_of_the_trace) {
-  std::vector<float> v(2000, 0.0f);
-  v[100] = 1000.0f;  // the peak, left
-  v[1900] = 990.0f;  // under the top right corner
+// No text over a trace, its extreme or a ring: peak labels stand above the panels, outside
+// every plot area, however the trace runs; and spikes at the first and the last sample are drawn
+// inside the frame, not on it.
+TEST(pictures, labels_and_end_spikes_keep_clear) {
+  std::vector<float> v(24000);
+  for (std::size_t j = 0; j < v.size(); ++j)
+    v[j] = static_cast<float>(900.0 * std::sin(0.37 * static_cast<double>(j)));
+  v.front() = 1000.0f;
+  v.back() = -1000.0f;
+  for (int volume : {1, 2}) {
+    SCOPED_TRACE(volume);
+    viewer::motion_record r;
+    r.volume = volume;
+    r.site = "EDGE";
+    for (auto& c : r.comp) c = {"N00E", 0.01, {v.data(), v.size()}, {v.data(), v.size()}, {}};
+    // The last sample's spike in the third component, the first's in the others.
+    std::vector<float> last = v;
+    last.front() = 0.0f;
+    r.comp[2].acc = {last.data(), last.size()};
+    const std::string svg = viewer::motion_svg(r);
+    std::vector<viewer::box> plots;
+    for (std::size_t at = 0; (at = svg.find("<clipPath", at)) != std::string::npos; ++at) {
+      auto number = [&](const char* name) {
+        const std::size_t p = svg.find(std::string(" ") + name + "=\"", at);
+        return std::stod(svg.substr(p + std::strlen(name) + 3));
+      };
+      plots.push_back({number("x"), number("y"), number("width"), number("height")});
+    }
+    ASSERT_FALSE(plots.empty());
+    int labels = 0;
+    for (std::size_t at = 0; (at = svg.find("fill=\"#c62828\">", at)) != std::string::npos; ++at) {
+      const std::size_t tag = svg.rfind("<text", at);
+      const double y = std::stod(svg.substr(svg.find(" y=\"", tag) + 4));
+      ++labels;
+      // The text's box: from 13 px above its baseline to 4 px below.
+      for (const viewer::box& b : plots) EXPECT_FALSE(y + 4 > b.y && y - 13 < b.bottom()) << y;
+    }
+    EXPECT_EQ(labels, volume == 1 ? 3 : 6);
+    // The rings of the first-sample and last-sample spikes lie inside their panels.
+    for (std::size_t at = 0; (at = svg.find("<circle", at)) != std::string::npos; ++at) {
+      const double cx = std::stod(svg.substr(svg.find(" cx=\"", at) + 5));
+      bool inside = false;
+      for (const viewer::box& b : plots) inside = inside || (cx > b.x + 3 && cx < b.right() - 3);
+      EXPECT_TRUE(inside) << cx;
+    }
+  }
+}
+
+// The 5-95 % Arias window is shaded; where it is shorter than a quarter of the record, a row of
+// panels zoomed to it is added.
+TEST(pictures, strong_motion_window_and_zoom) {
+  // 1200 s of quiet at 0.01 s, with 20 s of motion from 100 s after the first sample.
+  std::vector<float> quiet(120000, 0.0f);
+  for (std::size_t j = 10000; j < 12000; ++j)
+    quiet[j] = static_cast<float>(1500.0 * std::sin(0.2 * static_cast<double>(j)));
+  std::vector<float> busy(4000);
+  for (std::size_t j = 0; j < busy.size(); ++j)
+    busy[j] = static_cast<float>(800.0 * std::sin(0.3 * static_cast<double>(j)));
   viewer::motion_record r;
-  r.site = "EDGE";
-  for (auto& c : r.comp) c = {"N00E", 0.01, {v.data(), v.size()}, {}, {}};
+  r.site = "ZOOM";
+  for (auto& c : r.comp) c = {"N00E", 0.01, {quiet.data(), quiet.size()}, {}, {}};
+  const viewer::strong_motion sm = viewer::strong_motion_of(r);
+  // The motion runs from 95 s to 115 s (time 0 five seconds after the first sample): the window
+  // is about 1 s to 19 s into it, so 5-95 % lies within.
+  ASSERT_FALSE(sm.window[0].empty());
+  EXPECT_GT(sm.window[0].lo, 95.0);
+  EXPECT_LT(sm.window[0].hi, 115.0);
+  EXPECT_NEAR(sm.window[0].hi - sm.window[0].lo, 18.0, 0.1);
+  ASSERT_FALSE(sm.zoom.empty());
+  EXPECT_LE(sm.zoom.lo, sm.window[0].lo);
+  EXPECT_GE(sm.zoom.hi, sm.window[0].hi);
+  EXPECT_LT(sm.zoom.hi - sm.zoom.lo, 30.0);
   const std::string svg = viewer::motion_svg(r);
-  const std::size_t label = svg.find(">peak 1000 mm/s");
-  ASSERT_NE(label, std::string::npos);
-  const std::size_t tag = svg.rfind("<text", label);
-  const std::string attributes = svg.substr(tag, label - tag);
-  // A bottom corner: below the middle of the first panel (70 to 220 px).
-  const double y = std::stod(attributes.substr(attributes.find("y=\"") + 3));
-  EXPECT_GT(y, 145.0) << attributes;
+  EXPECT_NE(svg.find(">Zoomed to the strong motion: "), std::string::npos);
+  EXPECT_NE(svg.find("fill=\"#f9e9b8\""), std::string::npos);
+
+  viewer::motion_record all_along = r;
+  for (auto& c : all_along.comp) c = {"N00E", 0.01, {busy.data(), busy.size()}, {}, {}};
+  EXPECT_TRUE(viewer::strong_motion_of(all_along).zoom.empty());
+  EXPECT_EQ(viewer::motion_svg(all_along).find("Zoomed"), std::string::npos);
+  EXPECT_LT(viewer::motion_picture_size(all_along).height, viewer::motion_picture_size(r).height);
+  scratch_dir dir;
+  check_picture(svg, "zoom", viewer::motion_picture_size(r));
+}
+
+// --- Failures in plain words -----------------------------------------------------------------
+
+// What Treskview says of a failure names the file it was met on and says what is wrong with it,
+// with the status: the failure's unit tells the list, the record, the picture, the page and the
+// summary apart.
+TEST(messages, failures_in_plain_words) {
+  const frame::traceback calls;
+  struct row {
+    frame::failure f;
+    const char* text;
+  };
+  const row rows[] = {
+      {frame::failure::open_status(calls, 31, 35),
+       "flist.txt: there is no flist.txt in this folder, so there is nothing to draw and no page "
+       "is written (status 8)."},
+      {frame::failure::open_status(calls, 40, 79),
+       "r\xC3\xA9" "c.v1a: the file is listed in flist.txt but is not in the folder; the run goes on "
+       "with the next file (status 8)."},
+      {frame::failure::end_of_file(calls, 30, 18),
+       "r\xC3\xA9" "c.v1a: the file ends before the record does: it is shorter than the counts in its "
+       "header say, or it is not a record file of its kind; the run goes on with the next file "
+       "(status 12)."},
+      {frame::failure::directory(calls, 40, 79),
+       "r\xC3\xA9" "c.v1a: the name is that of a folder, so the record file cannot be read; the run "
+       "goes on with the next file (status 8)."},
+      {frame::failure::invalid_character(calls, 40, 24, "  12x4", 4),
+       "r\xC3\xA9" "c.v1a: a number field holds a character that no number has (the report quotes the "
+       "line); the run goes on with the next file (status 4)."},
+      {frame::failure::number_range(calls, 40, 24, "9e99"),
+       "r\xC3\xA9" "c.v1a: a number in the file is too large for the records' numbers; the run goes "
+       "on with the next file (status 8)."},
+      {frame::failure::directory(calls, 41, 95),
+       "r_V1A.svg: the name is that of a folder, so the picture cannot be written there; the run "
+       "goes on with the next file (status 8)."},
+      {frame::failure::system_call(calls, 41, 96, "WriteFile", 28),
+       "r_V1A.svg: the system would not let the picture be written (the report gives its "
+       "reason); the run goes on with the next file (status 12)."},
+      {frame::failure::system_call(calls, 42, 55, "CreateFile", 13),
+       "Treskview.html: the system would not let the page be written (the report gives its "
+       "reason) (status 12)."},
+      {frame::failure::system_call(calls, 43, 58, "CreateFile", 13),
+       "Treskview.csv: the system would not let the summary be written (the report gives its "
+       "reason) (status 12)."},
+      {frame::failure::system_call(calls, 40, 80, "ReadFile", 5),
+       "r\xC3\xA9" "c.v1a: the system would not let the record file be opened or read (the report "
+       "gives its reason); the run goes on with the next file (status 12)."},
+      {frame::failure::memory(calls, 0, 1u << 30),
+       "r\xC3\xA9" "c.v1a: there was not enough memory to hold the record; the run goes on with the "
+       "next file (status 16)."},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.f.report());
+    // Names are record bytes: Latin-1 shown as UTF-8.
+    EXPECT_EQ(programs::explain(r.f, "r\xE9" "c.v1a", "r_V1A.svg"), r.text);
+  }
 }
 
 }  // namespace

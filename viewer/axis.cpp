@@ -70,18 +70,14 @@ std::string linear_label(double value, double step) {
   return with_minus_sign(fixed_text(value, decimals));
 }
 
-std::string log_label(double value) {
+std::string log_label(double value, bool powers) {
   const double e = std::log10(value);
-  const int k = static_cast<int>(std::lround(e));
-  const bool decade = std::fabs(e - k) < 1e-9;
-  if (decade && (k < -3 || k > 4)) return power_of_ten(k);
-  if (value >= 0.001 && value < 1e5) {
-    const int decimals = std::max(0, -static_cast<int>(std::floor(e + 1e-9)));
-    return fixed_text(value, decimals);
+  const int k = static_cast<int>(std::floor(e + 1e-9));
+  if (powers) {
+    const long m = std::lround(value / std::pow(10.0, k));
+    return (m == 1 ? std::string() : std::to_string(m) + "\xC3\x97") + power_of_ten(k);
   }
-  char buf[48];
-  std::snprintf(buf, sizeof buf, "%.0e", value);
-  return buf;
+  return fixed_text(value, std::max(0, -k));
 }
 
 scale linear_scale(double lo, double hi, double length, double spacing) {
@@ -106,15 +102,15 @@ scale linear_scale(double lo, double hi, double length, double spacing) {
   return s;
 }
 
-scale log_scale(double lo, double hi) {
+scale log_scale(double lo, double hi, bool exact) {
   scale s;
   s.log = true;
   if (!(lo > 0.0) || !std::isfinite(lo)) lo = 1.0;
   if (!(hi > lo) || !std::isfinite(hi)) hi = lo * 10.0;
   // Past eight decades the small end says nothing a reader could see.
   lo = std::max(lo, hi * 1e-8);
-  s.lo = nice_bound(lo, true);
-  s.hi = nice_bound(hi, false);
+  s.lo = exact ? lo : nice_bound(lo, true);
+  s.hi = exact ? hi : nice_bound(hi, false);
   if (!(s.hi > s.lo)) s.hi = s.lo * 10.0;
   s.log_lo = std::log10(s.lo);
   s.log_span = std::log10(s.hi) - s.log_lo;
@@ -126,15 +122,19 @@ scale log_scale(double lo, double hi) {
     if (v >= s.lo * (1.0 - 1e-9) && v <= s.hi * (1.0 + 1e-9)) ++decades_inside;
   }
   const bool label_125 = decades_inside < 2;
+  bool powers = false;
   for (int k = first; k <= last; ++k) {
     const double decade = std::pow(10.0, k);
     for (int m = 1; m <= 9; ++m) {
       const double v = m * decade;
       if (v < s.lo * (1.0 - 1e-9) || v > s.hi * (1.0 + 1e-9)) continue;
       const bool labelled = m == 1 || (label_125 && (m == 2 || m == 5));
-      s.ticks.push_back({v, labelled, labelled ? log_label(v) : std::string()});
+      s.ticks.push_back({v, labelled, std::string()});
+      if (labelled && (v < 0.001 * (1.0 - 1e-9) || v > 10000.0 * (1.0 + 1e-9))) powers = true;
     }
   }
+  for (tick& t : s.ticks)
+    if (t.labelled) t.label = log_label(t.value, powers);
   return s;
 }
 

@@ -28,14 +28,16 @@ struct scale {
 scale linear_scale(double lo, double hi, double length, double spacing);
 
 // From lo to hi (both positive), widened to the next 1, 2 or 5 times a power
-// of ten; labelled ticks at the decades, or at 1, 2 and 5 when the axis holds
-// fewer than two decades, unlabelled ones at the other whole multiples.
-scale log_scale(double lo, double hi);
+// of ten unless `exact`; labelled ticks at the decades, or at 1, 2 and 5 when
+// the axis holds fewer than two decades, unlabelled ones at the other whole
+// multiples. All labels of one axis are in one style: plain decimals while
+// every one lies from 0.001 to 10000, else powers of ten.
+scale log_scale(double lo, double hi, bool exact = false);
 
 // The label of a linear tick at `value` on a scale whose step is `step`.
 std::string linear_label(double value, double step);
-// The label of a tick at `value` on a log scale: plain decimals from 0.001 to
-// 10000, a power of ten with a raised exponent beyond.
-std::string log_label(double value);
+// The label of a tick at `value` on a log scale: plain decimals, or a power of
+// ten with a raised exponent ("2×10⁵" between decades).
+std::string log_label(double value, bool powers);
 
 }  // namespace viewer

@@ -10,37 +10,11 @@ namespace viewer {
 
 namespace {
 
-constexpr const char* quantity_head[] = {"Acceleration (mm/s\xC2\xB2)", "Velocity (mm/s)",
-                                         "Displacement (mm)"};
+constexpr const char* none = "\xE2\x80\x94";
 
 std::string joined_if_differ(const std::array<std::string, components>& v) {
   if (v[0] == v[1] && v[1] == v[2]) return v[0];
   return v[0] + ", " + v[1] + ", " + v[2];
-}
-
-std::string peak_cell(const peak& p, double t_of_peak, bool by_time) {
-  if (!p.found) return "\xE2\x80\x94";
-  std::string s = value_text(p.value);
-  if (by_time)
-    s += " at " + fixed_text(t_of_peak, 3) + " s";
-  else
-    s += " at sample " + std::to_string(p.index + 1);
-  return s;
-}
-
-std::string curve_peak_cell(const std::vector<float>& period, const std::vector<float>& y) {
-  bool found = false;
-  float best = 0.0f, at = 0.0f;
-  const std::size_t n = std::min(period.size(), y.size());
-  for (std::size_t k = 0; k < n; ++k)
-    if (period[k] > 0.0f && std::isfinite(period[k]) && std::isfinite(y[k]) &&
-        (!found || y[k] > best)) {
-      found = true;
-      best = y[k];
-      at = period[k];
-    }
-  if (!found) return "\xE2\x80\x94";
-  return value_text(best) + " at " + value_text(at) + " s";
 }
 
 const char* kind_text(int volume) {
@@ -49,34 +23,254 @@ const char* kind_text(int volume) {
                        : "Volume-3 spectra";
 }
 
-void cell(std::string& out, std::string_view text, const char* cls = nullptr) {
+// A number cell: three significant figures shown, the full value kept for sorting.
+void number_cell(std::string& out, const std::optional<double>& v) {
+  if (!v || !std::isfinite(*v)) {
+    out += "<td class=\"num\"></td>";
+    return;
+  }
+  out += "<td class=\"num\" data-v=\"" + csv_number(*v) + "\">";
+  out += three_figures(*v, false);
+  out += "</td>";
+}
+
+void text_cell(std::string& out, std::string_view text, const char* cls = nullptr) {
   out += cls ? std::string("<td class=\"") + cls + "\">" : std::string("<td>");
   append_escaped(out, text);
   out += "</td>";
 }
 
+void link(std::string& out, std::string_view target, std::string_view text) {
+  out += "<a href=\"" + escaped(url_path(target)) + "\">";
+  append_escaped(out, text);
+  out += "</a>";
+}
+
+// The summary tables' heads: what is measured, with its unit.
+struct column {
+  const char* head;
+  const char* title;  // the tooltip: how it is measured
+};
+
+constexpr column motion_columns[] = {
+    {"PGA (g)", "largest absolute acceleration, in units of standard gravity"},
+    {"PGA (mm/s\xC2\xB2)", "largest absolute acceleration"},
+    {"PGV (mm/s)", "largest absolute velocity (Volume-2 files)"},
+    {"PGD (mm)", "largest absolute displacement (Volume-2 files)"},
+    {"Arias (m/s)", "Arias intensity: pi / 2g times the integral of the squared acceleration"},
+    {"D5\xE2\x80\x93" "95 (s)", "significant duration: from 5 % to 95 % of the Arias intensity"},
+    {"CAV (m/s)", "cumulative absolute velocity: the integral of the absolute acceleration"},
+};
+
+// A failed file's row across a table: its status, what is wrong, and the report, folded.
+void failed_summary_row(std::string& out, std::size_t number, const page_row& r, int span) {
+  out += "<tr class=\"failed\"><td class=\"num\" data-v=\"" + std::to_string(number) + "\">" +
+         std::to_string(number) + "</td>";
+  out += "<td class=\"file\">";
+  append_escaped(out, from_record(r.file));
+  out += "</td><td colspan=\"" + std::to_string(span) + "\"><strong>status " +
+         std::to_string(r.status) + "</strong> ";
+  append_escaped(out, from_record(r.problem));
+  out += "<pre class=\"report\">";
+  append_escaped(out, from_record(r.report));
+  out += "</pre></td></tr>\n";
+}
+
+void table_head(std::string& out, const char* id, const char* caption) {
+  out += "<table class=\"sortable measures\" id=\"";
+  out += id;
+  out += "\">\n<caption>";
+  out += caption;
+  out += "</caption>\n<thead><tr><th title=\"order in flist.txt\">#</th><th>File</th>"
+         "<th>Component</th>";
+}
+
+void motion_table(std::string& out, const std::vector<page_row>& rows) {
+  table_head(out, "motion",
+             "Ground motion of the Volume-1 and Volume-2 records, per component");
+  for (const column& c : motion_columns) {
+    out += "<th title=\"";
+    out += c.title;
+    out += "\">";
+    out += c.head;
+    out += "</th>";
+  }
+  out += "</tr></thead>\n<tbody>\n";
+  std::size_t number = 0;
+  for (const page_row& r : rows) {
+    ++number;
+    if (r.volume == 3) continue;
+    if (r.failed) {
+      failed_summary_row(out, number, r, 1 + static_cast<int>(std::size(motion_columns)));
+      continue;
+    }
+    for (const summary_row& s : r.summary) {
+      out += "<tr><td class=\"num\" data-v=\"" + std::to_string(number) + "\">" +
+             std::to_string(number) + "</td><td class=\"file\">";
+      link(out, r.picture, from_record(r.file));
+      out += "</td>";
+      text_cell(out, s.component);
+      const motion_measures& m = s.motion;
+      number_cell(out, m.pga ? std::optional<double>(*m.pga / standard_gravity) : std::nullopt);
+      number_cell(out, m.pga);
+      number_cell(out, m.pgv);
+      number_cell(out, m.pgd);
+      number_cell(out, m.arias);
+      number_cell(out, m.d5_95());
+      number_cell(out, m.cav);
+      out += "</tr>\n";
+    }
+  }
+  out += "</tbody>\n</table>\n";
+}
+
+void spectra_table(std::string& out, const std::vector<page_row>& rows) {
+  table_head(out, "spectra",
+             "Absolute acceleration response spectra Sa at 5 % damping (g), per component; "
+             "blank outside the periods of the file or where it has no 5 % damping");
+  for (double p : summary_periods) out += "<th>Sa " + csv_number(p) + " s</th>";
+  out += "</tr></thead>\n<tbody>\n";
+  std::size_t number = 0;
+  for (const page_row& r : rows) {
+    ++number;
+    if (r.volume != 3) continue;
+    if (r.failed) {
+      failed_summary_row(out, number, r, 1 + static_cast<int>(summary_periods.size()));
+      continue;
+    }
+    for (const summary_row& s : r.summary) {
+      out += "<tr><td class=\"num\" data-v=\"" + std::to_string(number) + "\">" +
+             std::to_string(number) + "</td><td class=\"file\">";
+      link(out, r.picture, from_record(r.file));
+      out += "</td>";
+      text_cell(out, s.component);
+      for (const auto& sa : s.sa) number_cell(out, sa);
+      out += "</tr>\n";
+    }
+  }
+  out += "</tbody>\n</table>\n";
+}
+
+void record_card(std::string& out, std::size_t number, const page_row& r) {
+  out += r.failed ? "<div class=\"card failed\">" : "<div class=\"card\">";
+  out += "<h3><span class=\"number\">" + std::to_string(number) + "</span> ";
+  append_escaped(out, from_record(r.file));
+  out += "</h3>\n<p class=\"facts\">";
+  out += kind_text(r.volume);
+  if (r.failed) {
+    out += "; <strong>status " + std::to_string(r.status) + "</strong></p>\n<p>";
+    append_escaped(out, from_record(r.problem));
+    out += "</p>\n<pre class=\"report\">";
+    append_escaped(out, from_record(r.report));
+    out += "</pre></div>\n";
+    return;
+  }
+  out += "<br/>";
+  append_escaped(out, r.site.empty() ? std::string("no site code") : "site " + from_record(r.site));
+  out += "; ";
+  append_escaped(out, r.names[0] + ", " + r.names[1] + ", " + r.names[2]);
+  out += "<br/>";
+  if (r.volume == 3) {
+    append_escaped(out, r.samples);
+  } else {
+    append_escaped(out, r.samples + " samples at " + r.step + " s, " + r.duration + " s");
+  }
+  out += "</p>\n<p class=\"links\">";
+  link(out, r.picture, "picture");
+  if (!r.log_picture.empty()) {
+    out += " \xC2\xB7 ";
+    link(out, r.log_picture, "log\xE2\x80\x93log spectra");
+  }
+  if (!r.csv.empty()) {
+    out += " \xC2\xB7 ";
+    link(out, r.csv, "CSV file");
+  }
+  out += "</p>\n";
+  // The size is given so the page keeps its layout while the thumbnails load.
+  const std::string href = escaped(url_path(r.picture));
+  out += "<a href=\"" + href + "\"><img src=\"" + href + "\" width=\"" +
+         std::to_string(r.size.width) + "\" height=\"" + std::to_string(r.size.height) +
+         "\" loading=\"lazy\" alt=\"";
+  append_escaped(out, "Picture of " + from_record(r.file));
+  out += "\"/></a></div>\n";
+}
+
 constexpr std::string_view style = R"(
-body { font-family: "DejaVu Sans", Verdana, Arial, Helvetica, sans-serif; font-size: 13px;
-       color: #111; margin: 16px; }
-h1 { font-size: 20px; margin: 0 0 4px 0; }
+body { font-family: "DejaVu Sans", Verdana, Arial, Helvetica, sans-serif; font-size: 14px;
+       color: #111; margin: 16px; max-width: 1400px; }
+h1 { font-size: 22px; margin: 0 0 4px 0; }
+h2 { font-size: 18px; margin: 22px 0 6px 0; }
+h3 { font-size: 15px; margin: 0 0 4px 0; overflow-wrap: anywhere; }
 p.summary { color: #444; margin: 0 0 12px 0; }
-table.records { border-collapse: collapse; }
-table.records > thead th { position: sticky; top: 0; background: #eef1f5; text-align: left;
-       padding: 6px 8px; border-bottom: 2px solid #99a; z-index: 1; }
-table.records > tbody { border-bottom: 2px solid #b8bccc; }
-table.records > tbody > tr > td { vertical-align: top; padding: 8px; }
-table.records > tbody.failed { background: #fff4f2; }
-td.num { text-align: right; white-space: nowrap; }
-td.file { font-family: "DejaVu Sans Mono", Consolas, monospace; white-space: nowrap; }
-table.peaks { border-collapse: collapse; font-size: 12px; }
-table.peaks th, table.peaks td { padding: 1px 6px; text-align: right; white-space: nowrap; }
-table.peaks th { font-weight: normal; color: #555; }
-table.peaks th.comp { text-align: left; font-weight: bold; color: #111; }
-tr.picture td { padding-top: 0; }
-tr.picture img { max-width: 100%; height: auto; border: 1px solid #ccd; display: block; }
-pre.report { margin: 0; padding: 8px; background: #fff; border: 1px solid #e0b4ad;
-       color: #8a1c10; font-size: 12px; white-space: pre-wrap; }
+table.measures { border-collapse: collapse; margin: 0 0 18px 0; max-width: 100%; }
+table.measures caption { text-align: left; font-weight: bold; padding: 0 0 6px 0; }
+table.measures th { background: #eef1f5; text-align: right; padding: 5px 6px;
+       border-bottom: 2px solid #99a; cursor: pointer; vertical-align: bottom; }
+table.measures th:nth-child(2), table.measures th:nth-child(3) { text-align: left; }
+table.measures th[aria-sort="ascending"]::after { content: " \25B2"; }
+table.measures th[aria-sort="descending"]::after { content: " \25BC"; }
+table.measures td { padding: 3px 6px; border-bottom: 1px solid #e3e5ea; }
+table.measures tbody tr:hover { background: #f6f8fb; }
+td.num { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }
+td.file { font-family: "DejaVu Sans Mono", Consolas, monospace; overflow-wrap: anywhere; }
+tr.failed { background: #fff4f2; }
+div.records { display: grid; grid-template-columns: repeat(auto-fill, minmax(300px, 1fr));
+       gap: 14px; }
+div.card { border: 1px solid #ccd; padding: 8px; min-width: 0; }
+div.card.failed { background: #fff4f2; border-color: #e0b4ad; }
+span.number { color: #666; font-weight: normal; }
+p.facts, p.links { margin: 0 0 6px 0; color: #333; }
+div.card img { width: 100%; height: auto; display: block; border: 1px solid #e3e5ea; }
+pre.report { margin: 4px 0 0 0; padding: 6px; background: #fff; border: 1px solid #e0b4ad;
+       color: #8a1c10; font-size: 12px; white-space: pre-wrap; overflow-wrap: anywhere; }
+@media print {
+  body { margin: 0; font-size: 9pt; max-width: none; }
+  h1 { font-size: 14pt; } h2 { font-size: 11pt; }
+  table.measures th { cursor: auto; background: none; }
+  table.measures th::after { content: none !important; }
+  a { color: inherit; text-decoration: none; }
+  p.links { display: none; }
+  tr, div.card { break-inside: avoid; }
+  div.records { grid-template-columns: repeat(2, 1fr); }
+}
 )";
+
+// Sorting by any column of a summary table: a click on its head sorts the rows by the cells'
+// values (numbers largest first at the first click), a second click reverses the order. The
+// page reads in list order without it.
+constexpr std::string_view script = R"(//<![CDATA[
+document.querySelectorAll("table.sortable").forEach(function (table) {
+  var heads = Array.prototype.slice.call(table.tHead.rows[0].cells);
+  function key(row, column) {
+    var cell = row.cells[column];
+    if (!cell || cell.colSpan > 1) return null;
+    var v = cell.getAttribute("data-v");
+    return v === null ? cell.textContent.trim() : parseFloat(v);
+  }
+  heads.forEach(function (head, column) {
+    head.tabIndex = 0;
+    function sort() {
+      var body = table.tBodies[0];
+      var rows = Array.prototype.slice.call(body.rows);
+      var numeric = rows.some(function (row) { return typeof key(row, column) === "number"; });
+      var was = head.getAttribute("aria-sort");
+      var descending = was ? was === "ascending" : numeric;
+      heads.forEach(function (h) { h.removeAttribute("aria-sort"); });
+      head.setAttribute("aria-sort", descending ? "descending" : "ascending");
+      rows.sort(function (a, b) {
+        var x = key(a, column), y = key(b, column);
+        if (x === null || x === "") return y === null || y === "" ? 0 : 1;
+        if (y === null || y === "") return -1;
+        var order = numeric ? x - y : String(x).localeCompare(String(y));
+        return descending ? -order : order;
+      });
+      rows.forEach(function (row) { body.appendChild(row); });
+    }
+    head.addEventListener("click", sort);
+    head.addEventListener("keydown", function (e) { if (e.key === "Enter") sort(); });
+  });
+});
+//]]>)";
 
 }  // namespace
 
@@ -104,24 +298,20 @@ page_row describe(const motion_record& r, std::string picture) {
   row.file = r.file;
   row.volume = r.volume;
   row.picture = std::move(picture);
+  row.summary = summarize(r);
+  // The picture's size follows from the measures the summary has taken already.
+  std::array<motion_measures, components> measures;
+  for (std::size_t i = 0; i < components && i < row.summary.size(); ++i)
+    measures[i] = row.summary[i].motion;
+  row.size = motion_picture_size(r, strong_motion_of(r, measures));
   row.site = std::string(trimmed(r.site));
   std::array<std::string, components> counts, steps, durations;
-  bool by_time = true;
-  for (const motion_component& c : r.comp)
-    if (c.acc.count > 0 && !(std::isfinite(c.dt) && c.dt > 0.0)) by_time = false;
-  const int quantities = r.volume == 1 ? 1 : 3;
-  for (int q = 0; q < quantities; ++q) row.peaks.heads.push_back(quantity_head[q]);
   for (std::size_t i = 0; i < components; ++i) {
     const motion_component& c = r.comp[i];
     row.names[i] = display_name(c.name, static_cast<int>(i) + 1);
     counts[i] = std::to_string(c.acc.count);
     steps[i] = value_text(c.dt);
     durations[i] = value_text(static_cast<double>(c.acc.count) * c.dt);
-    for (int q = 0; q < quantities; ++q) {
-      const samples s = q == 0 ? c.acc : q == 1 ? c.vel : c.dsp;
-      const peak p = find_peak(s);
-      row.peaks.cells[i].push_back(peak_cell(p, sample_time(p.index, c.dt), by_time));
-    }
   }
   row.samples = joined_if_differ(counts);
   row.step = joined_if_differ(steps);
@@ -133,107 +323,69 @@ page_row describe(const spectra_record& r, std::string picture) {
   page_row row;
   row.file = r.file;
   row.volume = 3;
+  row.log_picture = log_picture_name(picture);
   row.picture = std::move(picture);
+  row.size = spectra_picture_size(r);
   row.site = std::string(trimmed(r.comp[0].site));
   const spectra_component& a = r.comp[0];
   row.samples = std::to_string(a.period.size()) + " periods, " + std::to_string(a.damping.size()) +
                 " dampings";
-  row.step = "\xE2\x80\x94";
-  row.duration = "\xE2\x80\x94";
-  // The response spectra are quoted at the damping nearest 5 %.
-  std::string damping =
-      a.damping.empty() ? std::string() : " " + percent_text(a.damping[quoted_damping(a.damping)]);
-  row.peaks.heads = {"Sa" + damping + " (mm/s\xC2\xB2)", "Sv" + damping + " (mm/s)",
-                     "Sd" + damping + " (mm)", "Fourier (mm/s)"};
-  for (std::size_t i = 0; i < components; ++i) {
-    const spectra_component& c = r.comp[i];
-    row.names[i] = display_name(c.name, static_cast<int>(i) + 1);
-    const std::size_t k = quoted_damping(c.damping);
-    for (const auto* table : {&c.sa, &c.sv, &c.sd})
-      row.peaks.cells[i].push_back(k < table->size() ? curve_peak_cell(c.period, (*table)[k])
-                                                     : "\xE2\x80\x94");
-    row.peaks.cells[i].push_back(curve_peak_cell(c.period, c.fourier));
-  }
+  row.step = none;
+  row.duration = none;
+  for (std::size_t i = 0; i < components; ++i)
+    row.names[i] = display_name(r.comp[i].name, static_cast<int>(i) + 1);
+  row.summary = summarize(r);
   return row;
 }
 
-page_row failed_row(std::string file, int volume, std::string report) {
+page_row failed_row(std::string file, int volume, std::string report, int status,
+                    std::string problem) {
   page_row row;
   row.file = std::move(file);
   row.volume = volume;
   row.report = std::move(report);
+  row.status = status;
+  row.problem = problem.empty() ? row.report.substr(0, row.report.find_first_of("\r\n"))
+                                : std::move(problem);
   row.failed = true;
+  row.summary.push_back(failed_summary(row.file, volume, status, row.problem));
   return row;
 }
 
+std::vector<summary_row> summary_of(const std::vector<page_row>& rows) {
+  std::vector<summary_row> out;
+  for (const page_row& r : rows) out.insert(out.end(), r.summary.begin(), r.summary.end());
+  return out;
+}
+
 std::string page_html(const std::vector<page_row>& rows) {
-  std::size_t failed = 0;
-  for (const page_row& r : rows) failed += r.failed ? 1 : 0;
+  std::size_t failed = 0, motion = 0, spectra = 0;
+  for (const page_row& r : rows) {
+    failed += r.failed ? 1 : 0;
+    (r.volume == 3 ? spectra : motion) += 1;
+  }
   std::string out;
-  out.reserve(4096 + rows.size() * 3072);
+  out.reserve(8192 + rows.size() * 2048);
   out +=
       "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
-      "<meta charset=\"utf-8\"/>\n<title>Treskview</title>\n<style>";
+      "<meta charset=\"utf-8\"/>\n<meta name=\"viewport\" content=\"width=device-width\"/>\n"
+      "<title>Treskview</title>\n<style>";
   out += style;
   out += "</style>\n</head>\n<body>\n<h1>Treskview</h1>\n<p class=\"summary\">";
   out += std::to_string(rows.size()) + (rows.size() == 1 ? " record" : " records") +
          " listed in flist.txt";
   if (failed > 0) out += "; " + std::to_string(failed) + " could not be read";
-  out += ". Click a picture to open it alone.</p>\n";
-  // A record is a group of two rows: its facts, then its picture (or its report) across them.
   out +=
-      "<table class=\"records\">\n<thead><tr><th>#</th><th>File</th><th>Kind</th><th>Site</th>"
-      "<th>Components</th><th>Samples</th><th>Time step (s)</th><th>Duration (s)</th>"
-      "<th>Peaks</th></tr></thead>\n";
+      ". The measures are in Treskview.csv too. Click a column's head to sort by it, a file to "
+      "open its picture.</p>\n";
+  if (motion > 0) motion_table(out, rows);
+  if (spectra > 0) spectra_table(out, rows);
+  out += "<h2>Records</h2>\n<div class=\"records\">\n";
   std::size_t number = 0;
-  for (const page_row& r : rows) {
-    out += r.failed ? "<tbody class=\"failed\"><tr>" : "<tbody><tr>";
-    cell(out, std::to_string(++number), "num");
-    cell(out, from_record(r.file), "file");
-    cell(out, kind_text(r.volume));
-    if (r.failed) {
-      out +=
-          "<td colspan=\"6\">could not be read</td></tr>\n<tr class=\"picture\"><td></td>"
-          "<td colspan=\"8\"><pre class=\"report\">";
-      append_escaped(out, from_record(r.report));
-      out += "</pre></td></tr></tbody>\n";
-      continue;
-    }
-    cell(out, from_record(r.site));
-    cell(out, r.names[0] + ", " + r.names[1] + ", " + r.names[2]);
-    cell(out, r.samples, "num");
-    cell(out, r.step, "num");
-    cell(out, r.duration, "num");
-    out += "<td><table class=\"peaks\"><tr><th></th>";
-    for (const std::string& h : r.peaks.heads) {
-      out += "<th>";
-      append_escaped(out, h);
-      out += "</th>";
-    }
-    out += "</tr>";
-    for (std::size_t i = 0; i < components; ++i) {
-      out += "<tr><th class=\"comp\">";
-      append_escaped(out, r.names[i]);
-      out += "</th>";
-      for (const std::string& c : r.peaks.cells[i]) {
-        out += "<td>";
-        append_escaped(out, c);
-        out += "</td>";
-      }
-      out += "</tr>";
-    }
-    out += "</table></td></tr>\n<tr class=\"picture\"><td></td><td colspan=\"8\">";
-    // The size is given so the page keeps its layout while pictures load.
-    const picture_size size =
-        r.volume == 3 ? spectra_picture_size() : motion_picture_size(r.volume);
-    const std::string href = escaped(url_path(r.picture));
-    out += "<a href=\"" + href + "\"><img src=\"" + href + "\" width=\"" +
-           std::to_string(size.width) + "\" height=\"" + std::to_string(size.height) +
-           "\" loading=\"lazy\" alt=\"";
-    append_escaped(out, "Picture of " + from_record(r.file));
-    out += "\"/></a></td></tr></tbody>\n";
-  }
-  out += "</table>\n</body>\n</html>\n";
+  for (const page_row& r : rows) record_card(out, ++number, r);
+  out += "</div>\n<script>";
+  out += script;
+  out += "</script>\n</body>\n</html>\n";
   return out;
 }
 

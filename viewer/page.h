@@ -1,4 +1,5 @@
-// The folder page: a row per listed record with its facts, peaks and picture.
+// The folder page: the ground-motion summary on top, then a card per listed record with its facts
+// and a thumbnail of its picture.
 #pragma once
 
 #include <array>
@@ -6,32 +7,37 @@
 #include <vector>
 
 #include "viewer/pictures.h"
+#include "viewer/summary.h"
 
 namespace viewer {
 
-// The peaks of a record's series: a column per quantity, a row per component.
-struct peak_table {
-  std::vector<std::string> heads;                          // "Acceleration (mm/s²)"
-  std::array<std::vector<std::string>, components> cells;  // "−2345.6 at 12.345 s"
-};
-
 struct page_row {
-  std::string file;     // the record file's name
-  int volume = 1;       // 1, 2 or 3
-  std::string picture;  // the picture's file name, relative to the page
-  std::string report;   // what the program reported when the file could not be read
+  std::string file;         // the record file's name
+  int volume = 1;           // 1, 2 or 3
+  std::string picture;      // the picture's file name, relative to the page
+  std::string log_picture;  // Volume-3: the log-log picture's
+  std::string csv;          // the converter's CSV file of the record, where one exists
+  picture_size size{0, 0};
+  std::string report;       // what the program reported when the file could not be read
+  std::string problem;      // the same in plain words
+  int status = 0;
   bool failed = false;
   std::string site;
   std::array<std::string, components> names;
   std::string samples, step, duration;
-  peak_table peaks;
+  std::vector<summary_row> summary;  // a row per component; one for a failed file
 };
 
-// The facts of a record read whole; the peaks computed from its samples.
+// The facts of a record read whole, with its measures.
 page_row describe(const motion_record& r, std::string picture);
 page_row describe(const spectra_record& r, std::string picture);
-// A record that could not be read: its report stands in for the picture.
-page_row failed_row(std::string file, int volume, std::string report);
+// A record that could not be read: its report stands in for the picture. `problem` is the
+// plain-words line; the report's first line when empty.
+page_row failed_row(std::string file, int volume, std::string report, int status = 0,
+                    std::string problem = {});
+
+// The summary rows of all records, in the page's order: what Treskview.csv holds.
+std::vector<summary_row> summary_of(const std::vector<page_row>& rows);
 
 // The page, as HTML that is also well-formed XML, rows in the order given.
 std::string page_html(const std::vector<page_row>& rows);

@@ -13,7 +13,7 @@ namespace {
 constexpr std::string_view font =
     "font-family=\"DejaVu Sans, Verdana, Arial, Helvetica, sans-serif\"";
 constexpr std::string_view frame_colour = "#3a3a3a";
-constexpr std::string_view tick_style = "font-size=\"11\" fill=\"#333\"";
+constexpr std::string_view tick_style = "font-size=\"16\" fill=\"#333\"";
 
 void attr_px(std::string& out, std::string_view name, double v) {
   out += ' ';
@@ -152,12 +152,12 @@ void draw_axes(svg_document& doc, const box& b, const scale& xs, const scale& ys
   if (labels.x)
     for (const tick& t : xs.ticks)
       if (t.labelled)
-        doc.text(xs.place(t.value, b.x, b.right()), b.bottom() + 17.0, t.label, anchor::middle,
+        doc.text(xs.place(t.value, b.x, b.right()), b.bottom() + 20.0, t.label, anchor::middle,
                  tick_style);
   if (labels.y)
     for (const tick& t : ys.ticks)
       if (t.labelled)
-        doc.text(b.x - 8.0, ys.place(t.value, b.bottom(), b.y) + 4.0, t.label, anchor::end,
+        doc.text(b.x - 8.0, ys.place(t.value, b.bottom(), b.y) + 5.5, t.label, anchor::end,
                  tick_style);
   if (!ys.log && ys.lo < 0.0 && ys.hi > 0.0) {
     const double y = ys.place(0.0, b.bottom(), b.y);
@@ -176,13 +176,18 @@ void draw_axes(svg_document& doc, const box& b, const scale& xs, const scale& ys
 
 namespace {
 
-void open_path(svg_document& doc, const box& b, std::string_view colour, double width) {
+void open_path(svg_document& doc, const box& b, std::string_view colour, double width,
+               std::string_view dashes = {}) {
   const std::string id = doc.clip(b);
   std::string& out = doc.buffer();
   out += "<path clip-path=\"url(#" + id + ")\" fill=\"none\" stroke=\"";
   out += colour;
   out += "\" stroke-width=\"";
   append_px(out, width);
+  if (!dashes.empty()) {
+    out += "\" stroke-dasharray=\"";
+    out += dashes;
+  }
   out += "\" stroke-linejoin=\"round\" d=\"";
 }
 
@@ -210,8 +215,8 @@ void draw_trace(svg_document& doc, const box& b, const scale& xs, const scale& y
 }
 
 void draw_curve(svg_document& doc, const box& b, const scale& xs, const scale& ys,
-                const std::vector<float>& x, const std::vector<float>& y, std::string_view colour) {
-  open_path(doc, b, colour, 1.5);
+                const std::vector<float>& x, const std::vector<float>& y, const stroke& how) {
+  open_path(doc, b, how.colour, how.width, how.dashes);
   std::string& out = doc.buffer();
   int in_segment = 0;
   const std::size_t n = std::min(x.size(), y.size());
@@ -240,9 +245,37 @@ void draw_marker(svg_document& doc, const box& b, const scale& xs, const scale& 
   out += "<circle";
   attr_px(out, "cx", px);
   attr_px(out, "cy", py);
-  out += " r=\"3.5\" fill=\"none\" stroke=\"";
+  out += " r=\"5\" fill=\"none\" stroke=\"";
   out += colour;
-  out += "\" stroke-width=\"1.6\"/>\n";
+  out += "\" stroke-width=\"2\"/>\n";
+}
+
+void draw_right_axis(svg_document& doc, const box& b, const scale& ys) {
+  strokes marks;
+  for (const tick& t : ys.ticks)
+    marks.horizontal(ys.place(t.value, b.bottom(), b.y), b.right(),
+                     b.right() + (t.labelled ? 5.0 : 3.0));
+  marks.emit(doc, "stroke=\"#3a3a3a\" stroke-width=\"1\"");
+  for (const tick& t : ys.ticks)
+    if (t.labelled)
+      doc.text(b.right() + 8.0, ys.place(t.value, b.bottom(), b.y) + 5.5, t.label, anchor::start,
+               tick_style);
+}
+
+void shade(svg_document& doc, const box& b, const scale& xs, double x0, double x1,
+           std::string_view fill) {
+  const double p0 = std::clamp(xs.place(x0, b.x, b.right()), b.x, b.right());
+  const double p1 = std::clamp(xs.place(x1, b.x, b.right()), b.x, b.right());
+  if (!(p1 > p0)) return;
+  std::string& out = doc.buffer();
+  out += "<rect";
+  attr_px(out, "x", p0);
+  attr_px(out, "y", b.y);
+  attr_px(out, "width", p1 - p0);
+  attr_px(out, "height", b.h);
+  out += " fill=\"";
+  out += fill;
+  out += "\"/>\n";
 }
 
 bool right_is_clear(const box& b, const scale& xs, double avoid_x) {
@@ -251,23 +284,35 @@ bool right_is_clear(const box& b, const scale& xs, double avoid_x) {
 
 void corner_label(svg_document& doc, const box& b, bool right, std::string_view content,
                   std::string_view colour, int row, bool bold, bool bottom) {
-  std::string style = "font-size=\"11.5\" fill=\"";
+  std::string style = "font-size=\"16\" fill=\"";
   style += colour;
   style +=
-      "\" stroke=\"#ffffff\" stroke-width=\"3.5\" stroke-linejoin=\"round\" "
+      "\" stroke=\"#ffffff\" stroke-width=\"4\" stroke-linejoin=\"round\" "
       "paint-order=\"stroke\"";
   if (bold) style += " font-weight=\"bold\"";
-  const double y = bottom ? b.bottom() - 7.0 - 14.0 * row : b.y + 15.0 + 14.0 * row;
-  doc.text(right ? b.right() - 6.0 : b.x + 6.0, y, content, right ? anchor::end : anchor::start,
-           style);
+  const double y = bottom ? b.bottom() - label_inset - 4.0 - label_line * row
+                          : b.y + label_inset + 14.0 + label_line * row;
+  doc.text(right ? b.right() - label_inset : b.x + label_inset, y, content,
+           right ? anchor::end : anchor::start, style);
 }
 
 double label_width(std::string_view content) {
   std::size_t characters = 0;
   for (char ch : content)
     if ((static_cast<unsigned char>(ch) & 0xC0) != 0x80) ++characters;
-  // About the mean advance of DejaVu Sans at 11.5 px over digits and small letters.
-  return 6.6 * static_cast<double>(characters);
+  // DejaVu Sans at 16 px: digits advance 10.2 px, small letters 8 to 10, blanks 5.
+  return 9.6 * static_cast<double>(characters);
+}
+
+box corner_box(const box& b, bool right, bool bottom, int lines, double width) {
+  const double h = label_line * lines + 2.0;
+  const double x = right ? b.right() - label_inset - width : b.x + label_inset;
+  const double y = bottom ? b.bottom() - label_inset - h + 2.0 : b.y + label_inset - 1.0;
+  return {x, y, width, h};
+}
+
+bool overlaps(const box& a, const box& b) {
+  return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom();
 }
 
 }  // namespace viewer

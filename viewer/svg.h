@@ -54,10 +54,25 @@ void draw_axes(svg_document& doc, const box& b, const scale& xs, const scale& ys
 void draw_trace(svg_document& doc, const box& b, const scale& xs, const scale& ys, samples s,
                 double t0, double dt, std::string_view colour);
 
+// How a curve is stroked: damping values are told apart by width and dashes as well as colour, so
+// a print in black and white still shows which is which.
+struct stroke {
+  std::string_view colour;
+  double width = 1.5;
+  std::string_view dashes;  // an SVG dash array, empty for a solid line
+};
+
 // A curve through (x[k], y[k]); points that a log axis cannot show (zero,
 // negative, not finite) break the curve.
 void draw_curve(svg_document& doc, const box& b, const scale& xs, const scale& ys,
-                const std::vector<float>& x, const std::vector<float>& y, std::string_view colour);
+                const std::vector<float>& x, const std::vector<float>& y, const stroke& how);
+
+// Tick marks and labels of a second value axis on the right edge of the plot (no grid).
+void draw_right_axis(svg_document& doc, const box& b, const scale& ys);
+
+// A band shaded across the plot's height between data x0 and x1, behind what follows.
+void shade(svg_document& doc, const box& b, const scale& xs, double x0, double x1,
+           std::string_view fill);
 
 // A dot at (x, y) in data units, when inside the plot.
 void draw_marker(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x,
@@ -65,11 +80,22 @@ void draw_marker(svg_document& doc, const box& b, const scale& xs, const scale& 
 
 // Whether a label in the top right corner keeps clear of a point at data x.
 bool right_is_clear(const box& b, const scale& xs, double avoid_x);
+
+// Every text in a picture is at least this size: 16 px of an 800 px wide picture print at
+// 9 pt when the picture is 16 cm wide.
+constexpr double text_px = 16.0;
+constexpr double label_line = 18.0;  // from one line of a corner label to the next
+constexpr double label_inset = 6.0;  // from the frame to a corner label
+
 // A label inside a corner of the plot, on line `row` from the top (or the
 // bottom), with a white halo so a trace under it does not hide it.
 void corner_label(svg_document& doc, const box& b, bool right, std::string_view content,
                   std::string_view colour, int row = 0, bool bold = false, bool bottom = false);
-// About how wide corner_label draws `content`, in pixels.
+// About how wide corner_label draws `content`, in pixels: on the wide side, so a
+// label judged clear of a trace is.
 double label_width(std::string_view content);
+// The rectangle a corner label of `lines` lines, the widest `width` pixels, covers.
+box corner_box(const box& b, bool right, bool bottom, int lines, double width);
+bool overlaps(const box& a, const box& b);
 
 }  // namespace viewer

@@ -1,7 +1,7 @@
 // Starts a Windows program with its environment changed, for the end-to-end tests under Wine,
 // which sets some variables (COMSPEC among them) itself whatever the caller's environment holds.
 //
-//   tresk_launch [NAME=VALUE | -NAME]... -- PROGRAM
+//   tresk_launch [NAME=VALUE | -NAME]... -- PROGRAM [ARGUMENT]...
 //
 // NAME=VALUE sets a variable, -NAME removes it. The program shares the standard handles and the
 // console, and its exit status is the launcher's.
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   std::vector<std::string> changes;
   while (at < argc && std::strcmp(argv[at], "--") != 0) changes.emplace_back(argv[at++]);
   if (at + 1 >= argc) {
-    std::fputs("usage: tresk_launch [NAME=VALUE | -NAME]... -- PROGRAM\n", stderr);
+    std::fputs("usage: tresk_launch [NAME=VALUE | -NAME]... -- PROGRAM [ARGUMENT]...\n", stderr);
     return 127;
   }
   const std::string program = argv[at + 1];
@@ -58,6 +58,8 @@ int main(int argc, char** argv) {
   environment += '\0';
 
   std::string command = "\"" + program + "\"";
+  // The tests' arguments hold no quote or backslash: quoting each is enough.
+  for (int i = at + 2; i < argc; ++i) command += " \"" + std::string(argv[i]) + "\"";
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
