@@ -234,10 +234,13 @@ const list_kind& list_kind_of(int volume) {
 }
 
 // The names of the records that the run folder's flist.txt lists, read as
-// the driver reads it (its statement numbers are the converters').
+// the driver reads it, with the statement numbers of the kind's converter.
 std::vector<std::string> listed_names(frame::run_context& ctx, int volume) {
   static const frame::layout one = frame::parse_layout("(A)");
-  const frame::main_statements& at = programs::tresk1().at;
+  const frame::program& p = volume == 1   ? programs::tresk1()
+                            : volume == 2 ? programs::tresk2()
+                                          : programs::tresk3();
+  const frame::main_statements& at = p.at;
   const list_kind& k = list_kind_of(volume);
   std::vector<std::string> names;
   ctx.units.open(frame::list_unit, "flist.txt", frame::open_status::old, frame::direction::read,
