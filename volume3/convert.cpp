@@ -35,16 +35,6 @@ constexpr int close_record = 99;
 constexpr int close_csv = 100;
 }  // namespace stmt
 
-// 100 x damp in single precision, then the nearest whole number with halves
-// away from zero. A value beyond the integer range takes the pattern the
-// hardware conversion gives, which I5 shows as asterisks like any misfit.
-std::int32_t percentage(float damp) {
-  float product = static_cast<float>(100.0 * static_cast<double>(damp));
-  float whole = std::round(product);
-  if (!(std::fabs(whole) < 2147483648.0f)) return INT32_MIN;
-  return static_cast<std::int32_t>(whole);
-}
-
 void write_block(frame::run_context& ctx) {
   static const frame::layout thirty_three = frame::parse_layout("(33A)");
   static const frame::layout one = frame::parse_layout("(A)");
@@ -67,7 +57,7 @@ void write_block(frame::run_context& ctx) {
   damping_items << frame::item("Damping %");
   for (int group = 0; group < 3; ++group)
     for (int m = 0; m < 5; ++m)
-      damping_items << frame::item(",") << frame::item(percentage(r.damp[m]));
+      damping_items << frame::item(",") << frame::item(damping_percentage(r.damp[m]));
   damping_items << frame::item(",na");
   frame::write_statement(ctx, csv_unit, stmt::damping_row, damping, damping_items);
 
@@ -102,6 +92,16 @@ void write_block(frame::run_context& ctx) {
 }
 
 }  // namespace
+
+// 100 x damp in single precision, then the nearest whole number with halves
+// away from zero. A value beyond the integer range takes the pattern the
+// hardware conversion gives, which I5 shows as asterisks like any misfit.
+std::int32_t damping_percentage(float damp) {
+  float product = static_cast<float>(100.0 * static_cast<double>(damp));
+  float whole = std::round(product);
+  if (!(std::fabs(whole) < 2147483648.0f)) return INT32_MIN;
+  return static_cast<std::int32_t>(whole);
+}
 
 void convert(frame::run_context& ctx, const frame::file_job& job) {
   frame::routine here(ctx.calls, "_convert_");

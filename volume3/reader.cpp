@@ -76,12 +76,10 @@ void esin3a(frame::run_context& ctx, int unit) {
   spectra_record& r = spectra(ctx).esv3a;
 
   frame::read_statement(ctx, unit, stmt::text, text, {frame::texts(t.htext)});
-  std::int32_t hint[44];
-  float hreal[60];
-  frame::read_statement(ctx, unit, stmt::integers, integers, {frame::ints(hint)});
-  r.ndamp = hint[40];
-  r.nper = hint[41];
-  frame::read_statement(ctx, unit, stmt::reals, reals, {frame::reals(hreal)});
+  frame::read_statement(ctx, unit, stmt::integers, integers, {frame::ints(t.hint)});
+  r.ndamp = t.hint[40];
+  r.nper = t.hint[41];
+  frame::read_statement(ctx, unit, stmt::reals, reals, {frame::reals(t.hreal)});
   read_kept(ctx, unit, stmt::dampings, reals, r.ndamp, r.damp);
   read_kept(ctx, unit, stmt::periods, reals, r.nper, r.period);
   frame::skip_record(ctx, unit, stmt::before_accelerations);

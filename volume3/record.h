@@ -12,9 +12,15 @@ constexpr int text_lines = 16;
 constexpr int text_length = 80;
 constexpr int max_periods = 100;
 constexpr int max_dampings = 10;
+constexpr int integer_fields = 44;
+constexpr int real_fields = 60;
 
+// The header of the current section; the integer and real fields are kept for
+// readers of the record (the CSV shows none of them).
 struct text_record {
   char htext[text_lines][text_length];
+  std::int32_t hint[integer_fields];
+  float hreal[real_fields];
   char site[4];
   char comp[4];
 };

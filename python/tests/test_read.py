@@ -1,0 +1,324 @@
+# tresk.read and tresk.read_list: the readers' numbers against the programs' CSV files, and their failures.
+import os
+import shutil
+
+import numpy as np
+import pytest
+
+import tresk
+from tresk import _tresk
+
+from conftest import EXAMPLES, SUFFIX, generate, library_report, open_descriptors, run_program
+from record_files import motion_file, spectra_file
+
+VOLUME = {"v1a": 1, "v2a": 2, "v3a": 3}
+
+
+def csv_of(folder, record_name, volume):
+    stem = record_name.rsplit(".", 1)[0]
+    return (folder / (stem + SUFFIX[volume])).read_bytes()
+
+
+def motion_rows(record):
+    """The data rows that the record's DataFrame gives in the CSV's own fields."""
+    table = record.to_pandas().to_numpy(dtype=np.float32)
+    return _tresk.csv_rows(table, "f", 12, 3)
+
+
+def spectra_block_rows(c):
+    """One Volume-3 block's rows over the component's own periods, five dampings of each kind."""
+    columns = [c.periods]
+    for table in (c.sa, c.sv, c.sd):
+        columns += [table[m] for m in range(5)]
+    columns.append(c.fourier)
+    return _tresk.csv_rows(np.stack(columns, axis=1), "e", 10, 3)
+
+
+def check_against_csv(record, csv: bytes):
+    lines = csv.split(b"\r\n")
+    site = record.site.encode("latin-1")
+    if record.kind in ("v1", "v2"):
+        count = 3 if record.kind == "v1" else 9
+        assert lines[0] == b"Site," + b",".join([site] * count)
+        names = [c.name.encode("latin-1") for c in record.components] * (count // 3)
+        assert lines[1] == b"Component," + b",".join(names)
+        if record.kind == "v2":
+            assert lines[2] == b"Filtering," + record.filtering.encode("latin-1")
+        data = b"\r\n".join(lines[5:])
+        assert motion_rows(record) == data
+        return
+    # Volume 3: three blocks of 106 lines; generated files fill every row and damping.
+    for b, c in enumerate(record.components):
+        block = lines[106 * b:106 * (b + 1)]
+        assert block[1] == b"Component," + c.name.encode("latin-1")
+        percent = _tresk.damping_percent(c.dampings)
+        assert block[3] == b"Damping %" + b"".join(
+            b"," + str(int(p)).rjust(5).encode() for p in list(percent[:5]) * 3) + b",na"
+        own = b"\r\n".join(block[6:6 + len(c.periods)]) + b"\r\n"
+        assert spectra_block_rows(c) == own
+
+
+@pytest.mark.parametrize("kind,samples,seed", [
+    ("v1a", 10, 3), ("v1a", 2001, 5), ("v1a", 20000, 7),
+    ("v2a", 13, 3), ("v2a", 2000, 5), ("v2a", 20000, 7),
+    ("v3a", 400, 3), ("v3a", 2000, 9),
+])
+def test_generated_files_give_the_numbers_of_their_csv(tmp_path, kind, samples, seed):
+    volume = VOLUME[kind]
+    name = "quake." + kind
+    generate(kind, samples, tmp_path / name, seed=seed)
+    (tmp_path / "flist.txt").write_text(name + "\n")
+    record = tresk.read(tmp_path / name)
+    status, _, err = run_program(volume, tmp_path)
+    assert status == 0, err
+    if volume != 3:
+        assert all(len(c.acceleration) == samples for c in record.components)
+    check_against_csv(record, csv_of(tmp_path, name, volume))
+
+
+def test_the_examples_give_the_numbers_of_their_csv(examples):
+    records = {kind: tresk.read(examples / ("sample." + kind)) for kind in VOLUME}
+    for kind, volume in VOLUME.items():
+        assert run_program(volume, examples)[0] == 0
+        check_against_csv(records[kind], csv_of(examples, "sample." + kind, volume))
+    r2 = records["v2a"]
+    assert (r2.kind, r2.site, [c.name for c in r2.components]) == ("v2", "PLKV", ["N15E", "S75E", "UP  "])
+    assert len(r2.components[0].texts) == 16 and all(len(t) == 80 for t in r2.components[0].texts)
+    assert r2.components[0].ints.dtype == np.int32 and r2.components[0].ints.shape == (40,)
+    assert r2.components[0].reals.dtype == np.float32 and r2.components[0].reals.shape == (60,)
+    assert r2.components[0].ints[33] == 400
+    assert r2.components[0].dt == r2.components[0].reals[25]
+    assert isinstance(r2.components[0].dt, np.float32)
+    r3 = records["v3a"]
+    assert r3.components[0].sa.shape == (5, 100) and r3.components[0].ints.shape == (44,)
+    assert r3.components[0].dampings.tolist() == pytest.approx([0.0, 0.02, 0.05, 0.1, 0.2])
+
+
+def test_kind_comes_from_the_ending_in_any_case_or_is_given(examples):
+    shutil.copy(examples / "sample.v1a", examples / "UPPER.V1A")
+    shutil.copy(examples / "sample.v1a", examples / "mixed.V1a")
+    shutil.copy(examples / "sample.v1a", examples / "no_ending.dat")
+    expected = tresk.read(examples / "sample.v1a").components[2].acceleration
+    for path, kind in [("UPPER.V1A", None), ("mixed.V1a", None), ("no_ending.dat", "v1"),
+                       ("no_ending.dat", 1), ("sample.v1a", "V1A")]:
+        r = tresk.read(examples / path, kind)
+        assert r.kind == "v1"
+        assert np.array_equal(r.components[2].acceleration, expected)
+    for path, kind in [("no_ending.dat", None), ("sample.v1a", "v4"), ("sample.v1a", True)]:
+        with pytest.raises(ValueError):
+            tresk.read(examples / path, kind)
+
+
+def test_components_give_their_own_lengths_never_the_capacity(tmp_path):
+    # Counts 1, 2 and 3 (the CSV follows the third, padding the others with 0.0) and, for
+    # Volume 2, a count of zero, whose part is one line passed over.
+    v1 = [dict(name="AAAA", dt="0.25", acc=["7"]), dict(name="BBBB", dt="0.5", acc=["8", "-1"]),
+          dict(name="CCCC", dt="0.25", acc=["9", "-9", "0.75"])]
+    v2 = [dict(name="AAAA", dt="0.02", acc=["1", "2", "3", "4"], vel=["5", "6"], dsp=[]),
+          dict(name="BBBB", dt="0.02", acc=["1"], vel=["2"], dsp=["3"]),
+          dict(name="CCCC", dt="0.02", acc=["1", "1E3", "2"], vel=["0.5"] * 3, dsp=["-1"] * 3)]
+    section = dict(name="N1E ", damp=["0.02", "0.05", "0.1"], period=["0.1", "0.2", "0.5", "1.0"],
+                   sa=[["1E2", "2E2", "3E2", "4E2"]] * 3, sv=[["1E1", "2E1", "3E1", "4E1"]] * 3,
+                   sd=[["1.5", "2.5", "3.5", "4.5"]] * 3, fourier=["9E-1", "8E-1", "7E-1", "6E-1"])
+    (tmp_path / "small.v1a").write_text(motion_file(1, v1))
+    (tmp_path / "small.v2a").write_text(motion_file(2, v2))
+    (tmp_path / "small.v3a").write_text(
+        spectra_file([dict(section, name=name) for name in ("N1E ", "N2E ", "UP  ")]))
+    (tmp_path / "flist.txt").write_text("small.v1a\nsmall.v2a\nsmall.v3a\n")
+    # A full Volume-3 record read first leaves nothing in the next one's arrays.
+    tresk.read(EXAMPLES / "sample.v3a")
+
+    r1 = tresk.read(tmp_path / "small.v1a")
+    assert [c.acceleration.tolist() for c in r1.components] == [[7.0], [8.0, -1.0], [9.0, -9.0, 0.75]]
+    assert [float(c.dt) for c in r1.components] == [0.25, 0.5, 0.25]
+    r2 = tresk.read(tmp_path / "small.v2a")
+    assert [len(c.acceleration) for c in r2.components] == [4, 1, 3]
+    assert [len(c.velocity) for c in r2.components] == [2, 1, 3]
+    assert [len(c.displacement) for c in r2.components] == [0, 1, 3]
+    r3 = tresk.read(tmp_path / "small.v3a")
+    c = r3.components[0]
+    assert c.dampings.shape == (3,) and c.periods.shape == (4,) and c.fourier.shape == (4,)
+    assert c.sa.shape == c.sv.shape == c.sd.shape == (3, 4)
+    assert c.sa[2].tolist() == [100.0, 200.0, 300.0, 400.0]
+
+    for volume, record in ((1, r1), (2, r2)):
+        assert run_program(volume, tmp_path)[0] == 0
+        check_against_csv(record, csv_of(tmp_path, "small.x", volume))
+    frame = r1.to_pandas()
+    assert frame.shape == (3, 4)
+    assert frame[("Acceleration", "AAAA", "mm/s/s")].tolist() == [7.0, 0.0, 0.0]
+    spectra = r3.to_pandas()
+    assert spectra.shape == (12, 1 + 3 * 3 + 1)
+    assert spectra.loc[("N1E ", 3), ("Velocity", 10, "mm/s")] == np.float32(40.0)
+
+
+def test_pandas_is_imported_only_by_to_pandas():
+    import subprocess
+    import sys
+    code = ("import sys, tresk; r = tresk.read({!r}); assert 'pandas' not in sys.modules; "
+            "r.to_pandas(); assert 'pandas' in sys.modules").format(str(EXAMPLES / "sample.v2a"))
+    subprocess.run([sys.executable, "-c", code], check=True, env=dict(os.environ))
+
+
+# ----------------------------------------------------------------------------------------------
+# Failures: each damaged file raises with the status and report the program gives, less the
+# lines of its callers, and leaves nothing open or written.
+
+def truncate(n):
+    return lambda lines: lines[:n]
+
+
+def put(line, column, text):
+    def change(lines):
+        lines = list(lines)
+        lines[line] = lines[line][:column] + text + lines[line][column + len(text):]
+        return lines
+    return change
+
+
+def last_line(column, text):
+    def change(lines):
+        lines = list(lines)
+        # The text ends with a line end: the last line is the one before the empty rest.
+        lines[-2] = lines[-2][:column] + text + lines[-2][column + len(text):]
+        return lines
+    return change
+
+
+# Example lines: text 0-15, integers from 16, reals from 20 (Volume 3: 21), then data (Volume 3:
+# dampings 27, periods 28-37, spectra from 39, the Fourier spectrum 237-249).
+FAILURES = [
+    ("v1a", "file ends in the text header", truncate(10)),
+    ("v1a", "letter in the integer header", put(17, 7, "B")),
+    ("v1a", "second decimal point in a real header field", put(20, 0, "   1.2.3")),
+    ("v1a", "exponent out of range in a data field", put(26, 0, "  1.0E99")),
+    ("v1a", "data block shorter than its count", truncate(40)),
+    ("v1a", "letter in the third component's last line", last_line(5, "q")),
+    ("v2a", "file ends in the text header", truncate(10)),
+    ("v2a", "letter in the integer header", put(17, 7, "B")),
+    ("v2a", "stray sign in the real header", put(22, 7, "#")),
+    ("v2a", "exponent out of range in an acceleration", put(26, 0, "  1.0E99")),
+    ("v2a", "comma in a velocity field", put(66, 5, ",")),
+    ("v2a", "displacement part cut short", truncate(26 + 40 + 40 + 20)),
+    ("v3a", "file ends in the text header", truncate(10)),
+    ("v3a", "letter in the integer header", put(17, 7, "x")),
+    ("v3a", "stray sign in the real header", put(22, 7, "#")),
+    ("v3a", "damping beyond single precision", put(27, 0, "  1.0E99")),
+    ("v3a", "letter in a period", put(28, 3, "p")),
+    ("v3a", "file ends in the acceleration spectra", truncate(60)),
+    ("v3a", "letter in the Fourier spectrum", put(240, 4, "l")),
+    ("v3a", "letter in the third section", put(2 * 250 + 17, 7, "x")),
+    ("v1a", "missing", None),
+    ("v3a", "missing", None),
+    ("v2a", "a directory", "directory"),
+    ("v3a", "a directory", "directory"),
+]
+
+
+def make_damaged(folder, kind, damage):
+    name = folder / ("a." + kind)
+    if damage is None:
+        return name
+    if damage == "directory":
+        name.mkdir()
+        return name
+    text = (EXAMPLES / ("sample." + kind)).read_bytes().decode("latin-1")
+    lines = damage(text.split("\r\n"))
+    name.write_bytes("\r\n".join(lines).encode("latin-1"))
+    return name
+
+
+@pytest.mark.parametrize("kind,what,damage", FAILURES, ids=[f[0] + ": " + f[1] for f in FAILURES])
+def test_a_damaged_file_raises_the_programs_status_and_report(tmp_path, kind, what, damage):
+    volume = VOLUME[kind]
+    by_program = tmp_path / "program"
+    by_library = tmp_path / "library"
+    by_program.mkdir()
+    by_library.mkdir()
+    make_damaged(by_program, kind, damage)
+    (by_program / "flist.txt").write_text("a." + kind + "\n")
+    status, _, err = run_program(volume, by_program)
+    assert status in (4, 8, 12, 16)
+
+    path = make_damaged(by_library, kind, damage)
+    before = sorted(os.listdir(by_library))
+    descriptors = open_descriptors()
+    with pytest.raises(tresk.Error) as caught:
+        tresk.read(path)
+    assert caught.value.status == status
+    assert caught.value.report == library_report(err)
+    assert isinstance(caught.value, FileNotFoundError) == (damage is None)
+    assert sorted(os.listdir(by_library)) == before  # reading never writes
+    assert open_descriptors() == descriptors
+
+
+def test_a_missing_file_is_both_errors_and_creates_nothing(tmp_path):
+    path = tmp_path / "gone" / "quake.v2a"
+    for exception in (FileNotFoundError, tresk.Error, OSError):
+        with pytest.raises(exception):
+            tresk.read(path)
+    try:
+        tresk.read(tmp_path / "quake.v2a")
+    except tresk.MissingFileError as e:
+        assert e.status == 12
+        assert e.filename == str(tmp_path / "quake.v2a")
+        assert "_esin2c_" in e.report
+    assert os.listdir(tmp_path) == []
+
+
+# ----------------------------------------------------------------------------------------------
+# Lists: the programs' rules for which lines count and how the name is built.
+
+def test_read_list_takes_the_files_the_program_converts(tmp_path):
+    for stem, seed in (("first", 1), ("Second", 2), ("a" * 30, 3)):
+        generate("v1a", 50, tmp_path / (stem + ".v1a"), seed=seed)
+    # Only an all-upper or all-lower ending counts; a line is judged on its first 40
+    # characters (the x line ends in ".v1" there); the stem is cut to 30 characters.
+    listing = ["first.v1a", "Second.V1A", "first.V1a", "first.v2a", "a" * 30 + ".v1a",
+               "x" * 37 + ".v1a", "", "second.v1a"]
+    (tmp_path / "flist.txt").write_text("\r\n".join(listing) + "\r\n")
+    (tmp_path / "second.v1a").write_bytes((tmp_path / "first.v1a").read_bytes())
+    records = tresk.read_list(tmp_path, "v1")
+    assert [os.path.basename(r.path) for r in records] == [
+        "first.v1a", "Second.v1a", "a" * 30 + ".v1a", "second.v1a"]
+    assert np.array_equal(records[1].components[0].acceleration,
+                          tresk.read(tmp_path / "Second.V1A").components[0].acceleration)
+    assert run_program(1, tmp_path)[0] == 0
+
+
+def test_read_list_stops_at_the_first_failure_as_the_program_does(examples):
+    (examples / "flist.txt").write_text("sample.v2a\nabsent.v2a\nsample.v2a\n")
+    status, _, err = run_program(2, examples)
+    os.remove(examples / "absent.v2a")  # the program's open left it behind empty
+    with pytest.raises(tresk.MissingFileError) as caught:
+        tresk.read_list(examples, "v2")
+    assert (caught.value.status, caught.value.report) == (status, library_report(err))
+    assert not (examples / "absent.v2a").exists()
+    with pytest.raises(tresk.Error) as caught:
+        tresk.read_list(examples / "nowhere", "v2")
+    assert caught.value.status == 8
+
+
+def test_threads_read_at_once_and_a_failed_read_leaves_nothing_behind(tmp_path):
+    from concurrent.futures import ThreadPoolExecutor
+    paths = []
+    for i, kind in enumerate(["v1a", "v2a", "v3a"] * 3):
+        paths.append(generate(kind, 500 + 100 * i, tmp_path / "r{}.{}".format(i, kind), seed=i + 1))
+    cut = tmp_path / "cut.v2a"
+    cut.write_bytes(paths[1].read_bytes()[:-3000])
+
+    def arrays(record):
+        return [a.tobytes() for c in record.components
+                for a in (c.acceleration, c.velocity, c.displacement, c.sa, c.fourier) if a is not None]
+
+    alone = [arrays(tresk.read(p)) for p in paths]
+
+    def each(p):
+        # A failure first, on the same thread: the read after it is the file's own.
+        with pytest.raises(tresk.Error):
+            tresk.read(cut)
+        return arrays(tresk.read(p))
+
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        together = list(pool.map(each, paths * 3))
+    assert together == alone * 3

@@ -1,0 +1,31 @@
+# Builds the module tresk._tresk through the project's CMake build, so the sources and flags are the programs'.
+import os
+import subprocess
+import sys
+
+from setuptools import Extension, setup
+from setuptools.command.build_ext import build_ext
+
+here = os.path.dirname(os.path.abspath(__file__))
+
+
+class cmake_build(build_ext):
+    """Configures the project with only the module on and copies the module it builds."""
+
+    def build_extension(self, ext):
+        build = os.path.join(here, "build-python")
+        configure = [
+            "cmake", "-S", here, "-B", build,
+            "-DCMAKE_BUILD_TYPE=Release", "-DBUILD_TESTING=OFF", "-DTRESK_PYTHON=ON",
+            # The interpreter pip runs under (a venv's too) is the one the module is for.
+            "-DPython_EXECUTABLE=" + sys.executable,
+        ]
+        subprocess.check_call(configure)
+        subprocess.check_call(["cmake", "--build", build, "--target", "_tresk", "-j2"])
+        made = os.path.join(build, "python", "tresk", os.path.basename(self.get_ext_filename(ext.name)))
+        target = self.get_ext_fullpath(ext.name)
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        self.copy_file(made, target)
+
+
+setup(ext_modules=[Extension("tresk._tresk", sources=[])], cmdclass={"build_ext": cmake_build})
