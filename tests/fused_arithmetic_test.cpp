@@ -5,23 +5,16 @@
 #include <cstdint>
 #include <cstring>
 
+#include "tests/float_bits.h"
+
 // In a file of its own, compiled with -mfma: this one must run anywhere up to
 // the check of the processor.
 float sample_time_with_fma(long long j, float dt);
 
 namespace {
 
-std::uint32_t bits_of(float v) {
-  std::uint32_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
-
-float float_of(std::uint32_t b) {
-  float v;
-  std::memcpy(&v, &b, sizeof v);
-  return v;
-}
+using test_support::bits_of;
+using test_support::float_of;
 
 // The probe has the flags of every target of the tree besides -mfma. The
 // product j * dt is rounded to double, then 5 is taken off and the difference

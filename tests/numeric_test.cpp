@@ -15,23 +15,15 @@
 #include <vector>
 
 #include "tests/exact_text.h"
+#include "tests/float_bits.h"
 
 namespace {
 
+using test_support::bits_of;
+using test_support::float_of;
+
 using frame::field_status;
 using test_support::exact_text;
-
-std::uint32_t bits_of(float v) {
-  std::uint32_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
-
-float float_of(std::uint32_t b) {
-  float v;
-  std::memcpy(&v, &b, sizeof v);
-  return v;
-}
 
 std::string blanks(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
