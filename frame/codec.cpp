@@ -12,6 +12,12 @@ namespace {
 
 [[noreturn]] void mismatch() { throw std::logic_error("value does not match its descriptor"); }
 
+// The file ended where a statement wanted its next record: that line is the place.
+[[noreturn]] void end_of_file(const unit_file& file, int statement) {
+  throw failure::end_of_file(file.calls(), file.number(), statement)
+      .placed(file.records_read() + 1, 0);
+}
+
 // Walks one read statement: the current record and the position in the layout.
 class read_walk {
  public:
@@ -72,8 +78,7 @@ class read_walk {
   // Starts the next record when the layout is used up.
   void turn() {
     if (index_ == lay_.fields.size()) {
-      if (!file_.next_record(statement_, &record_))
-        fail_end_of_file(file_.calls(), file_.number(), statement_);
+      if (!file_.next_record(statement_, &record_)) end_of_file(file_, statement_);
       index_ = lay_.reuse_at;
       column_ = 0;
     }
@@ -93,9 +98,13 @@ class read_walk {
 
  private:
   [[noreturn]] void fail_field(field_status status, std::size_t at, const char* p, std::size_t w) {
+    const std::uint64_t line = file_.records_read();
     if (status == field_status::invalid_character)
-      fail_invalid_character(file_.calls(), file_.number(), statement_, record_, column_ + at);
-    fail_number_range(file_.calls(), file_.number(), statement_, std::string_view(p, w));
+      throw failure::invalid_character(file_.calls(), file_.number(), statement_, record_,
+                                       column_ + at)
+          .placed(line, column_ + at + 1);
+    throw failure::number_range(file_.calls(), file_.number(), statement_, std::string_view(p, w))
+        .placed(line, column_ + 1);
   }
 
   unit_file& file_;
@@ -175,7 +184,7 @@ bool read_statement(run_context& ctx, int unit, int statement, const layout& lay
   read_walk walk(file, statement, lay);
   if (!walk.start()) {
     if (end_exit) return false;
-    fail_end_of_file(ctx.calls, unit, statement);
+    end_of_file(file, statement);
   }
   for (const read_target& t : list) {
     switch (t.k) {
@@ -204,8 +213,8 @@ bool read_statement(run_context& ctx, int unit, int statement, const layout& lay
 
 void skip_record(run_context& ctx, int unit, int statement) {
   std::string_view record;
-  if (!ctx.units.find(unit).next_record(statement, &record))
-    fail_end_of_file(ctx.calls, unit, statement);
+  unit_file& file = ctx.units.find(unit);
+  if (!file.next_record(statement, &record)) end_of_file(file, statement);
 }
 
 void format_records(const layout& lay, const write_item* items, std::size_t count,

@@ -1,11 +1,8 @@
 // The run context: everything one run changes, owned by the run and passed down.
 #pragma once
 
-#include <memory>
 #include <string>
-#include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "frame/console.h"
 #include "frame/failure.h"
@@ -15,9 +12,9 @@
 namespace frame {
 
 // One run of a program: its units, folder listings, kept memory blocks, the
-// routine chain of its tracebacks, its console and the records of the program
-// (state<T>). Nothing a run changes lives anywhere else, so two runs may go on
-// at once on two threads; a new run starts from zeros.
+// routine chain of its tracebacks and its console. The records a run reads are
+// its callers' own, passed to the readers; nothing a run changes lives
+// anywhere else, so two runs may go on at once on two threads.
 class run_context {
  public:
   // Names are taken in `folder`; the current directory when empty.
@@ -32,36 +29,6 @@ class run_context {
   platform::listings listings;
   unit_table units;
   console screen;
-
-  // The run's one T, made zeroed at its first use and kept to the run's end: a
-  // program's records, which carry over from one file to the next. A T that
-  // takes the context is made with it (to allocate from the run's blocks).
-  template <class T>
-  T& state() {
-    const void* key = &type_key<T>::id;
-    for (slot& s : slots_)
-      if (s.key == key) return *static_cast<T*>(s.value.get());
-    T* made;
-    if constexpr (std::is_constructible_v<T, run_context&>)
-      made = new T(*this);
-    else
-      made = new T();
-    slots_.push_back(slot{key, holder(made, [](void* p) { delete static_cast<T*>(p); })});
-    return *made;
-  }
-
- private:
-  template <class T>
-  struct type_key {
-    static constexpr char id = 0;
-  };
-  using holder = std::unique_ptr<void, void (*)(void*)>;
-  struct slot {
-    const void* key;
-    holder value;
-  };
-  // Declared last: the records release their stores into `blocks` first.
-  std::vector<slot> slots_;
 };
 
 }  // namespace frame

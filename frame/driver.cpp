@@ -18,9 +18,9 @@ const layout& text_layout() {
 
 // Sets *job from the first of the program's kinds that the line names.
 bool accept(const program& p, std::string_view line, file_job* job) {
-  for (std::size_t k = 0; k < p.kinds.size(); ++k) {
-    if (accept_list_line(line, p.kinds[k], &job->stem)) {
-      job->kind = k;
+  for (const record_kind* kind : p.kinds) {
+    if (accept_list_line(line, kind->endings, &job->stem)) {
+      job->kind = kind;
       return true;
     }
   }
@@ -28,54 +28,83 @@ bool accept(const program& p, std::string_view line, file_job* job) {
 }
 
 // The program's own words, where it has some, after the console's pending line end.
-void explain(const program& p, run_context& ctx, const file_job* job, const failure& f) {
-  if (p.explain == nullptr) return;
+void explain(file_steps& steps, run_context& ctx, const file_job* job, const failure& f) {
   ctx.screen.finish();
   try {
-    p.explain(ctx, job, f);
+    steps.explain(ctx, job, f);
   } catch (const std::bad_alloc&) {
     // The report still follows; only the plain words are lost.
   }
 }
 
-void convert_going_on(const program& p, run_context& ctx, const file_job& job, int* worst) {
+// The steps' convert, with a store's shortage of memory made the memory failure.
+void convert_file(file_steps& steps, run_context& ctx, const file_job& job) {
   try {
-    try {
-      p.convert(ctx, job);
-    } catch (const std::bad_alloc&) {
-      ctx.blocks.give_back();  // kept for reuse, in use by no one: not in the report's count
-      fail_memory(ctx.calls, 0, 0);
-    }
+    steps.convert(ctx, job);
+  } catch (const std::bad_alloc&) {
+    ctx.blocks.give_back();  // kept for reuse, in use by no one: not in the report's count
+    fail_memory(ctx.calls, 0, 0);
+  }
+}
+
+void convert_going_on(file_steps& steps, run_context& ctx, const file_job& job, int* worst) {
+  try {
+    convert_file(steps, ctx, job);
   } catch (const failure& f) {
-    explain(p, ctx, &job, f);
+    explain(steps, ctx, &job, f);
     *worst = std::max(*worst, settle(ctx, f, list_unit));
-    if (p.file_failed == nullptr) return;
     try {
-      p.file_failed(ctx, job, f);
+      steps.file_failed(ctx, job, f);
     } catch (const std::bad_alloc&) {
       // Its report is out already; only the program's own note of it is lost.
     }
   }
 }
 
-// Reads the list to its end, converting every accepted line.
-void walk_list(const program& p, run_context& ctx, routine& main_routine, int* worst) {
-  file_job job;
+// Reads the list to its end, converting every accepted line into `job`. While
+// a file is converted, *in_file is `job`: a failure that ends the run names it.
+void walk_list(const program& p, file_steps& steps, run_context& ctx, routine& main_routine,
+               file_job& job, const file_job** in_file, int* worst) {
   char line[list_line_length];
   while (read_statement(ctx, list_unit, p.at.read_list, text_layout(), {text(line)},
                         /*end_exit=*/true)) {
     if (!accept(p, std::string_view(line, list_line_length), &job)) continue;
     ++job.count;  // wraps as the 32-bit counter would, never overflows
-    if (p.announce != nullptr)
-      p.announce(ctx, job);
-    else
-      ctx.screen.write({say(static_cast<std::int32_t>(job.count)), say(" "), say(job.stem)});
+    steps.announce(ctx, job);
     main_routine.calls(p.at.call);
-    if (p.policy == failure_policy::go_on)
-      convert_going_on(p, ctx, job, worst);
-    else
-      p.convert(ctx, job);
+    if (p.policy == failure_policy::go_on) {
+      convert_going_on(steps, ctx, job, worst);
+    } else {
+      *in_file = &job;
+      steps.convert(ctx, job);
+      *in_file = nullptr;
+    }
   }
+}
+
+// The one handler around a run's body: what fails below it is explained,
+// settled and given its status; the worst status met when going on stands.
+template <class Body>
+int handled(file_steps& steps, run_context& ctx, Body body) {
+  int worst = 0;
+  file_job job;  // outlives the body: the handler may name it
+  const file_job* in_file = nullptr;
+  try {
+    routine main_routine(ctx.calls, "_MAIN__");
+    try {
+      body(main_routine, job, &in_file, &worst);
+    } catch (const std::bad_alloc&) {
+      // Every store reports its own size; this catches the small rest.
+      ctx.blocks.give_back();
+      fail_memory(ctx.calls, 0, 0);
+    }
+  } catch (const failure& f) {
+    explain(steps, ctx, in_file, f);
+    return std::max(worst, settle(ctx, f));
+  }
+  ctx.screen.finish();
+  ctx.units.close_all();
+  return worst;
 }
 
 }  // namespace
@@ -118,33 +147,40 @@ int settle(run_context& ctx, const failure& f, int keep) {
   return f.status();
 }
 
+void file_steps::announce(run_context& ctx, const file_job& job) {
+  ctx.screen.write({say(static_cast<std::int32_t>(job.count)), say(" "), say(job.stem)});
+}
+
+int run(const program& p, file_steps& steps, run_context& ctx) {
+  return handled(steps, ctx, [&](routine& main_routine, file_job& job, const file_job** in_file,
+                                     int* worst) {
+    int clear_error = 0;
+    if (p.at.clear != 0 && !ctx.sink.clear_console(&clear_error))
+      fail_command(ctx.calls, p.at.clear, clear_error);
+    for (std::string_view line : p.banner) ctx.screen.write({say(line)});
+    ctx.units.open(list_unit, "flist.txt", open_status::old, direction::read, p.at.open_list);
+    ctx.units.find(list_unit).skip_byte_order_mark();
+    walk_list(p, steps, ctx, main_routine, job, in_file, worst);
+    ctx.units.close(list_unit, p.at.close_list);
+    steps.after_list(ctx);
+    ctx.screen.write({say("Finished ... ")});
+  });
+}
+
 int run(const program& p, run_context& ctx) {
-  int worst = 0;
-  try {
-    routine main_routine(ctx.calls, "_MAIN__");
-    try {
-      int clear_error = 0;
-      if (p.at.clear != 0 && !ctx.sink.clear_console(&clear_error))
-        fail_command(ctx.calls, p.at.clear, clear_error);
-      for (std::string_view line : p.banner) ctx.screen.write({say(line)});
-      ctx.units.open(list_unit, "flist.txt", open_status::old, direction::read, p.at.open_list);
-      ctx.units.find(list_unit).skip_byte_order_mark();
-      walk_list(p, ctx, main_routine, &worst);
-      ctx.units.close(list_unit, p.at.close_list);
-      if (p.after_list != nullptr) p.after_list(ctx);
-      ctx.screen.write({say("Finished ... ")});
-    } catch (const std::bad_alloc&) {
-      // Every store reports its own size; this catches the small rest.
-      ctx.blocks.give_back();
-      fail_memory(ctx.calls, 0, 0);
-    }
-  } catch (const failure& f) {
-    explain(p, ctx, nullptr, f);
-    return std::max(worst, settle(ctx, f));
-  }
-  ctx.screen.finish();
-  ctx.units.close_all();
-  return worst;
+  const std::unique_ptr<file_steps> steps = p.start();
+  return run(p, *steps, ctx);
+}
+
+int run_one(const program& p, file_steps& steps, run_context& ctx, const file_job& one) {
+  return handled(steps, ctx, [&](routine& main_routine, file_job& job, const file_job** in_file,
+                                 int*) {
+    job = one;
+    main_routine.calls(p.at.call);
+    *in_file = &job;
+    steps.convert(ctx, job);
+    *in_file = nullptr;
+  });
 }
 
 int run(const program& p, io_sink& sink) {

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,15 +23,33 @@ struct list_endings {
   std::string_view lower;  // "v1a"
 };
 
+// The facts of one kind of record file, defined once by its volume and read by
+// its converter, Treskview and the Python package alike.
+struct record_kind {
+  std::string_view name;         // "v1"
+  int volume;                    // 1, 2 or 3
+  list_endings endings;          // what a list line ends in
+  std::size_t name_length;       // the variable the record file's name is built in
+  std::string_view suffix;       // ".v1a": the record file is the stem and this
+  std::string_view tag;          // "_V1A": the stem and this name what is made of the record
+  std::size_t csv_name_length;   // the variable the CSV file's name is built in
+  std::string_view csv_suffix;   // "_V1A.csv"
+  int record_unit;               // the units its converter opens the files on
+  int csv_unit;
+};
+
 // One accepted list line: what convert is given.
 struct file_job {
   std::string stem = std::string(stem_length, ' ');  // blank-padded
-  std::size_t kind = 0;  // which of the program's endings the line has
+  const record_kind* kind = nullptr;  // the kind the line names
   std::uint32_t count = 0;  // the running count shown on the console; wraps
 
   // A file name built from the stem in a variable of `length` characters and
   // used without its trailing blanks.
   std::string file_name(std::size_t length, std::string_view suffix) const;
+  // The record file's name and the CSV file's, as the kind's converter builds them.
+  std::string record_name() const { return file_name(kind->name_length, kind->suffix); }
+  std::string csv_name() const { return file_name(kind->csv_name_length, kind->csv_suffix); }
 };
 
 // Statement numbers of the main program's steps that can fail or call.
@@ -47,23 +66,46 @@ enum class failure_policy : std::uint8_t {
   go_on,          // report it, go on with the next file, end with the worst status
 };
 
-// What tells one program's run from another's: its texts, the kinds it takes,
-// its statement numbers and its per-file step.
+class run_context;
+
+// A program's steps in one run. An object of them lives for the run, so what
+// a program carries from one file to the next is its own named member.
+class file_steps {
+ public:
+  virtual ~file_steps() = default;
+  // One accepted list line.
+  virtual void convert(run_context& ctx, const file_job& job) = 0;
+  // The progress line: by default the count and the blank-padded stem.
+  virtual void announce(run_context& ctx, const file_job& job);
+  // Going on: told of a file that failed, after its report was written.
+  virtual void file_failed(run_context&, const file_job&, const failure&) {}
+  // After the list is closed, before the closing line.
+  virtual void after_list(run_context&) {}
+  // Told of a failure before its report is written: `job` is the file it was
+  // met on, or null outside any file. A program's own words go here.
+  virtual void explain(run_context&, const file_job*, const failure&) {}
+};
+
+// Steps that only convert, by a plain function.
+class plain_steps final : public file_steps {
+ public:
+  explicit plain_steps(void (*step)(run_context&, const file_job&)) : convert_(step) {}
+  void convert(run_context& ctx, const file_job& job) override { convert_(ctx, job); }
+
+ private:
+  void (*convert_)(run_context&, const file_job&);
+};
+
+// What tells one program's run from another's: its name, texts, the kinds it
+// takes, its statement numbers, its policy and its steps.
 struct program {
+  std::string_view name;  // "Tresk1"
   std::vector<std::string_view> banner;
-  std::vector<list_endings> kinds;
+  std::vector<const record_kind*> kinds;
   main_statements at;
   failure_policy policy;
-  void (*convert)(run_context& ctx, const file_job& job);
-  // The progress line; when null, the count and the blank-padded stem.
-  void (*announce)(run_context& ctx, const file_job& job) = nullptr;
-  // Going on: told of a file that failed, after its report was written.
-  void (*file_failed)(run_context& ctx, const file_job& job, const failure& f) = nullptr;
-  // After the list is closed, before the closing line.
-  void (*after_list)(run_context& ctx) = nullptr;
-  // A program's own words on a failure, before its report: `job` is the file
-  // it was met on, or null outside any file.
-  void (*explain)(run_context& ctx, const file_job* job, const failure& f) = nullptr;
+  // The program's steps for a new run.
+  std::unique_ptr<file_steps> (*start)();
 };
 
 // Without trailing blanks; leading and inner blanks stay.
@@ -79,9 +121,14 @@ bool accept_list_line(std::string_view line, const list_endings& kind, std::stri
 int settle(run_context& ctx, const failure& f, int keep = -1);
 
 // The main program's run in `ctx`: the console cleared, the banner, the list
-// walked with `convert` called for every accepted line, and the closing line.
-// Whatever fails below it is settled here. Returns the exit status.
+// walked with the steps' convert called for every accepted line, and the
+// closing line. Whatever fails below it is settled here. Returns the exit status.
+int run(const program& p, file_steps& steps, run_context& ctx);
+// The same with the program's own steps, made for the run.
 int run(const program& p, run_context& ctx);
+// One file, named by `job`, converted by the steps under the same handler,
+// without a list, banner or closing line.
+int run_one(const program& p, file_steps& steps, run_context& ctx, const file_job& job);
 // The same in a new context of its own.
 int run(const program& p, io_sink& sink);
 

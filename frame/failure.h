@@ -92,6 +92,16 @@ class failure {
   int status() const { return exit_status(severity()); }
   int unit() const { return unit_; }
   int statement() const { return statement_; }
+  // Where in its file the failure was met, where that is known: the line and
+  // the column, each from 1; 0 when not known.
+  std::uint64_t line() const { return line_; }
+  std::size_t column() const { return column_; }
+  failure& placed(std::uint64_t line, std::size_t column) {
+    line_ = line;
+    column_ = column;
+    return *this;
+  }
+
   // The memory failure goes straight to the console window where there is one.
   bool for_console_window() const { return kind_ == failure_kind::memory; }
 
@@ -124,6 +134,8 @@ class failure {
   std::size_t index_ = 0;
   std::uint64_t requested_ = 0;
   std::uint64_t in_use_ = 0;
+  std::uint64_t line_ = 0;
+  std::size_t column_ = 0;
   call_site chain_[max_depth];
   std::size_t depth_ = 0;
 };

@@ -27,6 +27,13 @@ bool clear_console(int* error);
 
 enum class entry_kind : std::uint8_t { missing, directory, file };
 
+// A file that reads as empty and keeps nothing written to it.
+#ifdef _WIN32
+constexpr std::string_view null_device = "NUL";
+#else
+constexpr std::string_view null_device = "/dev/null";
+#endif
+
 // The folder listings that match_name reads, kept for one run and read again
 // only when their folder has changed; files made by create_empty enter them.
 // A run owns one; two runs never share theirs.

@@ -162,6 +162,7 @@ bool unit_file::next_record(int statement, std::string_view* record) {
       std::size_t stop = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : end;
       *record = std::string_view(base + begin_, stop - begin_);
       begin_ = end + 1;
+      ++records_read_;
       return true;
     }
     std::size_t offset = scanned - begin_;
@@ -176,6 +177,7 @@ bool unit_file::next_record(int statement, std::string_view* record) {
   std::size_t stop = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : used_;
   *record = std::string_view(base + begin_, stop - begin_);
   begin_ = used_;
+  ++records_read_;
   return true;
 }
 

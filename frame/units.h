@@ -33,6 +33,8 @@ class unit_file {
   // Reading. The next record, without its line end; false at the end of the
   // file. The view stays valid until the next call.
   bool next_record(int statement, std::string_view* record);
+  // Records read so far: the line of the record last read, from 1.
+  std::uint64_t records_read() const { return records_read_; }
   // A UTF-8 byte-order mark at the very start of the file is no part of its
   // first record. Called after the open, before any read; the file is looked
   // at by the first read, so a failure is still that read's.
@@ -76,6 +78,7 @@ class unit_file {
   std::size_t used_ = 0;   // reading: end of valid bytes; writing: bytes pending
   bool at_end_ = false;
   bool skip_mark_ = false;
+  std::uint64_t records_read_ = 0;
   long long file_size_ = -1;
   std::uint64_t bytes_written_ = 0;
 };

@@ -61,24 +61,21 @@ constexpr about viewer = {
     "CSV file is changed.\r\n",
     "treskview"};
 
-const about& about_of(program p) {
-  switch (p) {
-    case program::tresk1: return converters[0];
-    case program::tresk2: return converters[1];
-    case program::tresk3: return converters[2];
-    case program::treskview: break;
-  }
+const about& about_of(const frame::program& p) {
+  for (const about& a : converters)
+    if (a.name == p.name) return a;
   return viewer;
 }
 
-std::string usage(program p) {
+std::string usage(const frame::program& p) {
   const about& a = about_of(p);
+  const bool draws = &a == &viewer;
   std::string text = "Usage: ";
   text.append(a.name).append(" [").append(help_words).append(" | --version]\r\n\r\n");
   text.append(a.what);
-  if (p != program::treskview) text.append(clears).append(" ");
+  if (!draws) text.append(clears).append(" ");
   text.append("Any other argument is ignored.\r\n\r\n");
-  if (p == program::treskview)
+  if (draws)
     text.append(
         "Exit status: 0 when every listed file was drawn; else that of the worst\r\n"
         "failure met (4, 8, 12 or 16), each reported on standard error.\r\n\r\n");
@@ -100,7 +97,7 @@ std::string usage(program p) {
 
 }  // namespace
 
-std::string reply_to_arguments(program p, int argc, const char* const* argv) {
+std::string reply_to_arguments(const frame::program& p, int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h" || (windows && arg == "/?")) return usage(p);
@@ -109,7 +106,7 @@ std::string reply_to_arguments(program p, int argc, const char* const* argv) {
   return {};
 }
 
-void answer_arguments(program p, int argc, const char* const* argv) {
+void answer_arguments(const frame::program& p, int argc, const char* const* argv) {
   const std::string reply = reply_to_arguments(p, argc, argv);
   if (reply.empty()) return;
   frame::platform::write_stdout(reply);

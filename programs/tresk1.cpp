@@ -6,6 +6,6 @@
 
 int main(int argc, char** argv) {
   frame::platform::init();
-  programs::answer_arguments(programs::program::tresk1, argc, argv);
+  programs::answer_arguments(programs::tresk1(), argc, argv);
   frame::run_main(programs::tresk1());
 }

@@ -6,6 +6,6 @@
 
 int main(int argc, char** argv) {
   frame::platform::init();
-  programs::answer_arguments(programs::program::tresk3, argc, argv);
+  programs::answer_arguments(programs::tresk3(), argc, argv);
   frame::run_main(programs::tresk3());
 }

@@ -6,6 +6,6 @@
 
 int main(int argc, char** argv) {
   frame::platform::init();
-  programs::answer_arguments(programs::program::treskview, argc, argv);
+  programs::answer_arguments(programs::treskview(), argc, argv);
   frame::run_main(programs::treskview());
 }

@@ -15,18 +15,13 @@ namespace {
 
 viewer::samples view(const frame::series& s) { return {s.data(), s.size()}; }
 
-std::size_t kept(std::int32_t count, int capacity) {
-  return count > 0 ? std::min(static_cast<std::size_t>(count), static_cast<std::size_t>(capacity))
-                   : 0;
-}
-
 }  // namespace
 
-viewer::motion_record motion_from_esv2c(frame::run_context& ctx, int volume, std::string file) {
-  const volume1::component_record& r = volume1::esv2c(ctx);
+viewer::motion_record motion_of(const record_value& value) {
+  const volume1::component_record& r = value.motion;
   viewer::motion_record m;
-  m.volume = volume;
-  m.file = std::move(file);
+  m.volume = value.kind->volume;
+  m.file = value.path;
   m.site.assign(r.site, 4);
   for (const auto& line : r.htext[0]) m.header.emplace_back(line, volume1::text_length);
   for (int i = 0; i < volume1::components; ++i) {
@@ -34,7 +29,7 @@ viewer::motion_record motion_from_esv2c(frame::run_context& ctx, int volume, std
     c.name.assign(r.comp[i], 4);
     c.dt = static_cast<double>(r.dt(i));
     c.acc = view(r.facl[i]);
-    if (volume == 2) {
+    if (m.volume == 2) {
       c.vel = view(r.fvel[i]);
       c.dsp = view(r.fdsp[i]);
     }
@@ -42,24 +37,28 @@ viewer::motion_record motion_from_esv2c(frame::run_context& ctx, int volume, std
   return m;
 }
 
-viewer::spectra_component spectra_from_esv3a(frame::run_context& ctx) {
-  const volume3::text_record& t = volume3::spectra(ctx).esv2a;
-  const volume3::spectra_record& r = volume3::spectra(ctx).esv3a;
-  viewer::spectra_component c;
-  c.name.assign(t.comp, 4);
-  c.site.assign(t.site, 4);
-  for (const auto& line : t.htext) c.header.emplace_back(line, volume3::text_length);
-  const std::size_t dampings = kept(r.ndamp, volume3::max_dampings);
-  const std::size_t periods = kept(r.nper, volume3::max_periods);
-  c.damping.assign(r.damp, r.damp + dampings);
-  c.period.assign(r.period, r.period + periods);
-  for (std::size_t k = 0; k < dampings; ++k) {
-    c.sa.emplace_back(r.sacc[k], r.sacc[k] + periods);
-    c.sv.emplace_back(r.svel[k], r.svel[k] + periods);
-    c.sd.emplace_back(r.sdsp[k], r.sdsp[k] + periods);
+viewer::spectra_record spectra_of(const record_value& value) {
+  viewer::spectra_record out;
+  out.file = value.path;
+  for (std::size_t i = 0; i < out.comp.size(); ++i) {
+    const volume3::text_record& t = value.spectra->esv2a[i];
+    const volume3::spectra_record& r = value.spectra->esv3a[i];
+    viewer::spectra_component& c = out.comp[i];
+    c.name.assign(t.comp, 4);
+    c.site.assign(t.site, 4);
+    for (const auto& line : t.htext) c.header.emplace_back(line, volume3::text_length);
+    const std::size_t dampings = r.dampings();
+    const std::size_t periods = r.periods();
+    c.damping.assign(r.damp, r.damp + dampings);
+    c.period.assign(r.period, r.period + periods);
+    for (std::size_t k = 0; k < dampings; ++k) {
+      c.sa.emplace_back(r.sacc[k], r.sacc[k] + periods);
+      c.sv.emplace_back(r.svel[k], r.svel[k] + periods);
+      c.sd.emplace_back(r.sdsp[k], r.sdsp[k] + periods);
+    }
+    c.fourier.assign(r.fsp, r.fsp + periods);
   }
-  c.fourier.assign(r.fsp, r.fsp + periods);
-  return c;
+  return out;
 }
 
 view_trouble trouble_of(const frame::failure& f) {
@@ -88,7 +87,8 @@ view_trouble trouble_of(const frame::failure& f) {
   return {written ? trouble::cannot_write : trouble::cannot_read, role};
 }
 
-std::string explain(const frame::failure& f, std::string_view record, std::string_view picture) {
+std::string explain(const frame::failure& f, std::string_view record, std::string_view picture,
+                    bool going_on) {
   const view_trouble t = trouble_of(f);
   std::string_view file = record;
   switch (t.role) {
@@ -98,7 +98,7 @@ std::string explain(const frame::failure& f, std::string_view record, std::strin
     case viewer::file_role::summary: file = "Treskview.csv"; break;
     case viewer::file_role::record: break;
   }
-  return viewer::explain_failure(file, f.status(), t.what, t.role);
+  return viewer::explain_failure(file, f.status(), t.what, t.role, going_on);
 }
 
 std::string existing_file(frame::run_context& ctx, std::string_view name) {

@@ -4,18 +4,19 @@
 #include <string>
 
 #include "frame/context.h"
+#include "programs/record_kinds.h"
 #include "viewer/explain.h"
 #include "viewer/pictures.h"
 
 namespace programs {
 
-// The Volume-1 or Volume-2 record just read into esv2c. The samples are views
-// of its stores, valid until they are released or read again.
-viewer::motion_record motion_from_esv2c(frame::run_context& ctx, int volume, std::string file);
+// A Volume-1 or Volume-2 record as the viewer takes it. The samples are views
+// of the record's stores, valid while it lives.
+viewer::motion_record motion_of(const record_value& r);
 
-// The Volume-3 component section just read into esv2a and esv3a, copied: only
-// the entries the section itself read, not what earlier ones left beyond them.
-viewer::spectra_component spectra_from_esv3a(frame::run_context& ctx);
+// A Volume-3 record as the viewer takes it: of each section only the entries
+// it read itself.
+viewer::spectra_record spectra_of(const record_value& r);
 
 }  // namespace programs
 
@@ -40,7 +41,9 @@ view_trouble trouble_of(const frame::failure& f);
 
 // The plain-words line for a failure met while drawing `record` into `picture`: it names the
 // file the failure was met on (the list, the record, the picture, the page or the summary).
-std::string explain(const frame::failure& f, std::string_view record, std::string_view picture);
+// `going_on`: the line says that the run goes on with the next file.
+std::string explain(const frame::failure& f, std::string_view record, std::string_view picture,
+                    bool going_on = true);
 
 // `name` when a file of that name exists (matched as the programs match names, in the run's
 // folder), else empty: the page links a record's CSV file only where a converter has written one.

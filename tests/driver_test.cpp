@@ -28,37 +28,47 @@ using test_support::run_to_stop;
 using test_support::scratch_dir;
 using test_support::write_file;
 
-frame::program test_program(void (*convert)(frame::run_context&, const frame::file_job&)) {
-  return {{" ", "----", "Create", "Kind", "----", " ", "Prog", "Maker", "Date", " ", "Processes", " "},
-          {{"V1A", "v1a"}},
-          {21, 35, 39, 46, 51},
-          frame::failure_policy::stop_at_first,
-          convert};
-}
+constexpr frame::record_kind test_kind{
+    "v1", 1, {"V1A", "v1a"}, 40, ".v1a", "_V1A", 50, "_V1A.csv", 40, 41};
+
+const frame::program test_program{
+    "Prog",
+    {" ", "----", "Create", "Kind", "----", " ", "Prog", "Maker", "Date", " ", "Processes", " "},
+    {&test_kind},
+    {21, 35, 39, 46, 51},
+    frame::failure_policy::stop_at_first,
+    nullptr};
+
+// A step per file, with what the files gave kept for the test to read.
+using step = void (*)(frame::run_context& ctx, const frame::file_job& job,
+                      std::vector<std::string>& seen);
+struct test_steps final : frame::file_steps {
+  explicit test_steps(step s) : each(s) {}
+  void convert(frame::run_context& ctx, const frame::file_job& job) override {
+    each(ctx, job, seen);
+  }
+  step each;
+  std::vector<std::string> seen;
+};
 
 const std::string banner =
     " \r\n----\r\nCreate\r\nKind\r\n----\r\n \r\nProg\r\nMaker\r\nDate\r\n \r\nProcesses\r\n \r\n";
 
-struct stems_seen {
-  std::vector<std::string> stems;
-};
-void remember_stem(frame::run_context& ctx, const frame::file_job& job) {
-  ctx.state<stems_seen>().stems.push_back(job.stem);
+void remember_stem(frame::run_context&, const frame::file_job& job,
+                   std::vector<std::string>& seen) {
+  seen.push_back(job.stem);
 }
 
 struct driver : ::testing::Test {
   scratch_dir dir;
   recorder rec;
   frame::run_context& ctx = rec.ctx();
-  std::vector<std::string> stems;
-  int run() {
-    ctx.state<stems_seen>().stems.clear();
-    const int status = frame::run(test_program(remember_stem), ctx);
-    stems = ctx.state<stems_seen>().stems;
+  std::vector<std::string> stems;  // what the steps of the last run kept
+  int run(step each = remember_stem) {
+    test_steps steps(each);
+    const int status = frame::run(test_program, steps, ctx);
+    stems = steps.seen;
     return status;
-  }
-  int run(void (*convert)(frame::run_context&, const frame::file_job&)) {
-    return frame::run(test_program(convert), ctx);
   }
 };
 
@@ -160,12 +170,12 @@ TEST_F(driver, a_byte_order_mark_only_at_the_very_start_of_the_list_is_skipped) 
 
 TEST_F(driver, file_names_are_built_from_the_stem_in_lower_case) {
   write_file("flist.txt", "dir/My File.V1A\n");
-  EXPECT_EQ(run([](frame::run_context& c, const frame::file_job& job) {
-              c.state<stems_seen>().stems.push_back(job.file_name(40, ".v1a"));
-              c.state<stems_seen>().stems.push_back(job.file_name(50, "_V1A.csv"));
+  EXPECT_EQ(run([](frame::run_context&, const frame::file_job& job, std::vector<std::string>& seen) {
+              seen.push_back(job.file_name(40, ".v1a"));
+              seen.push_back(job.file_name(50, "_V1A.csv"));
             }),
             0);
-  EXPECT_EQ(ctx.state<stems_seen>().stems,
+  EXPECT_EQ(stems,
             (std::vector<std::string>{"dir/My File.v1a", "dir/My File_V1A.csv"}));
 }
 
@@ -174,8 +184,9 @@ TEST_F(driver, file_names_are_built_from_the_stem_in_lower_case) {
 TEST_F(driver, a_failure_in_convert_is_reported_after_the_files_are_closed) {
   write_file("flist.txt", "abc.v1a\nnext.v1a\n");
   write_file("old.csv", std::string(500, 'z'));
-  const int status = run([](frame::run_context& c, const frame::file_job&) {
-    c.state<stems_seen>().stems.emplace_back();
+  const int status = run([](frame::run_context& c, const frame::file_job&,
+                             std::vector<std::string>& seen) {
+    seen.emplace_back();
     frame::routine here(c.calls, "_convert_");
     c.units.open(41, "old.csv", frame::open_status::none, frame::direction::write, 95);
     frame::write_statement(c, 41, 98, frame::parse_layout("(A)"), {frame::item("kept")});
@@ -183,7 +194,7 @@ TEST_F(driver, a_failure_in_convert_is_reported_after_the_files_are_closed) {
     frame::fail_end_of_file(c.calls, 40, 23);
   });
   EXPECT_EQ(status, 12);
-  EXPECT_EQ(ctx.state<stems_seen>().stems.size(), 1u);  // the run ends at the first failure
+  EXPECT_EQ(stems.size(), 1u);  // the run ends at the first failure
   EXPECT_EQ(rec.out(), banner + "1  abc" + std::string(27, ' ') + "\r\n");
   EXPECT_EQ(rec.err(),
             "An endfile record was detected in a READ statement (unit=40).\r\n"
@@ -195,7 +206,10 @@ TEST_F(driver, a_failure_in_convert_is_reported_after_the_files_are_closed) {
 TEST_F(driver, running_out_of_memory_anywhere_is_the_memory_failure_on_the_console_window) {
   write_file("flist.txt", "abc.v1a\n");
   rec.keep_window_apart();
-  EXPECT_EQ(run([](frame::run_context&, const frame::file_job&) { throw std::bad_alloc(); }), 16);
+  EXPECT_EQ(run([](frame::run_context&, const frame::file_job&, std::vector<std::string>&) {
+              throw std::bad_alloc();
+            }),
+            16);
   EXPECT_EQ(rec.window().rfind("Error 912 (fatal): The dynamic area cannot be reserved", 0), 0u)
       << rec.window();
   EXPECT_EQ(rec.err(), "");
@@ -217,12 +231,12 @@ std::string missing_folder_report() {
 
 #ifndef _WIN32
 // Two names that differ in case only, and a folder time set by hand: POSIX file systems.
-void read_three(frame::run_context& ctx, const char* name) {
+void read_three(frame::run_context& ctx, const char* name, std::vector<std::string>& seen) {
   ctx.units.open(40, name, frame::open_status::old, frame::direction::read, 79);
   char text[3];
   frame::read_statement(ctx, 40, 23, frame::parse_layout("(A)"), {frame::text(text)});
   ctx.units.close(40, 80);
-  ctx.state<stems_seen>().stems.emplace_back(text, 3);
+  seen.emplace_back(text, 3);
 }
 
 // Within a run the folder listings that matching names needs are kept: a name
@@ -232,16 +246,17 @@ TEST_F(driver, names_made_during_a_run_are_matched_ignoring_case) {
   write_file("PICK.csv", "yes\n");
   write_file("Pick.csv", "no\n");
   write_file("pIck.csv", "no\n");
-  const int status = run([](frame::run_context& c, const frame::file_job& job) {
+  const int status = run([](frame::run_context& c, const frame::file_job& job,
+                             std::vector<std::string>& seen) {
         switch (job.count) {
           case 1:
-            read_three(c, "pick.csv");
+            read_three(c, "pick.csv", seen);
             c.units.open(41, "Made.csv", frame::open_status::none, frame::direction::write, 95);
             frame::write_statement(c, 41, 98, frame::parse_layout("(A)"), {frame::item("one")});
             c.units.close(41, 99);
             break;
           case 2: {
-            read_three(c, "MADE.CSV");
+            read_three(c, "MADE.CSV", seen);
             // Made by someone else; the folder's time is set apart from the
             // run's own change, as a later clock tick would set it.
             write_file("LATER.csv", "two\n");
@@ -249,12 +264,12 @@ TEST_F(driver, names_made_during_a_run_are_matched_ignoring_case) {
             ASSERT_EQ(utimensat(AT_FDCWD, ".", times, 0), 0);
             break;
           }
-          default: read_three(c, "later.CSV"); break;
+          default: read_three(c, "later.CSV", seen); break;
         }
       });
   EXPECT_EQ(status, 0) << rec.err();
   std::string read_back;
-  for (const std::string& t : ctx.state<stems_seen>().stems) read_back += t;
+  for (const std::string& t : stems) read_back += t;
   EXPECT_EQ(read_back, "yesonetwo");
   EXPECT_FALSE(file_exists("MADE.CSV"));
   EXPECT_FALSE(file_exists("later.CSV"));

@@ -1,4 +1,4 @@
 // The time axis compiled for a processor with fused multiply-add (this file alone gets -mfma).
-#include "volume1/record.h"
+#include "frame/time_axis.h"
 
-float sample_time_with_fma(long long j, float dt) { return volume1::sample_time(j, dt); }
+float sample_time_with_fma(long long j, float dt) { return frame::sample_time(j, dt); }

@@ -11,6 +11,7 @@
 
 #include "frame/failure.h"
 #include "frame/units.h"
+#include "programs/record_kinds.h"
 #include "programs/view_records.h"
 #include "tests/picture_check.h"
 #include "tests/support.h"
@@ -38,32 +39,27 @@ void generate(const std::string& kind, int samples, const std::string& path, int
   ASSERT_EQ(std::system(command.c_str()), 0);
 }
 
-// Reads a generated record with the programs' own readers, in the run of
-// `run`, whose stores the record's samples view.
-viewer::motion_record read_motion(test_support::recorder& run, int volume,
-                                  const std::string& path) {
-  frame::run_context& ctx = run.ctx();
-  ctx.units.open(40, path, frame::open_status::old, frame::direction::read, 1);
-  if (volume == 1)
-    volume1::esin1c(ctx, 40);
-  else
-    volume2::esin2c(ctx, 40);
-  ctx.units.close(40, 2);
-  return programs::motion_from_esv2c(ctx, volume, path);
+// Reads a generated record whole with the programs' own readers into `into`,
+// which the caller keeps: the viewer's record views its stores.
+void read_whole(programs::record_value& into, const std::string& path) {
+  test_support::recorder quiet;
+  frame::run_context& ctx = quiet.ctx();
+  const int unit = into.kind->record_unit;
+  ctx.units.open(unit, path, frame::open_status::old, frame::direction::read, 1);
+  programs::entry_of(*into.kind).read(ctx, unit, into);
+  ctx.units.close(unit, 2);
+  into.path = path;
+}
+
+viewer::motion_record read_motion(programs::record_value& into, const std::string& path) {
+  read_whole(into, path);
+  return programs::motion_of(into);
 }
 
 viewer::spectra_record read_spectra(const std::string& path) {
-  test_support::recorder quiet;
-  frame::run_context& ctx = quiet.ctx();
-  viewer::spectra_record r;
-  r.file = path;
-  ctx.units.open(30, path, frame::open_status::old, frame::direction::read, 1);
-  for (auto& c : r.comp) {
-    volume3::esin3a(ctx, 30);
-    c = programs::spectra_from_esv3a(ctx);
-  }
-  ctx.units.close(30, 2);
-  return r;
+  programs::record_value into(volume3::kind);
+  read_whole(into, path);
+  return programs::spectra_of(into);
 }
 
 // --- Reduction ------------------------------------------------------------------------------
@@ -107,8 +103,8 @@ void expect_column_extremes_kept(const std::vector<float>& v, double offset, dou
 TEST(decimation, keeps_the_extremes_of_a_generated_record) {
   scratch_dir dir;
   generate("v2a", 20000, "long.v2a", 7);
-  test_support::recorder run;
-  const viewer::motion_record r = read_motion(run, 2, "long.v2a");
+  programs::record_value record(volume2::kind);
+  const viewer::motion_record r = read_motion(record, "long.v2a");
   for (const auto& c : r.comp)
     for (viewer::samples s : {c.acc, c.vel, c.dsp}) {
       ASSERT_EQ(s.count, 20000u);
@@ -307,10 +303,10 @@ TEST(pictures, three_kinds_render) {
     std::uint32_t colour;  // of the first trace
     int rings;
   };
-  test_support::recorder run1, run2;
-  const viewer::motion_record v1 = read_motion(run1, 1, "rec.v1a");
+  programs::record_value record1(volume1::kind), record2(volume2::kind);
+  const viewer::motion_record v1 = read_motion(record1, "rec.v1a");
   const std::string svg1 = viewer::motion_svg(v1);
-  const viewer::motion_record v2 = read_motion(run2, 2, "rec.v2a");
+  const viewer::motion_record v2 = read_motion(record2, "rec.v2a");
   const std::string svg2 = viewer::motion_svg(v2);
   const viewer::spectra_record v3 = read_spectra("rec.v3a");
   const std::string svg3 = viewer::spectra_svg(v3);
@@ -388,8 +384,8 @@ TEST(pictures, header_lines_shown_as_written) {
 TEST(pictures, peaks_are_the_datas) {
   scratch_dir dir;
   generate("v2a", 3000, "rec.v2a", 11);
-  test_support::recorder run;
-  const viewer::motion_record r = read_motion(run, 2, "rec.v2a");
+  programs::record_value record(volume2::kind);
+  const viewer::motion_record r = read_motion(record, "rec.v2a");
   ASSERT_FLOAT_EQ(static_cast<float>(r.comp[0].dt), 0.005f);
   const std::string svg = viewer::motion_svg(r);
   for (const auto& c : r.comp) {

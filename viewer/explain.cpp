@@ -54,11 +54,27 @@ std::string what_is_wrong(trouble t, file_role role) {
 
 }  // namespace
 
-std::string explain_failure(std::string_view file, int status, trouble t, file_role role) {
+std::string_view trouble_name(trouble t) {
+  switch (t) {
+    case trouble::missing: return "missing";
+    case trouble::directory: return "directory";
+    case trouble::invalid_name: return "invalid_name";
+    case trouble::ends_early: return "ends_early";
+    case trouble::bad_character: return "bad_character";
+    case trouble::out_of_range: return "out_of_range";
+    case trouble::cannot_read: return "cannot_read";
+    case trouble::cannot_write: return "cannot_write";
+    case trouble::out_of_memory: return "out_of_memory";
+  }
+  return "unknown";
+}
+
+std::string explain_failure(std::string_view file, int status, trouble t, file_role role,
+                            bool going_on) {
   std::string out = from_record(trimmed(file));
   out += ": ";
   out += what_is_wrong(t, role);
-  if (role == file_role::record || role == file_role::picture)
+  if (going_on && (role == file_role::record || role == file_role::picture))
     out += "; the run goes on with the next file";
   out += " (status " + std::to_string(status) + ").";
   return out;

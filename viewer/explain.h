@@ -22,8 +22,13 @@ enum class trouble : std::uint8_t {
 // Which file it was, by what Treskview does with it.
 enum class file_role : std::uint8_t { list, record, picture, page, summary };
 
+// A short stable name of the trouble, for programs that read it ("ends_early").
+std::string_view trouble_name(trouble t);
+
 // One line, without a line end: the file's name, what is wrong with it and what it means for the
 // run, and the status. Example: "short.v2a: the file ends before the record does ... (status 12)".
-std::string explain_failure(std::string_view file, int status, trouble t, file_role role);
+// `going_on`: a record's or picture's line says the run goes on with the next file.
+std::string explain_failure(std::string_view file, int status, trouble t, file_role role,
+                            bool going_on = true);
 
 }  // namespace viewer

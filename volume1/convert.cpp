@@ -4,6 +4,7 @@
 #include "frame/codec.h"
 #include "frame/driver.h"
 #include "frame/failure.h"
+#include "frame/time_axis.h"
 #include "frame/units.h"
 #include "volume1/reader.h"
 #include "volume1/record.h"
@@ -11,8 +12,8 @@
 namespace volume1 {
 
 namespace {
-constexpr int record_unit = 40;
-constexpr int csv_unit = 41;
+constexpr int record_unit = kind.record_unit;
+constexpr int csv_unit = kind.csv_unit;
 
 // convert's statements, as its traceback prints them.
 namespace stmt {
@@ -35,16 +36,17 @@ void convert(frame::run_context& ctx, const frame::file_job& job) {
   static const frame::layout two = frame::parse_layout("(2A)");
   static const frame::layout one = frame::parse_layout("(A)");
   frame::routine here(ctx.calls, "_convert_");
-  component_record& r = esv2c(ctx);
+  // Read whole before the CSV file is opened; its stores go back to the run's blocks at the end.
+  component_record r(&ctx.blocks);
 
-  std::string input = job.file_name(40, ".v1a");
+  std::string input = job.file_name(kind.name_length, kind.suffix);
   ctx.units.open(record_unit, input, frame::open_status::none, frame::direction::read,
                    stmt::open_record);
   here.calls(stmt::read_record);
-  esin1c(ctx, record_unit);
+  esin1c(ctx, record_unit, r);
   ctx.units.close(record_unit, stmt::close_record);
 
-  std::string output = job.file_name(50, "_V1A.csv");
+  std::string output = job.file_name(kind.csv_name_length, kind.csv_suffix);
   ctx.units.open(csv_unit, output, frame::open_status::none, frame::direction::write,
                    stmt::open_csv);
   std::string_view site(r.site, 4);
@@ -64,13 +66,12 @@ void convert(frame::run_context& ctx, const frame::file_job& job) {
   const float dt = r.dt(2);
   frame::write_rows<4>(ctx, csv_unit, stmt::data_rows, {frame::descriptor_kind::f, 12, 3}, r.nacl(2),
                        [dt, &c = r](long long j, float(&v)[4]) {
-                         v[0] = sample_time(j, dt);
+                         v[0] = frame::sample_time(j, dt);
                          v[1] = at(c.facl[0], j);
                          v[2] = at(c.facl[1], j);
                          v[3] = at(c.facl[2], j);
                        });
   ctx.units.close(csv_unit, stmt::close_csv);
-  r.release_stores();
 }
 
 }  // namespace volume1

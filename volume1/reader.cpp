@@ -21,11 +21,11 @@ constexpr header_statements header_at{23, 25, 35};
 constexpr int samples_at = 64;
 }  // namespace
 
-void read_headers(frame::run_context& ctx, int unit, const header_statements& at, int i) {
+void read_headers(frame::run_context& ctx, int unit, const header_statements& at,
+                  component_record& r, int i) {
   static const frame::layout text = frame::parse_layout("(A)");
   static const frame::layout integers = frame::parse_layout("(10I8)");
   static const frame::layout reals = frame::parse_layout("(10F8.0)");
-  component_record& r = esv2c(ctx);
   frame::read_statement(ctx, unit, at.text, text, {frame::texts(r.htext[i])});
   frame::read_statement(ctx, unit, at.integers, integers, {frame::ints(r.hint[i])});
   frame::read_statement(ctx, unit, at.reals, reals, {frame::reals(r.hreal[i])});
@@ -37,11 +37,10 @@ void read_samples(frame::run_context& ctx, int unit, int statement, frame::serie
   frame::read_statement(ctx, unit, statement, reals, {frame::store(store, count)});
 }
 
-void esin1c(frame::run_context& ctx, int unit) {
+void esin1c(frame::run_context& ctx, int unit, component_record& r) {
   frame::routine here(ctx.calls, "_esin1c_");
-  component_record& r = esv2c(ctx);
   for (int i = 0; i < components; ++i) {
-    read_headers(ctx, unit, header_at, i);
+    read_headers(ctx, unit, header_at, r, i);
     read_samples(ctx, unit, samples_at, &r.facl[i], r.nacl(i));
     // Only values above the limit go, a NaN with them; negatives of any size stay.
     for (float& v : r.facl[i])

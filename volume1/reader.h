@@ -4,9 +4,15 @@
 #include <cstdint>
 
 #include "frame/context.h"
+#include "frame/driver.h"
 #include "frame/series.h"
+#include "volume1/record.h"
 
 namespace volume1 {
+
+// Volume-1 files: listed as *.v1a, converted to <stem>_V1A.csv on units 40 and 41.
+inline constexpr frame::record_kind kind{
+    "v1", 1, {"V1A", "v1a"}, 40, ".v1a", "_V1A", 50, "_V1A.csv", 40, 41};
 
 // Statement numbers of the three header reads, as a reader's traceback prints them.
 struct header_statements {
@@ -16,12 +22,13 @@ struct header_statements {
 };
 
 // The 16 text lines, 40 integer and 60 real header fields of component i (from 0).
-void read_headers(frame::run_context& ctx, int unit, const header_statements& at, int i);
+void read_headers(frame::run_context& ctx, int unit, const header_statements& at,
+                  component_record& r, int i);
 // One data part: `count` values ten to a line; one line passed over when count <= 0.
 void read_samples(frame::run_context& ctx, int unit, int statement, frame::series* store,
                   std::int32_t count);
 
-// Fills the run's esv2c from the Volume-1 file open on `unit`.
-void esin1c(frame::run_context& ctx, int unit);
+// Fills `r` from the Volume-1 file open on `unit`.
+void esin1c(frame::run_context& ctx, int unit, component_record& r);
 
 }  // namespace volume1

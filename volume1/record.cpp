@@ -1,25 +1,25 @@
-// The one component record of Tresk1 and Tresk2.
+// The component record of Volume-1 and Volume-2 files.
 #include "volume1/record.h"
 
 #include <cstring>
 
 namespace volume1 {
 
-component_record::component_record(frame::run_context& ctx)
+component_record::component_record(frame::platform::block_cache* blocks)
     : htext{},
       hint{},
       hreal{},
       site{},
       comp{},
-      facl{frame::series(frame::block_allocator<float>(&ctx.blocks)),
-           frame::series(frame::block_allocator<float>(&ctx.blocks)),
-           frame::series(frame::block_allocator<float>(&ctx.blocks))},
-      fvel{frame::series(frame::block_allocator<float>(&ctx.blocks)),
-           frame::series(frame::block_allocator<float>(&ctx.blocks)),
-           frame::series(frame::block_allocator<float>(&ctx.blocks))},
-      fdsp{frame::series(frame::block_allocator<float>(&ctx.blocks)),
-           frame::series(frame::block_allocator<float>(&ctx.blocks)),
-           frame::series(frame::block_allocator<float>(&ctx.blocks))} {}
+      facl{frame::series(frame::block_allocator<float>(blocks)),
+           frame::series(frame::block_allocator<float>(blocks)),
+           frame::series(frame::block_allocator<float>(blocks))},
+      fvel{frame::series(frame::block_allocator<float>(blocks)),
+           frame::series(frame::block_allocator<float>(blocks)),
+           frame::series(frame::block_allocator<float>(blocks))},
+      fdsp{frame::series(frame::block_allocator<float>(blocks)),
+           frame::series(frame::block_allocator<float>(blocks)),
+           frame::series(frame::block_allocator<float>(blocks))} {}
 
 void component_record::take_names() {
   std::memcpy(site, &htext[0][1][5], 4);

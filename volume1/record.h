@@ -1,10 +1,11 @@
-// esv2c: the component record of a Volume-1 or Volume-2 file while it is converted.
+// esv2c: the component record of a Volume-1 or Volume-2 file.
 #pragma once
 
 #include <cstdint>
 
-#include "frame/context.h"
+#include "frame/platform.h"
 #include "frame/series.h"
+#include "frame/time_axis.h"
 
 namespace volume1 {
 
@@ -17,10 +18,12 @@ constexpr int real_fields = 60;
 // Rejection limit of the Volume-1 reader.
 constexpr float aclmax = 999999.0f;
 
-// One per run (esv2c): made zeroed at the run's first file, overwritten by
-// each file, never cleared.
+// A Volume-1 or Volume-2 record (esv2c), made zeroed and filled by a reader.
+// Its owner chooses where the stores' memory comes from: a run's kept blocks
+// (`blocks`), or plain blocks of their own when null, for a record that
+// outlives the run that read it.
 struct component_record {
-  explicit component_record(frame::run_context& ctx);
+  explicit component_record(frame::platform::block_cache* blocks = nullptr);
 
   char htext[components][text_lines][text_length];
   std::int32_t hint[components][integer_fields];
@@ -37,26 +40,18 @@ struct component_record {
   std::int32_t nvel(int i) const { return hint[i][34]; }
   std::int32_t ndsp(int i) const { return hint[i][35]; }
   float dt(int i) const { return hreal[i][25]; }
+  // The time of sample j of component i, by the records' one rule.
+  float time(int i, long long j) const { return frame::sample_time(j, dt(i)); }
 
   // Copies site and component names out of the text headers.
   void take_names();
   void release_stores();
 };
 
-// The run's record.
-inline component_record& esv2c(frame::run_context& ctx) {
-  return ctx.state<component_record>();
-}
-
 // The value of a store at row j (from 0), 0.0 past its end.
 inline float at(const frame::series& store, long long j) {
   return static_cast<unsigned long long>(j) < store.size() ? store[static_cast<std::size_t>(j)]
                                                             : 0.0f;
-}
-
-// The time of sample j (from 0): formed in double, rounded to single once.
-inline float sample_time(long long j, float dt) {
-  return static_cast<float>(static_cast<double>(j) * static_cast<double>(dt) - 5.0);
 }
 
 }  // namespace volume1

@@ -6,6 +6,7 @@
 #include "frame/codec.h"
 #include "frame/driver.h"
 #include "frame/failure.h"
+#include "frame/time_axis.h"
 #include "frame/units.h"
 #include "volume1/record.h"
 #include "volume2/reader.h"
@@ -13,8 +14,8 @@
 namespace volume2 {
 
 namespace {
-constexpr int record_unit = 40;
-constexpr int csv_unit = 41;
+constexpr int record_unit = kind.record_unit;
+constexpr int csv_unit = kind.csv_unit;
 
 // convert's statements, as its traceback prints them.
 namespace stmt {
@@ -36,16 +37,17 @@ void convert(frame::run_context& ctx, const frame::file_job& job) {
   static const frame::layout eighteen = frame::parse_layout("(18A)");
   static const frame::layout one = frame::parse_layout("(A)");
   frame::routine here(ctx.calls, "_convert_");
-  volume1::component_record& r = volume1::esv2c(ctx);
+  // Read whole before the CSV file is opened; its stores go back to the run's blocks at the end.
+  volume1::component_record r(&ctx.blocks);
 
-  std::string input = job.file_name(50, ".v2a");
+  std::string input = job.file_name(kind.name_length, kind.suffix);
   ctx.units.open(record_unit, input, frame::open_status::none, frame::direction::read,
                    stmt::open_record);
   here.calls(stmt::read_record);
-  esin2c(ctx, record_unit);
+  esin2c(ctx, record_unit, r);
   ctx.units.close(record_unit, stmt::close_record);
 
-  std::string output = job.file_name(54, "_V2A.csv");
+  std::string output = job.file_name(kind.csv_name_length, kind.csv_suffix);
   ctx.units.open(csv_unit, output, frame::open_status::none, frame::direction::write,
                    stmt::open_csv);
 
@@ -73,7 +75,7 @@ void convert(frame::run_context& ctx, const frame::file_job& job) {
   const float dt = r.dt(2);
   frame::write_rows<10>(ctx, csv_unit, stmt::data_rows, {frame::descriptor_kind::f, 12, 3}, r.nacl(2),
                         [dt, &c = r](long long j, float(&v)[10]) {
-                          v[0] = volume1::sample_time(j, dt);
+                          v[0] = frame::sample_time(j, dt);
                           for (int i = 0; i < 3; ++i) {
                             v[1 + i] = volume1::at(c.facl[i], j);
                             v[4 + i] = volume1::at(c.fvel[i], j);
@@ -81,7 +83,6 @@ void convert(frame::run_context& ctx, const frame::file_job& job) {
                           }
                         });
   ctx.units.close(csv_unit, stmt::close_csv);
-  r.release_stores();
 }
 
 }  // namespace volume2

@@ -25,11 +25,10 @@ constexpr int velocities_at = 62;
 constexpr int displacements_at = 63;
 }  // namespace
 
-void esin2c(frame::run_context& ctx, int unit) {
+void esin2c(frame::run_context& ctx, int unit, volume1::component_record& r) {
   frame::routine here(ctx.calls, "_esin2c_");
-  volume1::component_record& r = volume1::esv2c(ctx);
   for (int i = 0; i < volume1::components; ++i) {
-    volume1::read_headers(ctx, unit, header_at, i);
+    volume1::read_headers(ctx, unit, header_at, r, i);
     volume1::read_samples(ctx, unit, accelerations_at, &r.facl[i], r.nacl(i));
     volume1::read_samples(ctx, unit, velocities_at, &r.fvel[i], r.nvel(i));
     volume1::read_samples(ctx, unit, displacements_at, &r.fdsp[i], r.ndsp(i));

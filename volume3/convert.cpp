@@ -16,8 +16,8 @@ namespace volume3 {
 
 namespace {
 
-constexpr int record_unit = 30;
-constexpr int csv_unit = 40;
+constexpr int record_unit = kind.record_unit;
+constexpr int csv_unit = kind.csv_unit;
 
 // convert's statements, as its traceback prints them.
 namespace stmt {
@@ -35,13 +35,11 @@ constexpr int close_record = 99;
 constexpr int close_csv = 100;
 }  // namespace stmt
 
-void write_block(frame::run_context& ctx) {
+void write_block(frame::run_context& ctx, const text_record& t, const spectra_record& r) {
   static const frame::layout thirty_three = frame::parse_layout("(33A)");
   static const frame::layout one = frame::parse_layout("(A)");
   static const frame::layout damping = frame::parse_layout("(A,15(A,I5),A)");
   static const frame::layout seventeen = frame::parse_layout("(17A)");
-  const text_record& t = spectra(ctx).esv2a;
-  const spectra_record& r = spectra(ctx).esv3a;
 
   frame::write_statement(
       ctx, csv_unit, stmt::site_row, thirty_three,
@@ -103,18 +101,18 @@ std::int32_t damping_percentage(float damp) {
   return static_cast<std::int32_t>(whole);
 }
 
-void convert(frame::run_context& ctx, const frame::file_job& job) {
+void convert(frame::run_context& ctx, const frame::file_job& job, carried_records& carried) {
   frame::routine here(ctx.calls, "_convert_");
-  std::string input = job.file_name(40, ".v3a");
-  std::string output = job.file_name(50, "_V3A.csv");
+  std::string input = job.file_name(kind.name_length, kind.suffix);
+  std::string output = job.file_name(kind.csv_name_length, kind.csv_suffix);
   ctx.units.open(record_unit, input, frame::open_status::none, frame::direction::read,
                    stmt::open_record);
   ctx.units.open(csv_unit, output, frame::open_status::none, frame::direction::write,
                    stmt::open_csv);
   for (int component = 0; component < 3; ++component) {
     here.calls(stmt::read_component);
-    esin3a(ctx, record_unit);
-    write_block(ctx);
+    esin3a(ctx, record_unit, carried.esv2a, carried.esv3a);
+    write_block(ctx, carried.esv2a, carried.esv3a);
   }
   ctx.units.close(record_unit, stmt::close_record);
   ctx.units.close(csv_unit, stmt::close_csv);

@@ -48,51 +48,61 @@ constexpr int before_fourier = 54;
 constexpr int fourier = 55;
 }  // namespace stmt
 
+// What one section's reads go through: the values of a read statement, and the
+// rows of dampings past the table's capacity, read and dropped.
+struct section_reads {
+  frame::series values;
+  float discarded[max_periods];
+};
+
 // Reads `count` values and keeps as many of them as `table` holds.
 template <std::size_t N>
 void read_kept(frame::run_context& ctx, int unit, int statement, const frame::layout& lay,
-               std::int32_t count, float (&table)[N]) {
-  frame::series& values = spectra(ctx).values;
+               std::int32_t count, frame::series& values, float (&table)[N]) {
   frame::read_statement(ctx, unit, statement, lay, {frame::store(&values, count)});
   std::copy_n(values.begin(), std::min(values.size(), N), table);
 }
 
 void read_table(frame::run_context& ctx, int unit, int statement, const frame::layout& lay,
+                const spectra_record& s, section_reads& reads,
                 float (&table)[max_dampings][max_periods]) {
-  spectra_state& s = spectra(ctx);
-  for (std::int32_t j = 0; j < s.esv3a.ndamp; ++j)
-    read_kept(ctx, unit, statement, lay, s.esv3a.nper, j < max_dampings ? table[j] : s.discarded);
+  for (std::int32_t j = 0; j < s.ndamp; ++j)
+    read_kept(ctx, unit, statement, lay, s.nper, reads.values,
+              j < max_dampings ? table[j] : reads.discarded);
 }
 
 }  // namespace
 
-void esin3a(frame::run_context& ctx, int unit) {
+void esin3a(frame::run_context& ctx, int unit, text_record& t, spectra_record& r) {
   static const frame::layout text = frame::parse_layout("(A)");
   static const frame::layout integers = frame::parse_layout("(10I8)");
   static const frame::layout reals = frame::parse_layout("(10F8.0)");
   static const frame::layout table = frame::parse_layout("(8E10.0)");
   frame::routine here(ctx.calls, "_esin3a_");
-  text_record& t = spectra(ctx).esv2a;
-  spectra_record& r = spectra(ctx).esv3a;
+  section_reads reads{frame::series(frame::block_allocator<float>(&ctx.blocks)), {}};
 
   frame::read_statement(ctx, unit, stmt::text, text, {frame::texts(t.htext)});
   frame::read_statement(ctx, unit, stmt::integers, integers, {frame::ints(t.hint)});
   r.ndamp = t.hint[40];
   r.nper = t.hint[41];
   frame::read_statement(ctx, unit, stmt::reals, reals, {frame::reals(t.hreal)});
-  read_kept(ctx, unit, stmt::dampings, reals, r.ndamp, r.damp);
-  read_kept(ctx, unit, stmt::periods, reals, r.nper, r.period);
+  read_kept(ctx, unit, stmt::dampings, reals, r.ndamp, reads.values, r.damp);
+  read_kept(ctx, unit, stmt::periods, reals, r.nper, reads.values, r.period);
   frame::skip_record(ctx, unit, stmt::before_accelerations);
-  read_table(ctx, unit, stmt::accelerations, table, r.sacc);
+  read_table(ctx, unit, stmt::accelerations, table, r, reads, r.sacc);
   frame::skip_record(ctx, unit, stmt::before_velocities);
-  read_table(ctx, unit, stmt::velocities, table, r.svel);
+  read_table(ctx, unit, stmt::velocities, table, r, reads, r.svel);
   frame::skip_record(ctx, unit, stmt::before_displacements);
-  read_table(ctx, unit, stmt::displacements, table, r.sdsp);
+  read_table(ctx, unit, stmt::displacements, table, r, reads, r.sdsp);
   frame::skip_record(ctx, unit, stmt::before_fourier);
-  read_kept(ctx, unit, stmt::fourier, table, r.nper, r.fsp);
+  read_kept(ctx, unit, stmt::fourier, table, r.nper, reads.values, r.fsp);
 
   std::memcpy(t.site, &t.htext[1][5], 4);
   std::memcpy(t.comp, &t.htext[12][10], 4);
+}
+
+void read_spectra_file(frame::run_context& ctx, int unit, spectra_file& f) {
+  for (int i = 0; i < 3; ++i) esin3a(ctx, unit, f.esv2a[i], f.esv3a[i]);
 }
 
 }  // namespace volume3

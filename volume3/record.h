@@ -1,10 +1,10 @@
-// esv2a and esv3a: the current component of a Volume-3 file, kept for the whole run.
+// esv2a and esv3a: one component section of a Volume-3 file.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 
-#include "frame/context.h"
-#include "frame/series.h"
 
 namespace volume3 {
 
@@ -25,8 +25,9 @@ struct text_record {
   char comp[4];
 };
 
-// Never cleared: entries past a component's own counts keep what an earlier
-// component or file left there, and the CSV block shows them.
+// A section's spectra. Tresk3 never clears its one: entries past a
+// component's own counts keep what an earlier component or file left there,
+// and the CSV block shows them.
 struct spectra_record {
   std::int32_t ndamp;
   std::int32_t nper;
@@ -36,20 +37,22 @@ struct spectra_record {
   float svel[max_dampings][max_periods];
   float sdsp[max_dampings][max_periods];
   float fsp[max_periods];
+
+  // The entries the section itself read: its counts, within the tables.
+  std::size_t dampings() const { return kept(ndamp, max_dampings); }
+  std::size_t periods() const { return kept(nper, max_periods); }
+
+ private:
+  static std::size_t kept(std::int32_t count, int capacity) {
+    return count > 0 ? std::min(static_cast<std::size_t>(count), static_cast<std::size_t>(capacity))
+                     : 0;
+  }
 };
 
-// What esin3a keeps for the whole run: the two records, zeroed at the run's
-// start, and the store its reads go through.
-struct spectra_state {
-  explicit spectra_state(frame::run_context& ctx)
-      : values(frame::block_allocator<float>(&ctx.blocks)) {}
-
-  text_record esv2a{};
-  spectra_record esv3a{};
-  frame::series values;
-  float discarded[max_periods] = {};  // the rows of dampings past the table's capacity
+// A whole Volume-3 file: its three sections, each read into zeroed records.
+struct spectra_file {
+  text_record esv2a[3];
+  spectra_record esv3a[3];
 };
-
-inline spectra_state& spectra(frame::run_context& ctx) { return ctx.state<spectra_state>(); }
 
 }  // namespace volume3

@@ -1,10 +1,12 @@
 // The Python module tresk._tresk: the project's own readers and converters, called in process.
 //
 // Everything that touches the frame and volume layers lives in this one file;
-// the Python side (tresk/__init__.py) only shapes what it returns. The C++
-// work runs with the GIL released, each run in a context of its own, and hands
-// back plain values; a failure comes back as the status and report the program
-// would give, raised as tresk.Error (see `raise`).
+// the Python side (tresk/__init__.py) only shapes what it returns. Reads are
+// runs of the driver (the collect program), converts the programs' own runs;
+// each runs with the GIL released in a context of its own. A record read is
+// handed to Python whole, as the memory of its arrays; a failure comes back
+// with the status and report the program would give and where it was met,
+// raised as tresk.Error (see `error_of`).
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
@@ -12,7 +14,8 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <new>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,12 +27,12 @@
 #include "frame/failure.h"
 #include "frame/platform.h"
 #include "frame/units.h"
+#include "frame/time_axis.h"
+#include "programs/collect.h"
 #include "programs/programs.h"
-#include "volume1/reader.h"
+#include "programs/record_kinds.h"
 #include "volume1/record.h"
-#include "volume2/reader.h"
 #include "volume3/convert.h"
-#include "volume3/reader.h"
 #include "volume3/record.h"
 
 namespace py = pybind11;
@@ -50,211 +53,48 @@ class text_sink final : public frame::io_sink {
   std::string err;
 };
 
-// What a failed run leaves: the status the program would end with and its report.
-struct run_failure {
-  int status;
-  std::string report;
-  bool missing;  // the record file named does not exist
-  std::string path;
-};
-
-// The units the converters use, so a report names the same UNIT= as the program's.
-constexpr int motion_unit = 40;
-constexpr int spectra_unit = 30;
-
-int unit_of(int volume) { return volume == 3 ? spectra_unit : motion_unit; }
-
 // ---------------------------------------------------------------------------------------------
-// Reading: one record file through its volume's reader, copied out of the reader's record.
+// Reading: the collect program's run through the driver, in a run context of its own.
 
-struct component_data {
-  std::string name;
-  std::vector<std::string> texts;
-  std::vector<std::int32_t> ints;
-  std::vector<float> reals;
-  // Volume 1 and 2: the stores as the reader left them, each its own length.
-  // Views of the values: of the run's stores while they hold this record, or
-  // of `owned` when the stores go on to another file first.
-  struct view {
-    const float* data = nullptr;
-    std::size_t size = 0;
-  };
-  view acceleration, velocity, displacement;
-  std::vector<float> owned[3];
-  float dt = 0.0f;
-  // Volume 3: the entries this section read, never what an earlier one left.
-  std::vector<float> dampings, periods, sa, sv, sd, fourier;  // sa/sv/sd: ndamp x nper
-  std::size_t ndamp = 0, nper = 0;
+struct read_result {
+  std::vector<programs::collected> files;
+  std::optional<programs::file_failure> run_failed;
+  int status = 0;
 };
 
-struct record_data {
-  int volume = 0;
-  std::string path;
-  std::string site;
-  std::string filtering;  // the first component's text line 12, as the CSV shows it
-  component_data comp[3];
-};
-
-std::size_t kept(std::int32_t count, int capacity) {
-  return count > 0 ? std::min(static_cast<std::size_t>(count), static_cast<std::size_t>(capacity))
-                   : 0;
+const programs::record_kind_entry& kind_entry(const std::string& name) {
+  const programs::record_kind_entry* e = programs::entry_named(name);
+  if (e == nullptr) throw std::invalid_argument("kind must be 'v1', 'v2' or 'v3'");
+  return *e;
 }
 
-template <std::size_t N, std::size_t L>
-std::vector<std::string> lines_of(const char (&text)[N][L]) {
-  std::vector<std::string> out;
-  out.reserve(N);
-  for (const auto& line : text) out.emplace_back(line, L);
-  return out;
-}
-
-// The stores stay in the run's record: a reader on the same thread fills them
-// again with the room they have. With `own`, the values are copied first, for
-// a caller that reads another file before handing these on.
-void take_motion(frame::run_context& ctx, int volume, bool own, record_data* out) {
-  volume1::component_record& r = volume1::esv2c(ctx);
-  out->site.assign(r.site, 4);
-  out->filtering.assign(r.htext[0][11], volume1::text_length);
-  for (int i = 0; i < volume1::components; ++i) {
-    component_data& c = out->comp[i];
-    c.name.assign(r.comp[i], 4);
-    c.texts = lines_of(r.htext[i]);
-    c.ints.assign(std::begin(r.hint[i]), std::end(r.hint[i]));
-    c.reals.assign(std::begin(r.hreal[i]), std::end(r.hreal[i]));
-    c.dt = r.dt(i);
-    const frame::series* stores[3] = {&r.facl[i], &r.fvel[i], &r.fdsp[i]};
-    component_data::view* views[3] = {&c.acceleration, &c.velocity, &c.displacement};
-    for (int k = 0; k < (volume == 2 ? 3 : 1); ++k) {
-      const frame::series& from = *stores[k];
-      if (own) {
-        c.owned[k].assign(from.begin(), from.end());
-        *views[k] = {c.owned[k].data(), c.owned[k].size()};
-      } else {
-        *views[k] = {from.data(), from.size()};
-      }
-    }
-  }
-}
-
-void take_spectra(frame::run_context& ctx, component_data* c) {
-  const volume3::text_record& t = volume3::spectra(ctx).esv2a;
-  const volume3::spectra_record& r = volume3::spectra(ctx).esv3a;
-  c->name.assign(t.comp, 4);
-  c->texts = lines_of(t.htext);
-  c->ints.assign(std::begin(t.hint), std::end(t.hint));
-  c->reals.assign(std::begin(t.hreal), std::end(t.hreal));
-  c->ndamp = kept(r.ndamp, volume3::max_dampings);
-  c->nper = kept(r.nper, volume3::max_periods);
-  c->dampings.assign(r.damp, r.damp + c->ndamp);
-  c->periods.assign(r.period, r.period + c->nper);
-  for (std::size_t k = 0; k < c->ndamp; ++k) {
-    c->sa.insert(c->sa.end(), r.sacc[k], r.sacc[k] + c->nper);
-    c->sv.insert(c->sv.end(), r.svel[k], r.svel[k] + c->nper);
-    c->sd.insert(c->sd.end(), r.sdsp[k], r.sdsp[k] + c->nper);
-  }
-  c->fourier.assign(r.fsp, r.fsp + c->nper);
-}
-
-// Runs `body` as the main program's handler would: a failure closes every
-// unit and comes back as the status and report.
-template <class Body>
-bool guarded(frame::run_context& ctx, Body body, run_failure* failed) {
-  try {
-    try {
-      body();
-    } catch (const std::bad_alloc&) {
-      ctx.blocks.give_back();  // kept for reuse, in use by no one: not in the report's count
-      frame::fail_memory(ctx.calls, 0, 0);
-    }
-  } catch (const frame::failure& f) {
-    ctx.units.close_all();
-    failed->status = f.status();
-    failed->report = f.report();
-    return false;
-  } catch (...) {
-    ctx.units.close_all();
-    throw;
-  }
-  ctx.units.close_all();
-  return true;
-}
-
-// Whether a name is missing, as an open in the run would find it.
-bool missing(frame::run_context& ctx, std::string_view folder, const std::string& name) {
-  frame::platform::entry_kind kind;
-  frame::platform::match_name(folder, name, &kind, ctx.listings);
-  return kind == frame::platform::entry_kind::missing;
-}
-
-// Reads one record file (a relative name is taken in the run's folder).
-// Missing, it is read as the program reads the empty file its open would
-// create, but nothing is created: the reader meets the end of an empty source.
-void read_in(frame::run_context& ctx, int volume, const std::string& name, bool absent, bool own,
-             record_data* out) {
-  const int unit = unit_of(volume);
-  out->volume = volume;
-  ctx.units.open(unit, absent ? std::string_view("/dev/null") : std::string_view(name),
-                 frame::open_status::old, frame::direction::read, 0);
-  if (volume == 3) {
-    // Each section has its own site and filtering line; the record takes the first's.
-    for (component_data& c : out->comp) {
-      volume3::esin3a(ctx, unit);
-      take_spectra(ctx, &c);
-      if (&c == &out->comp[0]) {
-        out->site.assign(volume3::spectra(ctx).esv2a.site, 4);
-        out->filtering.assign(volume3::spectra(ctx).esv2a.htext[11], volume3::text_length);
-      }
-    }
-  } else {
-    if (volume == 1)
-      volume1::esin1c(ctx, unit);
-    else
-      volume2::esin2c(ctx, unit);
-    take_motion(ctx, volume, own, out);
-  }
-  ctx.units.close(unit, 0);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The list: the names that flist.txt gives, by the programs' rules.
-
-struct list_kind {
-  frame::list_endings endings;
-  std::size_t name_length;  // the variable the converter builds the file name in
-  const char* suffix;
-};
-
-const list_kind& list_kind_of(int volume) {
-  static const list_kind kinds[] = {
-      {{"V1A", "v1a"}, 40, ".v1a"},
-      {{"V2A", "v2a"}, 50, ".v2a"},
-      {{"V3A", "v3a"}, 40, ".v3a"},
-  };
-  return kinds[volume - 1];
-}
-
-// The names of the records that the run folder's flist.txt lists, read as
-// the driver reads it, with the statement numbers of the kind's converter.
-std::vector<std::string> listed_names(frame::run_context& ctx, int volume) {
-  static const frame::layout one = frame::parse_layout("(A)");
-  const frame::program& p = volume == 1   ? programs::tresk1()
-                            : volume == 2 ? programs::tresk2()
-                                          : programs::tresk3();
-  const frame::main_statements& at = p.at;
-  const list_kind& k = list_kind_of(volume);
-  std::vector<std::string> names;
-  ctx.units.open(frame::list_unit, "flist.txt", frame::open_status::old, frame::direction::read,
-                 at.open_list);
-  char line[frame::list_line_length];
+// One named file (a relative name is taken in the current directory).
+read_result read_named(const programs::record_kind_entry& kind, const std::string& path) {
+  text_sink sink;
+  frame::run_context ctx(sink);
+  const frame::program p = programs::collect_program(kind, frame::failure_policy::stop_at_first);
+  programs::collect_steps steps(kind, path);
   frame::file_job job;
-  while (frame::read_statement(ctx, frame::list_unit, at.read_list, one, {frame::text(line)},
-                               /*end_exit=*/true)) {
-    if (frame::accept_list_line(std::string_view(line, frame::list_line_length), k.endings,
-                                &job.stem))
-      names.push_back(job.file_name(k.name_length, k.suffix));
-  }
-  ctx.units.close(frame::list_unit, at.close_list);
-  return names;
+  job.kind = kind.facts;
+  read_result r;
+  r.status = frame::run_one(p, steps, ctx, job);
+  r.files = std::move(steps.files);
+  r.run_failed = std::move(steps.run_failed);
+  return r;
+}
+
+// The files that folder/flist.txt lists, read as the kind's converter reads the list.
+read_result read_listed(const programs::record_kind_entry& kind, const std::string& folder,
+                        frame::failure_policy policy) {
+  text_sink sink;
+  frame::run_context ctx(sink, folder);
+  const frame::program p = programs::collect_program(kind, policy);
+  programs::collect_steps steps(kind);
+  read_result r;
+  r.status = frame::run(p, steps, ctx);
+  r.files = std::move(steps.files);
+  r.run_failed = std::move(steps.run_failed);
+  return r;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -281,29 +121,12 @@ convert_result convert_folder(int n, const std::string& folder) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// To Python.
-
-py::array_t<float> floats(const float* data, std::size_t n) {
-  py::array_t<float> a(static_cast<py::ssize_t>(n));
-  if (n > 0) std::memcpy(a.mutable_data(), data, n * sizeof(float));
-  return a;
-}
-
-py::array_t<float> table(const std::vector<float>& values, std::size_t rows, std::size_t cols) {
-  py::array_t<float> a({static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(cols)});
-  if (!values.empty()) std::memcpy(a.mutable_data(), values.data(), values.size() * sizeof(float));
-  return a;
-}
-
-py::array_t<std::int32_t> integers(const std::vector<std::int32_t>& values) {
-  py::array_t<std::int32_t> a(static_cast<py::ssize_t>(values.size()));
-  if (!values.empty())
-    std::memcpy(a.mutable_data(), values.data(), values.size() * sizeof(std::int32_t));
-  return a;
-}
+// To Python. A record's arrays are views of its own memory, which a capsule
+// owns: the record lives until the last of its arrays goes, and nothing else
+// ever writes into it.
 
 // Record bytes are single-byte characters with no character set: latin-1 keeps every byte.
-py::str text_of(const std::string& s) {
+py::str text_of(std::string_view s) {
   return py::reinterpret_steal<py::str>(
       PyUnicode_DecodeLatin1(s.data(), static_cast<py::ssize_t>(s.size()), nullptr));
 }
@@ -314,110 +137,144 @@ py::str path_of(const std::string& s) {
       PyUnicode_DecodeFSDefaultAndSize(s.data(), static_cast<py::ssize_t>(s.size())));
 }
 
-py::dict to_python(const record_data& r) {
-  py::dict d;
-  d["volume"] = r.volume;
-  d["path"] = path_of(r.path);
-  d["site"] = text_of(r.site);
-  d["filtering"] = text_of(r.filtering);
-  py::list comps;
-  for (const component_data& c : r.comp) {
-    py::dict p;
-    p["name"] = text_of(c.name);
-    py::list texts;
-    for (const std::string& t : c.texts) texts.append(text_of(t));
-    p["texts"] = texts;
-    p["ints"] = integers(c.ints);
-    p["reals"] = floats(c.reals.data(), c.reals.size());
-    if (r.volume == 3) {
-      p["dampings"] = floats(c.dampings.data(), c.ndamp);
-      p["periods"] = floats(c.periods.data(), c.nper);
-      p["sa"] = table(c.sa, c.ndamp, c.nper);
-      p["sv"] = table(c.sv, c.ndamp, c.nper);
-      p["sd"] = table(c.sd, c.ndamp, c.nper);
-      p["fourier"] = floats(c.fourier.data(), c.nper);
-    } else {
-      p["dt"] = py::module_::import("numpy").attr("float32")(c.dt);
-      p["acceleration"] = floats(c.acceleration.data, c.acceleration.size);
-      if (r.volume == 2) {
-        p["velocity"] = floats(c.velocity.data, c.velocity.size);
-        p["displacement"] = floats(c.displacement.data, c.displacement.size);
-      }
-    }
-    comps.append(p);
+template <class T>
+py::array_t<T> view(const T* data, std::vector<py::ssize_t> shape, std::vector<py::ssize_t> strides,
+                    const py::capsule& owner) {
+  for (py::ssize_t n : shape)
+    if (n == 0) return py::array_t<T>(shape);  // nothing to view: a store may have no memory
+  return py::array_t<T>(std::move(shape), std::move(strides), data, owner);
+}
+
+template <class T>
+py::array_t<T> view(const T* data, std::size_t n, const py::capsule& owner) {
+  return view(data, {static_cast<py::ssize_t>(n)}, {static_cast<py::ssize_t>(sizeof(T))}, owner);
+}
+
+// A table of rows, each `row_length` entries apart, of which `rows` x `cols` are shown.
+py::array_t<float> view_table(const float* data, std::size_t rows, std::size_t cols,
+                              std::size_t row_length, const py::capsule& owner) {
+  return view(data, {static_cast<py::ssize_t>(rows), static_cast<py::ssize_t>(cols)},
+              {static_cast<py::ssize_t>(row_length * sizeof(float)),
+               static_cast<py::ssize_t>(sizeof(float))},
+              owner);
+}
+
+template <std::size_t N, std::size_t L>
+py::list lines_of(const char (&text)[N][L]) {
+  py::list out;
+  for (const auto& line : text) out.append(text_of(std::string_view(line, L)));
+  return out;
+}
+
+py::dict motion_component(const programs::record_value& r, int i, const py::capsule& owner) {
+  const volume1::component_record& m = r.motion;
+  py::dict p;
+  p["name"] = text_of(std::string_view(m.comp[i], 4));
+  p["texts"] = lines_of(m.htext[i]);
+  p["ints"] = view(m.hint[i], volume1::integer_fields, owner);
+  p["reals"] = view(m.hreal[i], volume1::real_fields, owner);
+  p["dt"] = py::module_::import("numpy").attr("float32")(m.dt(i));
+  p["acceleration"] = view(m.facl[i].data(), m.facl[i].size(), owner);
+  if (r.kind->volume == 2) {
+    p["velocity"] = view(m.fvel[i].data(), m.fvel[i].size(), owner);
+    p["displacement"] = view(m.fdsp[i].data(), m.fdsp[i].size(), owner);
   }
+  return p;
+}
+
+py::dict spectra_component(const programs::record_value& r, int i, const py::capsule& owner) {
+  const volume3::text_record& t = r.spectra->esv2a[i];
+  const volume3::spectra_record& s = r.spectra->esv3a[i];
+  const std::size_t ndamp = s.dampings(), nper = s.periods();
+  py::dict p;
+  p["name"] = text_of(std::string_view(t.comp, 4));
+  p["texts"] = lines_of(t.htext);
+  p["ints"] = view(t.hint, volume3::integer_fields, owner);
+  p["reals"] = view(t.hreal, volume3::real_fields, owner);
+  p["dampings"] = view(s.damp, ndamp, owner);
+  p["periods"] = view(s.period, nper, owner);
+  p["sa"] = view_table(&s.sacc[0][0], ndamp, nper, volume3::max_periods, owner);
+  p["sv"] = view_table(&s.svel[0][0], ndamp, nper, volume3::max_periods, owner);
+  p["sd"] = view_table(&s.sdsp[0][0], ndamp, nper, volume3::max_periods, owner);
+  p["fourier"] = view(s.fsp, nper, owner);
+  return p;
+}
+
+// The record goes to Python whole: its memory is the arrays' from here on.
+py::dict to_python(std::unique_ptr<programs::record_value> record) {
+  const programs::record_value& r = *record;
+  py::capsule owner(record.release(), [](void* p) {
+    delete static_cast<programs::record_value*>(p);
+  });
+  py::dict d;
+  d["volume"] = r.kind->volume;
+  d["path"] = path_of(r.path);
+  d["site"] = text_of(r.site());
+  d["filtering"] = text_of(r.filtering());
+  py::list comps;
+  for (int i = 0; i < 3; ++i)
+    comps.append(r.spectra ? spectra_component(r, i, owner) : motion_component(r, i, owner));
   d["components"] = comps;
   return d;
 }
 
-[[noreturn]] void raise(const run_failure& f) {
+// What stopped a file, as the tresk.Error (or MissingFileError) Python raises.
+py::object error_of(const programs::file_failure& f) {
   py::module_ tresk = py::module_::import("tresk");
   py::object error;
   if (f.missing)
     error = tresk.attr("MissingFileError")(ENOENT, std::strerror(ENOENT), path_of(f.path));
   else
-    error = tresk.attr("Error")(text_of(f.report));
+    error = tresk.attr("Error")(text_of(f.message));
   error.attr("status") = f.status;
   error.attr("report") = text_of(f.report);
+  error.attr("path") = path_of(f.path);
+  error.attr("failure") = py::str(std::string(f.failure));
+  error.attr("line") = f.line > 0 ? py::object(py::int_(f.line)) : py::object(py::none());
+  error.attr("column") = f.column > 0 ? py::object(py::int_(f.column)) : py::object(py::none());
+  error.attr("message") = text_of(f.message);
+  return error;
+}
+
+[[noreturn]] void raise(const programs::file_failure& f) {
+  py::object error = error_of(f);
   PyErr_SetObject(reinterpret_cast<PyObject*>(Py_TYPE(error.ptr())), error.ptr());
   throw py::error_already_set();
 }
 
-// Reads on one thread share a run context: a fresh one for every call would
-// fault in its stores' and buffers' memory anew each time, which costs more
-// than reading a usual record. What a read leaves in it (records, listings)
-// is never shown: each read copies out only what its own file gave.
-struct reader_context {
-  text_sink sink;
-  frame::run_context ctx{sink};
-};
-
-frame::run_context& thread_context() {
-  thread_local reader_context r;
-  return r.ctx;
+// The failure that ended a run, wherever it was met.
+const programs::file_failure* first_failure(const read_result& r) {
+  if (r.run_failed) return &*r.run_failed;
+  for (const programs::collected& c : r.files)
+    if (c.failed) return &*c.failed;
+  return nullptr;
 }
 
-py::dict read_one(int volume, const std::string& path) {
-  record_data r;
-  run_failure failed{0, {}, false, path};
-  bool ok;
+py::dict read_one(const std::string& kind, const std::string& path) {
+  const programs::record_kind_entry& entry = kind_entry(kind);
+  read_result r;
   {
     py::gil_scoped_release free;
-    frame::run_context& ctx = thread_context();
-    failed.missing = missing(ctx, {}, path);
-    r.path = path;
-    ok = guarded(ctx, [&] { read_in(ctx, volume, path, failed.missing, false, &r); }, &failed);
+    r = read_named(entry, path);
   }
-  if (!ok) raise(failed);
-  return to_python(r);
+  if (const programs::file_failure* f = first_failure(r)) raise(*f);
+  return to_python(std::move(r.files.front().record));
 }
 
-py::list read_all_listed(int volume, const std::string& folder) {
-  std::vector<record_data> records;
-  run_failure failed{0, {}, false, {}};
-  bool ok;
+// In list order, a record's fields or, going on past failures, a failed
+// file's error; the first failure raises when not going on.
+py::list read_all_listed(const std::string& kind, const std::string& folder, bool go_on) {
+  const programs::record_kind_entry& entry = kind_entry(kind);
+  read_result r;
   {
     py::gil_scoped_release free;
-    text_sink sink;
-    frame::run_context ctx(sink, folder);
-    ok = guarded(
-        ctx,
-        [&] {
-          const std::vector<std::string> names = listed_names(ctx, volume);
-          records.resize(names.size());
-          for (std::size_t i = 0; i < names.size(); ++i) {
-            failed.path = folder + "/" + names[i];
-            failed.missing = missing(ctx, folder, names[i]);
-            records[i].path = failed.path;
-            read_in(ctx, volume, names[i], failed.missing, true, &records[i]);
-          }
-          failed.missing = false;
-        },
-        &failed);
+    r = read_listed(entry, folder,
+                    go_on ? frame::failure_policy::go_on : frame::failure_policy::stop_at_first);
   }
-  if (!ok) raise(failed);
+  if (r.run_failed || (!go_on && r.status != 0)) raise(*first_failure(r));
   py::list out;
-  for (const record_data& r : records) out.append(to_python(r));
+  for (programs::collected& c : r.files)
+    out.append(c.failed ? error_of(*c.failed) : py::object(to_python(std::move(c.record))));
   return out;
 }
 
@@ -434,7 +291,7 @@ py::array_t<float> time_axis(std::int64_t count, float dt) {
   const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
   py::array_t<float> a(static_cast<py::ssize_t>(n));
   float* p = a.mutable_data();
-  for (std::size_t j = 0; j < n; ++j) p[j] = volume1::sample_time(static_cast<long long>(j), dt);
+  for (std::size_t j = 0; j < n; ++j) p[j] = frame::sample_time(static_cast<long long>(j), dt);
   return a;
 }
 
@@ -477,10 +334,11 @@ py::bytes csv_rows(const py::array_t<float, py::array::c_style | py::array::forc
 
 PYBIND11_MODULE(_tresk, m) {
   m.doc() = "The readers and converters of Tresk1, Tresk2 and Tresk3, called in process.";
-  m.def("read", &read_one, py::arg("volume"), py::arg("path"),
-        "read(volume, path) -> dict: one record file through its volume's reader.");
-  m.def("read_list", &read_all_listed, py::arg("volume"), py::arg("folder"),
-        "read_list(volume, folder) -> list[dict]: the records that folder/flist.txt names.");
+  m.def("read", &read_one, py::arg("kind"), py::arg("path"),
+        "read(kind, path) -> dict: one record file of kind 'v1', 'v2' or 'v3' through its reader.");
+  m.def("read_list", &read_all_listed, py::arg("kind"), py::arg("folder"), py::arg("go_on"),
+        "read_list(kind, folder, go_on) -> list[dict | Error]: the records that folder/flist.txt "
+        "names; going on, a failed file's error in its place.");
   m.def("convert", &convert_in_process, py::arg("program"), py::arg("folder"),
         "convert(program, folder) -> (status, stdout, stderr): the program's run on the folder.");
   m.def("time_axis", &time_axis, py::arg("count"), py::arg("dt"),

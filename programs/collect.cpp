@@ -1,0 +1,97 @@
+// The collect program: list walk, failures and memory report are the driver's; the records are
+// the caller's.
+#include "programs/collect.h"
+
+#include <utility>
+
+#include "frame/failure.h"
+#include "frame/platform.h"
+#include "programs/view_records.h"
+
+namespace programs {
+
+namespace {
+
+// A library call has no main program or converter above the reader: their
+// caller lines go from the report, which otherwise stands as the program's.
+std::string without_callers(const std::string& report) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < report.size()) {
+    std::size_t end = report.find('\n', at);
+    end = end == std::string::npos ? report.size() : end + 1;
+    const std::string_view line(report.data() + at, end - at);
+    const bool caller = line.rfind(" Called from or near line ", 0) == 0 &&
+                        (line.find(" of _MAIN__") != std::string_view::npos ||
+                         line.find(" of _convert_") != std::string_view::npos);
+    if (!caller) out.append(line);
+    at = end;
+  }
+  return out;
+}
+
+std::string in_folder(const std::string& folder, const std::string& name) {
+  if (folder.empty() || name.empty() || name.front() == '/') return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+}  // namespace
+
+void collect_steps::convert(frame::run_context& ctx, const frame::file_job& job) {
+  const std::string name = single_.empty() ? job.record_name() : single_;
+  collected& c = files.emplace_back();
+  c.path = in_folder(ctx.units.folder(), name);
+  c.record = std::make_unique<record_value>(*kind_.facts);
+  c.record->path = c.path;
+  // A missing file is read as the empty file the converter's open would
+  // create, so the reader gives the converter's report; nothing is created.
+  frame::platform::entry_kind found = frame::platform::entry_kind::missing;
+  frame::platform::match_name(ctx.units.folder(), name, &found, ctx.listings);
+  missing_ = found == frame::platform::entry_kind::missing;
+  const int unit = kind_.facts->record_unit;
+  ctx.units.open(unit, missing_ ? frame::platform::null_device : std::string_view(name),
+                 frame::open_status::old, frame::direction::read, 0);
+  kind_.read(ctx, unit, *c.record);
+  ctx.units.close(unit, 0);
+}
+
+void collect_steps::explain(frame::run_context&, const frame::file_job* job,
+                            const frame::failure& f) {
+  file_failure out;
+  out.status = f.status();
+  out.report = without_callers(f.report());
+  out.line = f.line();
+  out.column = f.column();
+  view_trouble trouble = trouble_of(f);
+  collected* file = job != nullptr && !files.empty() ? &files.back() : nullptr;
+  if (file != nullptr) {
+    out.path = file->path;
+    out.missing = missing_;
+    file->record.reset();
+  } else {
+    out.path = in_folder("", "flist.txt");
+  }
+  if (out.missing) {
+    trouble.what = viewer::trouble::missing;
+    out.line = 0;
+  }
+  out.failure = viewer::trouble_name(trouble.what);
+  if (out.missing && !single_.empty())
+    out.message = out.path + ": there is no such file (status " + std::to_string(out.status) + ").";
+  else
+    out.message = viewer::explain_failure(file != nullptr ? std::string_view(out.path) : "flist.txt",
+                                          out.status, trouble.what, trouble.role, false);
+  if (file != nullptr)
+    file->failed = std::move(out);
+  else
+    run_failed = std::move(out);
+}
+
+frame::program collect_program(const record_kind_entry& kind, frame::failure_policy policy) {
+  const frame::program& converter = kind.converter();
+  frame::program p{"collect", {}, {kind.facts}, converter.at, policy, nullptr};
+  p.at.clear = 0;
+  return p;
+}
+
+}  // namespace programs
