@@ -1,5 +1,6 @@
 # tresk.read and tresk.read_list: the readers' numbers against the programs' CSV files, and their failures.
 import os
+import re
 import shutil
 
 import numpy as np
@@ -164,8 +165,14 @@ def test_pandas_is_imported_only_by_to_pandas():
 # Failures: each damaged file raises with the status and report the program gives, less the
 # lines of its callers, and leaves nothing open or written.
 
+# Each damage says where the reader must find it: `at(lines)` gives the line (from 1) and the
+# columns (from 1) the error may name, None where no column is known.
+
 def truncate(n):
-    return lambda lines: lines[:n]
+    def change(lines):
+        return lines[:n]
+    change.at = lambda lines: (n + 1, None)  # the line the reader wanted next
+    return change
 
 
 def put(line, column, text):
@@ -173,6 +180,7 @@ def put(line, column, text):
         lines = list(lines)
         lines[line] = lines[line][:column] + text + lines[line][column + len(text):]
         return lines
+    change.at = lambda lines: (line + 1, range(column + 1, column + len(text) + 1))
     return change
 
 
@@ -182,36 +190,37 @@ def last_line(column, text):
         # The text ends with a line end: the last line is the one before the empty rest.
         lines[-2] = lines[-2][:column] + text + lines[-2][column + len(text):]
         return lines
+    change.at = lambda lines: (len(lines) - 1, range(column + 1, column + len(text) + 1))
     return change
 
 
 # Example lines: text 0-15, integers from 16, reals from 20 (Volume 3: 21), then data (Volume 3:
 # dampings 27, periods 28-37, spectra from 39, the Fourier spectrum 237-249).
 FAILURES = [
-    ("v1a", "file ends in the text header", truncate(10)),
-    ("v1a", "letter in the integer header", put(17, 7, "B")),
-    ("v1a", "second decimal point in a real header field", put(20, 0, "   1.2.3")),
-    ("v1a", "exponent out of range in a data field", put(26, 0, "  1.0E99")),
-    ("v1a", "data block shorter than its count", truncate(40)),
-    ("v1a", "letter in the third component's last line", last_line(5, "q")),
-    ("v2a", "file ends in the text header", truncate(10)),
-    ("v2a", "letter in the integer header", put(17, 7, "B")),
-    ("v2a", "stray sign in the real header", put(22, 7, "#")),
-    ("v2a", "exponent out of range in an acceleration", put(26, 0, "  1.0E99")),
-    ("v2a", "comma in a velocity field", put(66, 5, ",")),
-    ("v2a", "displacement part cut short", truncate(26 + 40 + 40 + 20)),
-    ("v3a", "file ends in the text header", truncate(10)),
-    ("v3a", "letter in the integer header", put(17, 7, "x")),
-    ("v3a", "stray sign in the real header", put(22, 7, "#")),
-    ("v3a", "damping beyond single precision", put(27, 0, "  1.0E99")),
-    ("v3a", "letter in a period", put(28, 3, "p")),
-    ("v3a", "file ends in the acceleration spectra", truncate(60)),
-    ("v3a", "letter in the Fourier spectrum", put(240, 4, "l")),
-    ("v3a", "letter in the third section", put(2 * 250 + 17, 7, "x")),
-    ("v1a", "missing", None),
-    ("v3a", "missing", None),
-    ("v2a", "a directory", "directory"),
-    ("v3a", "a directory", "directory"),
+    ("v1a", "file ends in the text header", truncate(10), "ends_early"),
+    ("v1a", "letter in the integer header", put(17, 7, "B"), "bad_character"),
+    ("v1a", "second decimal point in a real header field", put(20, 0, "   1.2.3"), "bad_character"),
+    ("v1a", "exponent out of range in a data field", put(26, 0, "  1.0E99"), "out_of_range"),
+    ("v1a", "data block shorter than its count", truncate(40), "ends_early"),
+    ("v1a", "letter in the third component's last line", last_line(5, "q"), "bad_character"),
+    ("v2a", "file ends in the text header", truncate(10), "ends_early"),
+    ("v2a", "letter in the integer header", put(17, 7, "B"), "bad_character"),
+    ("v2a", "stray sign in the real header", put(22, 7, "#"), "bad_character"),
+    ("v2a", "exponent out of range in an acceleration", put(26, 0, "  1.0E99"), "out_of_range"),
+    ("v2a", "comma in a velocity field", put(66, 5, ","), "bad_character"),
+    ("v2a", "displacement part cut short", truncate(26 + 40 + 40 + 20), "ends_early"),
+    ("v3a", "file ends in the text header", truncate(10), "ends_early"),
+    ("v3a", "letter in the integer header", put(17, 7, "x"), "bad_character"),
+    ("v3a", "stray sign in the real header", put(22, 7, "#"), "bad_character"),
+    ("v3a", "damping beyond single precision", put(27, 0, "  1.0E99"), "out_of_range"),
+    ("v3a", "letter in a period", put(28, 3, "p"), "bad_character"),
+    ("v3a", "file ends in the acceleration spectra", truncate(60), "ends_early"),
+    ("v3a", "letter in the Fourier spectrum", put(240, 4, "l"), "bad_character"),
+    ("v3a", "letter in the third section", put(2 * 250 + 17, 7, "x"), "bad_character"),
+    ("v1a", "missing", None, "missing"),
+    ("v3a", "missing", None, "missing"),
+    ("v2a", "a directory", "directory", "directory"),
+    ("v3a", "a directory", "directory", "directory"),
 ]
 
 
@@ -228,8 +237,10 @@ def make_damaged(folder, kind, damage):
     return name
 
 
-@pytest.mark.parametrize("kind,what,damage", FAILURES, ids=[f[0] + ": " + f[1] for f in FAILURES])
-def test_a_damaged_file_raises_the_programs_status_and_report(tmp_path, kind, what, damage):
+@pytest.mark.parametrize("kind,what,damage,failure", FAILURES,
+                         ids=[f[0] + ": " + f[1] for f in FAILURES])
+def test_a_damaged_file_raises_the_programs_status_and_report(tmp_path, kind, what, damage,
+                                                              failure):
     volume = VOLUME[kind]
     by_program = tmp_path / "program"
     by_library = tmp_path / "library"
@@ -250,6 +261,27 @@ def test_a_damaged_file_raises_the_programs_status_and_report(tmp_path, kind, wh
     assert isinstance(caught.value, FileNotFoundError) == (damage is None)
     assert sorted(os.listdir(by_library)) == before  # reading never writes
     assert open_descriptors() == descriptors
+
+    # Where, and in plain words.
+    e = caught.value
+    assert (e.path, e.failure) == (str(path), failure)
+    assert e.message.startswith(str(path) + ": ") and e.message.endswith("(status {}).".format(status))
+    if callable(damage):
+        lines = (EXAMPLES / ("sample." + kind)).read_bytes().decode("latin-1").split("\r\n")
+        line, columns = damage.at(lines)
+        assert e.line == line
+        named = re.search(r"relative position causing an error in a record = (\d+)", e.report)
+        if columns is None:
+            assert e.column is None
+        elif named:
+            assert e.column == int(named.group(1))  # the column the report shows with its "?"
+        else:
+            assert e.column in columns
+        assert str(e).startswith(e.message + " At line {}".format(line))
+    else:
+        assert e.line is None and e.column is None
+    if damage is not None:
+        assert str(e).startswith(str(path) + ": ") and e.report.rstrip() in str(e)
 
 
 def test_a_missing_file_is_both_errors_and_creates_nothing(tmp_path):
@@ -322,3 +354,72 @@ def test_threads_read_at_once_and_a_failed_read_leaves_nothing_behind(tmp_path):
     with ThreadPoolExecutor(max_workers=4) as pool:
         together = list(pool.map(each, paths * 3))
     assert together == alone * 3
+
+
+def test_read_list_reads_a_list_with_a_byte_order_mark_as_the_program_does(examples):
+    (examples / "flist.txt").write_bytes(b"\xef\xbb\xbfsample.v1a\r\nsample.v2a\r\n")
+    assert run_program(1, examples)[0] == 0
+    records = tresk.read_list(examples, "v1")
+    assert [os.path.basename(r.path) for r in records] == ["sample.v1a"]
+    check_against_csv(records[0], csv_of(examples, "sample.v1a", 1))
+
+
+def test_read_list_collecting_gives_every_file_its_record_or_its_error(tmp_path):
+    names = ["a.v2a", "cut.v2a", "gone.v2a", "b.v2a"]
+    generate("v2a", 300, tmp_path / "a.v2a", seed=1)
+    generate("v2a", 200, tmp_path / "b.v2a", seed=2)
+    (tmp_path / "cut.v2a").write_bytes((tmp_path / "a.v2a").read_bytes()[:-2000])
+    (tmp_path / "flist.txt").write_text("\n".join(names) + "\n")
+    before = sorted(os.listdir(tmp_path))
+    got = tresk.read_list(tmp_path, "v2", on_error="collect")
+    assert sorted(os.listdir(tmp_path)) == before  # nothing made for the missing file
+    assert [type(g).__name__ for g in got] == ["Record", "Error", "MissingFileError", "Record"]
+    assert [os.path.basename(g.path) for g in got] == names
+    assert np.array_equal(got[3].components[1].velocity,
+                          tresk.read(tmp_path / "b.v2a").components[1].velocity)
+    cut, gone = got[1], got[2]
+    assert (cut.status, cut.failure, cut.path) == (12, "ends_early", str(tmp_path / "cut.v2a"))
+    # The cut line is read, padded with blanks; the line after it is the one missing.
+    assert cut.line == len((tmp_path / "cut.v2a").read_bytes().split(b"\r\n")) + 1
+    assert (gone.status, gone.failure) == (12, "missing")
+    # Raising, the first failure stops the read as it stops the program.
+    with pytest.raises(tresk.Error) as caught:
+        tresk.read_list(tmp_path, "v2")
+    assert caught.value.path == cut.path and caught.value.report == cut.report
+    with pytest.raises(ValueError):
+        tresk.read_list(tmp_path, "v2", on_error="ignore")
+    # A list that cannot be read raises either way.
+    with pytest.raises(tresk.Error) as caught:
+        tresk.read_list(tmp_path / "nowhere", "v2", on_error="collect")
+    assert caught.value.failure == "missing" and caught.value.path.endswith("flist.txt")
+
+
+def test_arrays_own_the_records_memory(tmp_path):
+    import gc
+    generate("v2a", 5000, tmp_path / "a.v2a", seed=3)
+    record = tresk.read(tmp_path / "a.v2a")
+    kept = record.components[0].acceleration
+    copy = kept.copy()
+    spectra = tresk.read(EXAMPLES / "sample.v3a").components[1].sa
+    spectra_copy = spectra.copy()
+    del record
+    gc.collect()
+    for seed in range(4, 8):  # later reads of the same size get memory of their own
+        generate("v2a", 5000, tmp_path / "b.v2a", seed=seed)
+        other = tresk.read(tmp_path / "b.v2a")
+        assert not np.shares_memory(other.components[0].acceleration, kept)
+        tresk.read(EXAMPLES / "sample.v3a")
+    assert np.array_equal(kept, copy) and np.array_equal(spectra, spectra_copy)
+
+
+def test_time_is_the_csvs_time_column(tmp_path):
+    generate("v2a", 700, tmp_path / "t.v2a", seed=5, dt="0.01")
+    (tmp_path / "flist.txt").write_text("t.v2a\n")
+    assert run_program(2, tmp_path)[0] == 0
+    record = tresk.read(tmp_path / "t.v2a")
+    time = record.components[2].time
+    assert time.dtype == np.float64 and len(time) == 700 and time[0] == -5.0
+    rows = (tmp_path / "t_V2A.csv").read_bytes().split(b"\r\n")[5:-1]
+    assert _tresk.csv_rows(time.astype(np.float32)[:, None], "f", 12, 3).split(b"\r\n")[:-1] == [
+        r.split(b",")[0] for r in rows]
+    assert tresk.read(EXAMPLES / "sample.v3a").components[0].time is None

@@ -34,24 +34,42 @@ PathLike = Union[str, "os.PathLike[str]"]
 
 
 class Error(Exception):
-    """A read or run failed as the program would: ``status`` (4, 8, 12 or 16) and ``report``.
+    """A read or run failed as the program would, and where.
 
-    ``report`` is the failure report as the program writes it on standard error (CR LF line
-    ends), without the traceback lines of callers that a library call does not have.
+    ``status`` (4, 8, 12 or 16) and ``report``: the failure report as the program writes it on
+    standard error (CR LF line ends), without the traceback lines of callers that a library call
+    does not have. ``path``: the file it was met on (the record file, or ``flist.txt``).
+    ``failure``: what went wrong, a short stable name ("missing", "directory", "invalid_name",
+    "ends_early", "bad_character", "out_of_range", "cannot_read", "cannot_write",
+    "out_of_memory"). ``line`` and ``column``: where in that file, from 1, or None where not
+    known. ``message``: the same in plain words, as Treskview writes them.
 
         >>> try:
         ...     tresk.read("broken.v1a")
         ... except tresk.Error as e:
-        ...     print(e.status, e.report)
+        ...     print(e.path, e.failure, e.line, e.column)
     """
 
     status: int = 0
     report: str = ""
+    path: Optional[str] = None
+    failure: Optional[str] = None
+    line: Optional[int] = None
+    column: Optional[int] = None
+    message: str = ""
 
     def __str__(self) -> str:
+        if not self.message:
+            if self.report:
+                return "status {}: {}".format(self.status, self.report.rstrip())
+            return super().__str__()
+        text = self.message
+        if self.line is not None:
+            text += " At line {}".format(self.line)
+            text += ", column {}.".format(self.column) if self.column is not None else "."
         if self.report:
-            return "status {}: {}".format(self.status, self.report.rstrip())
-        return super().__str__()
+            text += "\n" + self.report.rstrip()
+        return text
 
 
 class MissingFileError(Error, FileNotFoundError):
@@ -63,6 +81,7 @@ class MissingFileError(Error, FileNotFoundError):
 
 
 _KINDS = {"v1": 1, "v2": 2, "v3": 3, "v1a": 1, "v2a": 2, "v3a": 3}
+_ON_ERROR = ("raise", "collect")
 _PROGRAMS = {"tresk1": 1, "tresk2": 2, "tresk3": 3}
 
 
@@ -92,7 +111,9 @@ class Component:
 
     Attributes: ``name`` (its four characters as stored), ``texts`` (the 16 text header lines
     as read), ``ints`` (int32) and ``reals`` (float32) header fields.
-    Volume 1: ``acceleration`` and ``dt``. Volume 2: also ``velocity`` and ``displacement``.
+    Volume 1: ``acceleration``, ``dt`` and ``time`` (float64: the CSV's time column for this
+    component's own samples, first sample at -5 s). Volume 2: also ``velocity`` and
+    ``displacement``.
     Volume 3: ``dampings`` (ndamp), ``periods`` (nper), ``sa``, ``sv``, ``sd``
     (ndamp x nper) and ``fourier`` (nper). Arrays are float32 and as long as the component's
     own counts say (never padded to a capacity); absent quantities are None.
@@ -106,6 +127,14 @@ class Component:
     def __init__(self, fields: dict) -> None:
         for slot in self.__slots__:
             setattr(self, slot, fields.get(slot))
+
+    @property
+    def time(self) -> Optional[np.ndarray]:
+        """The time of each sample in s (float64), by the rule the CSV files use; None for
+        Volume 3."""
+        if self.acceleration is None:
+            return None
+        return _tresk.time_axis(len(self.acceleration), self.dt).astype(np.float64)
 
     def __repr__(self) -> str:
         if self.periods is not None:
@@ -202,30 +231,42 @@ def read(path: PathLike, kind: Union[str, int, None] = None) -> Record:
     """Reads one record file with its converter's reader.
 
     ``kind`` is "v1", "v2" or "v3"; by default it comes from the name's ending in any case
-    (".v1a", ".V2A", ...). Raises :class:`Error` with the program's status and report when the
-    file is damaged, and :class:`MissingFileError` (also a ``FileNotFoundError``) when it does
-    not exist. Reading never writes.
+    (".v1a", ".V2A", ...). Raises :class:`Error` with the program's status and report, and where
+    in the file it failed, when the file is damaged, and :class:`MissingFileError` (also a
+    ``FileNotFoundError``) when it does not exist. Reading never writes.
 
         >>> r = tresk.read("quake.v1a")
         >>> r.components[2].acceleration.dtype
         dtype('float32')
     """
     name = os.fsdecode(os.fspath(path))
-    return Record(_tresk.read(_volume_of(kind, name), os.fsencode(name)))
+    return Record(_tresk.read(_kind_name(_volume_of(kind, name)), os.fsencode(name)))
 
 
-def read_list(folder: PathLike, kind: Union[str, int]) -> List[Record]:
+def read_list(folder: PathLike, kind: Union[str, int], on_error: str = "raise") -> List[Union[Record, Error]]:
     """The records that ``folder/flist.txt`` names, in list order, by the programs' own rules:
     a line counts when its first 40 characters end in the kind's ending in upper or lower
     case, and the record's name is built from its stem as the converter builds it.
 
-    The first failure raises :class:`Error`, as the converter stops at it.
+    ``on_error="raise"``: the first failure raises :class:`Error`, as the converter stops at
+    it. ``on_error="collect"``: every listed file is read, and a file that fails gives its
+    :class:`Error` (with its ``path``) in its place in the list. A list that cannot be read
+    raises either way.
 
         >>> [r.site for r in tresk.read_list("examples", "v2")]
+        >>> bad = [e for e in tresk.read_list("archive", "v2", on_error="collect")
+        ...        if isinstance(e, tresk.Error)]
     """
+    if on_error not in _ON_ERROR:
+        raise ValueError("on_error must be 'raise' or 'collect', not {!r}".format(on_error))
     where = os.fsdecode(os.fspath(folder))
-    volume = _volume_of(kind)
-    return [Record(d) for d in _tresk.read_list(volume, os.fsencode(where))]
+    name = _kind_name(_volume_of(kind))
+    return [Record(d) if isinstance(d, dict) else d
+            for d in _tresk.read_list(name, os.fsencode(where), on_error == "collect")]
+
+
+def _kind_name(volume: int) -> str:
+    return "v{}".format(volume)
 
 
 class ConvertResult:

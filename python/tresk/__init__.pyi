@@ -1,6 +1,6 @@
 # Type stub of the tresk package, so editors complete the names and types of records and results.
 import os
-from typing import List, Optional, Union
+from typing import List, Literal, Optional, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -13,6 +13,11 @@ Program = Union[str, int]
 class Error(Exception):
     status: int
     report: str
+    path: Optional[str]
+    failure: Optional[str]
+    line: Optional[int]
+    column: Optional[int]
+    message: str
 
 class MissingFileError(Error, FileNotFoundError): ...
 
@@ -31,6 +36,8 @@ class Component:
     sv: Optional[npt.NDArray[np.float32]]
     sd: Optional[npt.NDArray[np.float32]]
     fourier: Optional[npt.NDArray[np.float32]]
+    @property
+    def time(self) -> Optional[npt.NDArray[np.float64]]: ...
 
 class Record:
     kind: str
@@ -51,5 +58,6 @@ class ConvertResult:
     def check(self) -> ConvertResult: ...
 
 def read(path: PathLike, kind: Kind = ...) -> Record: ...
-def read_list(folder: PathLike, kind: Union[str, int]) -> List[Record]: ...
+def read_list(folder: PathLike, kind: Union[str, int],
+              on_error: Literal["raise", "collect"] = ...) -> List[Union[Record, Error]]: ...
 def convert(folder: PathLike, program: Program) -> ConvertResult: ...
