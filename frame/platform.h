@@ -12,6 +12,9 @@ namespace frame::platform {
 // Called once at start-up: a closed pipe or a file-size limit must end in a
 // report, never in a signal.
 void init();
+// The part of init a host process may take alone (the Python module): memory
+// freed at the top of the heap is kept for the next file's buffers and stores.
+void keep_heap_top();
 
 bool stdout_is_terminal();
 void write_stdout(std::string_view bytes);

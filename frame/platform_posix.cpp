@@ -28,6 +28,10 @@ namespace frame::platform {
 void init() {
   signal(SIGPIPE, SIG_IGN);
   signal(SIGXFSZ, SIG_IGN);
+  keep_heap_top();
+}
+
+void keep_heap_top() {
 #ifdef TRESK_HAVE_MALLINFO2
   // Keep 16 MiB at the top of the heap instead of giving it back after every file: Treskview frees
   // a record's stores and its picture at the end of each, and faulting the same pages in again

@@ -55,6 +55,8 @@ int open_with(const std::string& path, DWORD access, DWORD disposition, int* err
 
 }  // namespace
 
+void keep_heap_top() {}  // the system heap keeps its own
+
 void init() {
   // Records carry their own CR LF: the runtime must not add a CR before each LF.
   _setmode(_fileno(stdout), _O_BINARY);

@@ -65,11 +65,12 @@ void convert(frame::run_context& ctx, const frame::file_job& job) {
 
   const float dt = r.dt(2);
   frame::write_rows<4>(ctx, csv_unit, stmt::data_rows, {frame::descriptor_kind::f, 12, 3}, r.nacl(2),
-                       [dt, &c = r](long long j, float(&v)[4]) {
+                       [dt, a = column(r.facl[0]), b = column(r.facl[1]),
+                        c = column(r.facl[2])](long long j, float(&v)[4]) {
                          v[0] = frame::sample_time(j, dt);
-                         v[1] = at(c.facl[0], j);
-                         v[2] = at(c.facl[1], j);
-                         v[3] = at(c.facl[2], j);
+                         v[1] = a.at(j);
+                         v[2] = b.at(j);
+                         v[3] = c.at(j);
                        });
   ctx.units.close(csv_unit, stmt::close_csv);
 }

@@ -48,10 +48,15 @@ struct component_record {
   void release_stores();
 };
 
-// The value of a store at row j (from 0), 0.0 past its end.
-inline float at(const frame::series& store, long long j) {
-  return static_cast<unsigned long long>(j) < store.size() ? store[static_cast<std::size_t>(j)]
-                                                            : 0.0f;
-}
+// A store's values as a CSV column: row j (from 0), 0.0 past the store's end.
+struct column {
+  column() = default;
+  explicit column(const frame::series& store) : data(store.data()), size(store.size()) {}
+  float at(long long j) const {
+    return static_cast<unsigned long long>(j) < size ? data[static_cast<std::size_t>(j)] : 0.0f;
+  }
+  const float* data = nullptr;
+  std::size_t size = 0;
+};
 
 }  // namespace volume1

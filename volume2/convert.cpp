@@ -73,14 +73,17 @@ void convert(frame::run_context& ctx, const frame::file_job& job) {
                          {frame::item("s,mm/s/s,mm/s/s,mm/s/s,mm/s,mm/s,mm/s,mm,mm,mm")});
 
   const float dt = r.dt(2);
+  // The nine columns' stores, held by value: the row loop then keeps them in registers.
+  volume1::column cols[9];
+  for (int i = 0; i < 3; ++i) {
+    cols[i] = volume1::column(r.facl[i]);
+    cols[3 + i] = volume1::column(r.fvel[i]);
+    cols[6 + i] = volume1::column(r.fdsp[i]);
+  }
   frame::write_rows<10>(ctx, csv_unit, stmt::data_rows, {frame::descriptor_kind::f, 12, 3}, r.nacl(2),
-                        [dt, &c = r](long long j, float(&v)[10]) {
+                        [dt, cols](long long j, float(&v)[10]) {
                           v[0] = frame::sample_time(j, dt);
-                          for (int i = 0; i < 3; ++i) {
-                            v[1 + i] = volume1::at(c.facl[i], j);
-                            v[4 + i] = volume1::at(c.fvel[i], j);
-                            v[7 + i] = volume1::at(c.fdsp[i], j);
-                          }
+                          for (int k = 0; k < 9; ++k) v[1 + k] = cols[k].at(j);
                         });
   ctx.units.close(csv_unit, stmt::close_csv);
 }

@@ -3,6 +3,7 @@
 // Built once per target: FUZZ_KIND 1, 2 and 3 feed the input as the record file
 // of that volume; 0 feeds it as the list itself.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "frame/driver.h"
@@ -26,7 +27,9 @@ const char* const record = "r.v3a";
 const frame::program& program() {
   static const frame::program p = [] {
     frame::program q = programs::tresk1();
-    q.convert = [](frame::run_context&, const frame::file_job&) {};
+    q.start = []() -> std::unique_ptr<frame::file_steps> {
+      return std::make_unique<frame::plain_steps>([](frame::run_context&, const frame::file_job&) {});
+    };
     return q;
   }();
   return p;
