@@ -16,6 +16,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,8 @@
 #include "programs/collect.h"
 #include "programs/programs.h"
 #include "programs/record_kinds.h"
+#include "programs/view_records.h"
+#include "viewer/pictures.h"
 #include "volume1/record.h"
 #include "volume3/convert.h"
 #include "volume3/record.h"
@@ -106,9 +109,7 @@ struct convert_result {
   std::string err;
 };
 
-convert_result convert_folder(int n, const std::string& folder) {
-  const frame::program* p = n == 1 ? &programs::tresk1() : n == 2 ? &programs::tresk2()
-                                                                  : &programs::tresk3();
+convert_result convert_folder(const frame::program* p, const std::string& folder) {
   text_sink sink;
   convert_result r{0, {}, {}};
   {
@@ -215,7 +216,24 @@ py::dict to_python(std::unique_ptr<programs::record_value> record) {
   for (int i = 0; i < 3; ++i)
     comps.append(r.spectra ? spectra_component(r, i, owner) : motion_component(r, i, owner));
   d["components"] = comps;
+  d["handle"] = owner;  // the record itself, for what is drawn or measured from it
   return d;
+}
+
+const programs::record_value& record_of(const py::capsule& handle) {
+  return *static_cast<const programs::record_value*>(handle.get_pointer());
+}
+
+// Treskview's picture of a record read: the same drawing as the program's.
+py::str picture_of(const py::capsule& handle) {
+  const programs::record_value& r = record_of(handle);
+  std::string svg;
+  {
+    py::gil_scoped_release free;
+    svg = r.spectra ? viewer::spectra_svg(programs::spectra_of(r))
+                    : viewer::motion_svg(programs::motion_of(r));
+  }
+  return py::str(svg);
 }
 
 // What stopped a file, as the tresk.Error (or MissingFileError) Python raises.
@@ -278,11 +296,14 @@ py::list read_all_listed(const std::string& kind, const std::string& folder, boo
   return out;
 }
 
-py::tuple convert_in_process(int n, const std::string& folder) {
+// Any of the four programs by its name ("Tresk1" ... "Treskview").
+py::tuple convert_in_process(const std::string& program, const std::string& folder) {
+  const frame::program* p = programs::by_name(program);
+  if (p == nullptr) throw std::invalid_argument("no program named " + program);
   convert_result r;
   {
     py::gil_scoped_release free;
-    r = convert_folder(n, folder);
+    r = convert_folder(p, folder);
   }
   return py::make_tuple(r.status, py::bytes(r.out), py::bytes(r.err));
 }
@@ -345,6 +366,8 @@ PYBIND11_MODULE(_tresk, m) {
         "names; going on, a failed file's error in its place.");
   m.def("convert", &convert_in_process, py::arg("program"), py::arg("folder"),
         "convert(program, folder) -> (status, stdout, stderr): the program's run on the folder.");
+  m.def("picture", &picture_of, py::arg("handle"),
+        "picture(handle) -> str: Treskview's SVG picture of a record read.");
   m.def("time_axis", &time_axis, py::arg("count"), py::arg("dt"),
         "time_axis(count, dt) -> float32 array: the CSV's time column.");
   m.def("damping_percent", &damping_percent, py::arg("dampings"),

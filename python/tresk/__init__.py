@@ -26,8 +26,10 @@ __all__ = [
     "MissingFileError",
     "Record",
     "convert",
+    "picture",
     "read",
     "read_list",
+    "view",
 ]
 
 PathLike = Union[str, "os.PathLike[str]"]
@@ -98,11 +100,12 @@ def _volume_of(kind: Union[str, int, None], path: str = "") -> int:
     raise ValueError("kind must be 'v1', 'v2' or 'v3', not {!r}".format(kind))
 
 
-def _program_of(program: Union[str, int]) -> int:
+def _program_of(program: Union[str, int]) -> str:
+    """The program's name ("Tresk1", "Tresk2", "Tresk3")."""
     if isinstance(program, int) and not isinstance(program, bool) and program in (1, 2, 3):
-        return program
+        return "Tresk{}".format(program)
     if isinstance(program, str) and program.lower() in _PROGRAMS:
-        return _PROGRAMS[program.lower()]
+        return "Tresk{}".format(_PROGRAMS[program.lower()])
     raise ValueError("program must be 1, 2, 3 or 'Tresk1', 'Tresk2', 'Tresk3', not {!r}".format(program))
 
 
@@ -147,9 +150,10 @@ class Record:
     """One record file: ``kind`` ("v1", "v2" or "v3"), ``site``, ``components`` (three) and
     ``path``. ``filtering`` is the text that the CSV's "Filtering" row shows (Volume 2 and 3)."""
 
-    __slots__ = ("kind", "site", "filtering", "components", "path")
+    __slots__ = ("kind", "site", "filtering", "components", "path", "_handle")
 
     def __init__(self, data: dict) -> None:
+        self._handle = data["handle"]  # the record as read, which its arrays view
         self.kind = "v{}".format(data["volume"])
         self.site = data["site"]
         self.filtering = data["filtering"]
@@ -310,10 +314,34 @@ def convert(folder: PathLike, program: Union[str, int]) -> ConvertResult:
         >>> tresk.convert("examples", "Tresk1").stdout.splitlines()[-1]
         b' Finished ... '
     """
+    return _run(folder, _program_of(program))
+
+
+def view(folder: PathLike) -> ConvertResult:
+    """Runs Treskview on a folder in this process, as :func:`convert` runs a converter: the
+    pictures, ``Treskview.html`` and ``Treskview.csv`` beside the records, and the program's
+    status, standard output and error. A file that fails is reported and the others are drawn;
+    the status is that of the worst failure.
+
+        >>> tresk.view("examples").check()
+    """
+    return _run(folder, "Treskview")
+
+
+def _run(folder: PathLike, name: str) -> ConvertResult:
     where = os.fsdecode(os.fspath(folder))
-    n = _program_of(program)
     if not os.path.isdir(where):
         # The program cannot even start there.
         raise FileNotFoundError(2, "No such folder", where)
-    status, out, err = _tresk.convert(n, os.fsencode(where))
-    return ConvertResult(status, out, err, where, "Tresk{}".format(n))
+    status, out, err = _tresk.convert(name, os.fsencode(where))
+    return ConvertResult(status, out, err, where, name)
+
+
+def picture(record: Record) -> str:
+    """Treskview's picture of a record, as SVG text: the drawing the program writes to
+    ``<stem>_V1A.svg`` (``_V2A``, ``_V3A``). In a notebook, ``IPython.display.SVG(text)``
+    shows it; a record alone shows it as its rich form.
+
+        >>> svg = tresk.picture(tresk.read("examples/sample.v2a"))
+    """
+    return _tresk.picture(record._handle)
