@@ -293,44 +293,18 @@ field_result<float> paths::read_real_general(const char* first, const char* last
     return invalid_at<float>(first, p);
   }
 
-  if (next == stage::integer) {
+  // The digits before and after the point in one pass: a letter, or a bare sign, after any of
+  // them starts the exponent.
+  if (next == stage::integer || next == stage::fraction) {
+    point = next == stage::fraction;
     next = stage::done;
     for (; p != last; ++p) {
       const char c = *p;
       const unsigned digit = digit_value(c);
       if (digit < 10) {
-        ++int_digits;
-        if (kept_count < 10) {
-          kept = kept * 10 + digit;
-          ++kept_count;
-        }
-        continue;
-      }
-      if (is_blank(c)) continue;
-      if (c == '.') {
-        next = stage::fraction;
-        ++p;
-        break;
-      }
-      if (is_exponent_letter(c) || c == '+' || c == '-') {
-        // A bare sign both starts the exponent and is its sign.
-        exponent_signed = c == '+' || c == '-';
-        exponent_negative = c == '-';
-        next = stage::exponent;
-        ++p;
-        break;
-      }
-      return invalid_at<float>(first, p);
-    }
-  }
-
-  if (next == stage::fraction) {
-    point = true;
-    next = stage::done;
-    for (; p != last; ++p) {
-      const char c = *p;
-      const unsigned digit = digit_value(c);
-      if (digit < 10) {
+        if (!point) ++int_digits;
+        // Zeros after the point and before any significant digit only place the value; the
+        // integer part, when there is one, starts with a significant digit.
         if (kept_count == 0 && digit == 0) {
           ++lead_zeros;
         } else if (kept_count < 10) {
@@ -340,7 +314,12 @@ field_result<float> paths::read_real_general(const char* first, const char* last
         continue;
       }
       if (is_blank(c)) continue;
+      if (c == '.' && !point) {
+        point = true;
+        continue;
+      }
       if (is_exponent_letter(c) || c == '+' || c == '-') {
+        // A bare sign both starts the exponent and is its sign.
         exponent_signed = c == '+' || c == '-';
         exponent_negative = c == '-';
         next = stage::exponent;

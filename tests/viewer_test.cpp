@@ -2,6 +2,7 @@
 // tools see them (an XML parser, a real SVG renderer).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include "viewer/decimate.h"
 #include "viewer/page.h"
 #include "viewer/pictures.h"
+#include "viewer/summary.h"
 #include "viewer/svg.h"
 #include "viewer/text.h"
 #include "volume1/reader.h"
@@ -572,6 +574,107 @@ TEST(page, rows_facts_and_reports) {
   EXPECT_EQ(summary[3].file, "gone.v2a");
   EXPECT_TRUE(summary[3].failed);
   EXPECT_EQ(summary[3].status, 8);
+}
+
+// The page's summary tables show what Treskview.csv holds: under each of a table's columns,
+// every row's cell is the CSV file's cell of the same column (its full value where it is a
+// number), and a failed file's row spans the table's columns.
+TEST(page, summary_tables_show_the_csv_cells) {
+  const std::vector<float> a = {1, -7, 3, 0, 2}, v = {0.5f, -0.25f, 0, 1, 0};
+  viewer::motion_record r;
+  r.volume = 2;
+  r.file = "two.v2a";
+  r.site = "ABC ";
+  for (auto& c : r.comp) c = {"N00E", 0.5, {a.data(), a.size()}, {v.data(), v.size()}, {}};
+  r.comp[2].dt = 0.0;
+  viewer::spectra_record s;
+  s.file = "three.v3a";
+  for (auto& c : s.comp) {
+    c = {"UP  ", "ABC ", {}, {0.02f, 0.05f}, {0.1f, 1.0f, 3.0f}, {}, {}, {}, {}};
+    c.sa = {{1, 1, 1}, {490.3325f, 4903.325f, 49.03325f}};
+  }
+  s.comp[1].damping = {0.02f, 0.1f};
+  const std::vector<viewer::page_row> rows = {
+      viewer::describe(r, "two_V2A.svg"), viewer::failed_row("gone.v1a", 1, "gone", 8),
+      viewer::describe(s, "three_V3A.svg"), viewer::failed_row("cut.v3a", 3, "cut", 12)};
+  const std::string page = viewer::page_html(rows);
+
+  std::vector<std::vector<std::string>> csv;
+  const std::string text = viewer::summary_csv(viewer::summary_of(rows));
+  for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+    csv.emplace_back(1);
+    for (char ch : text.substr(at, end - at)) {
+      if (ch == ',')
+        csv.back().emplace_back();
+      else
+        csv.back().back() += ch;
+    }
+  }
+  auto csv_column = [&](const std::string& name) {
+    for (std::size_t k = 0; k < csv[0].size(); ++k)
+      if (csv[0][k] == name) return k;
+    ADD_FAILURE() << name << " is not in the CSV header";
+    return std::size_t{0};
+  };
+  auto between = [](const std::string& t, std::size_t at, const std::string& open,
+                    const std::string& close) {
+    const std::size_t from = t.find(open, at) + open.size();
+    return t.substr(from, t.find(close, from) - from);
+  };
+
+  struct table {
+    const char* id;
+    viewer::page_tables which;
+    std::vector<std::string> kinds;
+    std::size_t columns;  // besides the number and the file
+  };
+  for (const table& t : {table{"motion", viewer::page_tables::motion, {"V1A", "V2A"}, 8},
+                         table{"spectra", viewer::page_tables::spectra, {"V3A"}, 8}}) {
+    SCOPED_TRACE(t.id);
+    const std::string html = between(page, 0, std::string("id=\"") + t.id + "\">", "</table>");
+    std::vector<std::string> names;
+    for (const viewer::placed_column& c : viewer::placed_columns())
+      if (c.column->on(t.which)) names.push_back(c.name);
+    ASSERT_EQ(names.size(), t.columns);
+    std::size_t heads = 0;
+    for (std::size_t at = 0; (at = html.find("</th>", at)) != std::string::npos; ++at) ++heads;
+    EXPECT_EQ(heads, 2 + t.columns);
+
+    // The CSV file's rows of the table's kinds, in order: the table's rows.
+    std::vector<std::size_t> lines;
+    for (std::size_t line = 1; line < csv.size(); ++line)
+      if (std::find(t.kinds.begin(), t.kinds.end(), csv[line][csv_column("kind")]) !=
+          t.kinds.end())
+        lines.push_back(line);
+    std::size_t shown = 0, cells_seen = 0;
+    const std::string body = between(html, 0, "<tbody>", "</tbody>");
+    for (std::size_t at = 0; (at = body.find("<tr", at)) != std::string::npos; ++at, ++shown) {
+      ASSERT_LT(shown, lines.size());
+      const std::vector<std::string>& line = csv[lines[shown]];
+      const std::string tr = body.substr(at, body.find("</tr>", at) - at);
+      if (tr.find("class=\"failed\"") != std::string::npos) {
+        EXPECT_EQ(between(tr, 0, "colspan=\"", "\""), std::to_string(t.columns));
+        EXPECT_NE(line[csv_column("status")], "0");
+        continue;
+      }
+      std::vector<std::string> cells;
+      for (std::size_t td = 0; (td = tr.find("<td", td)) != std::string::npos; ++td) {
+        const std::string tag = tr.substr(td, tr.find('>', td) - td);
+        cells.push_back(tag.find("data-v=") != std::string::npos
+                            ? between(tag, 0, "data-v=\"", "\"")
+                        : tag == "<td class=\"num\"" ? std::string()
+                                                     : between(tr, td, ">", "</td>"));
+      }
+      ASSERT_EQ(cells.size(), 2 + t.columns);
+      for (std::size_t k = 0; k < names.size(); ++k) {
+        SCOPED_TRACE(names[k]);
+        EXPECT_EQ(cells[2 + k], line[csv_column(names[k])]);
+        if (!cells[2 + k].empty()) ++cells_seen;
+      }
+    }
+    EXPECT_EQ(shown, lines.size());
+    EXPECT_GT(cells_seen, 10u);
+  }
 }
 
 // The picture of a long record is no larger than that of a short one: its size follows the

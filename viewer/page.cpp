@@ -23,19 +23,21 @@ const char* kind_text(int volume) {
                        : "Volume-3 spectra";
 }
 
-// A number cell: three significant figures shown, the full value kept for sorting.
-void number_cell(std::string& out, const std::optional<double>& v) {
+// A number cell: three significant figures shown, the full value kept for sorting; a whole
+// number shown in full.
+void number_cell(std::string& out, cell_format format, const std::optional<double>& v) {
   if (!v || !std::isfinite(*v)) {
     out += "<td class=\"num\"></td>";
     return;
   }
-  out += "<td class=\"num\" data-v=\"" + csv_number(*v) + "\">";
-  out += three_figures(*v, false);
+  const std::string full = number_text(format, *v);
+  out += "<td class=\"num\" data-v=\"" + full + "\">";
+  out += format == cell_format::whole ? full : three_figures(*v, false);
   out += "</td>";
 }
 
-void text_cell(std::string& out, std::string_view text, const char* cls = nullptr) {
-  out += cls ? std::string("<td class=\"") + cls + "\">" : std::string("<td>");
+void text_cell(std::string& out, std::string_view text) {
+  out += "<td>";
   append_escaped(out, text);
   out += "</td>";
 }
@@ -46,21 +48,24 @@ void link(std::string& out, std::string_view target, std::string_view text) {
   out += "</a>";
 }
 
-// The summary tables' heads: what is measured, with its unit.
-struct column {
-  const char* head;
-  const char* title;  // the tooltip: how it is measured
+// The page's two summary tables: the motion measures of Volume-1 and -2 records, and the
+// spectral values of Volume-3 records. Their columns are the summary's that name them.
+struct summary_table {
+  page_tables which;
+  const char* id;
+  const char* caption;
+  bool units_in_heads;  // false where the caption gives the one unit of every column
+  bool holds(int volume) const { return (volume == 3) == (which == page_tables::spectra); }
 };
 
-constexpr column motion_columns[] = {
-    {"PGA (g)", "largest absolute acceleration, in units of standard gravity"},
-    {"PGA (mm/s\xC2\xB2)", "largest absolute acceleration"},
-    {"PGV (mm/s)", "largest absolute velocity (Volume-2 files)"},
-    {"PGD (mm)", "largest absolute displacement (Volume-2 files)"},
-    {"Arias (m/s)", "Arias intensity: pi / 2g times the integral of the squared acceleration"},
-    {"D5\xE2\x80\x93" "95 (s)", "significant duration: from 5 % to 95 % of the Arias intensity"},
-    {"CAV (m/s)", "cumulative absolute velocity: the integral of the absolute acceleration"},
-};
+constexpr summary_table motion_table = {
+    page_tables::motion, "motion",
+    "Ground motion of the Volume-1 and Volume-2 records, per component", true};
+constexpr summary_table spectra_table = {
+    page_tables::spectra, "spectra",
+    "Absolute acceleration response spectra Sa at 5 % damping (g), per component; "
+    "blank outside the periods of the file or where it has no 5 % damping",
+    false};
 
 // A failed file's row across a table: its status, what is wrong, and the report, folded.
 void failed_summary_row(std::string& out, std::size_t number, const page_row& r, int span) {
@@ -76,32 +81,39 @@ void failed_summary_row(std::string& out, std::size_t number, const page_row& r,
   out += "</pre></td></tr>\n";
 }
 
-void table_head(std::string& out, const char* id, const char* caption) {
+// A table of summary rows: its order in the list and file lead, then the table's columns.
+void table_html(std::string& out, const std::vector<page_row>& rows, const summary_table& t) {
+  std::vector<placed_column> columns;
+  for (placed_column& c : placed_columns())
+    if (c.column->on(t.which)) columns.push_back(std::move(c));
   out += "<table class=\"sortable measures\" id=\"";
-  out += id;
+  out += t.id;
   out += "\">\n<caption>";
-  out += caption;
-  out += "</caption>\n<thead><tr><th title=\"order in flist.txt\">#</th><th>File</th>"
-         "<th>Component</th>";
-}
-
-void motion_table(std::string& out, const std::vector<page_row>& rows) {
-  table_head(out, "motion",
-             "Ground motion of the Volume-1 and Volume-2 records, per component");
-  for (const column& c : motion_columns) {
-    out += "<th title=\"";
-    out += c.title;
-    out += "\">";
+  out += t.caption;
+  out += "</caption>\n<thead><tr><th title=\"order in flist.txt\">#</th><th>File</th>";
+  for (const placed_column& c : columns) {
+    out += "<th";
+    if (!c.column->title.empty()) {
+      out += " title=\"";
+      out += c.column->title;
+      out += '"';
+    }
+    out += '>';
     out += c.head;
+    if (t.units_in_heads && !c.column->unit.empty()) {
+      out += " (";
+      out += c.column->unit;
+      out += ')';
+    }
     out += "</th>";
   }
   out += "</tr></thead>\n<tbody>\n";
   std::size_t number = 0;
   for (const page_row& r : rows) {
     ++number;
-    if (r.volume == 3) continue;
+    if (!t.holds(r.volume)) continue;
     if (r.failed) {
-      failed_summary_row(out, number, r, 1 + static_cast<int>(std::size(motion_columns)));
+      failed_summary_row(out, number, r, static_cast<int>(columns.size()));
       continue;
     }
     for (const summary_row& s : r.summary) {
@@ -109,42 +121,13 @@ void motion_table(std::string& out, const std::vector<page_row>& rows) {
              std::to_string(number) + "</td><td class=\"file\">";
       link(out, r.picture, from_record(r.file));
       out += "</td>";
-      text_cell(out, s.component);
-      const motion_measures& m = s.motion;
-      number_cell(out, m.pga ? std::optional<double>(*m.pga / standard_gravity) : std::nullopt);
-      number_cell(out, m.pga);
-      number_cell(out, m.pgv);
-      number_cell(out, m.pgd);
-      number_cell(out, m.arias);
-      number_cell(out, m.d5_95());
-      number_cell(out, m.cav);
-      out += "</tr>\n";
-    }
-  }
-  out += "</tbody>\n</table>\n";
-}
-
-void spectra_table(std::string& out, const std::vector<page_row>& rows) {
-  table_head(out, "spectra",
-             "Absolute acceleration response spectra Sa at 5 % damping (g), per component; "
-             "blank outside the periods of the file or where it has no 5 % damping");
-  for (double p : summary_periods) out += "<th>Sa " + csv_number(p) + " s</th>";
-  out += "</tr></thead>\n<tbody>\n";
-  std::size_t number = 0;
-  for (const page_row& r : rows) {
-    ++number;
-    if (r.volume != 3) continue;
-    if (r.failed) {
-      failed_summary_row(out, number, r, 1 + static_cast<int>(summary_periods.size()));
-      continue;
-    }
-    for (const summary_row& s : r.summary) {
-      out += "<tr><td class=\"num\" data-v=\"" + std::to_string(number) + "\">" +
-             std::to_string(number) + "</td><td class=\"file\">";
-      link(out, r.picture, from_record(r.file));
-      out += "</td>";
-      text_cell(out, s.component);
-      for (const auto& sa : s.sa) number_cell(out, sa);
+      for (const placed_column& c : columns) {
+        const cell value = c.of(s);
+        if (c.column->format == cell_format::text)
+          text_cell(out, value.text);
+        else
+          number_cell(out, c.column->format, value.number);
+      }
       out += "</tr>\n";
     }
   }
@@ -293,17 +276,14 @@ std::string url_path(std::string_view name) {
   return out;
 }
 
-page_row describe(const motion_record& r, std::string picture) {
+page_row describe(const motion_record& r, const motion_record_measures& m,
+                  std::string picture) {
   page_row row;
   row.file = r.file;
   row.volume = r.volume;
   row.picture = std::move(picture);
-  row.summary = summarize(r);
-  // The picture's size follows from the measures the summary has taken already.
-  std::array<motion_measures, components> measures;
-  for (std::size_t i = 0; i < components && i < row.summary.size(); ++i)
-    measures[i] = row.summary[i].motion;
-  row.size = motion_picture_size(r, strong_motion_of(r, measures));
+  row.summary = summarize(r, m);
+  row.size = motion_picture_size(r, m.strong);
   row.site = std::string(trimmed(r.site));
   std::array<std::string, components> counts, steps, durations;
   for (std::size_t i = 0; i < components; ++i) {
@@ -319,7 +299,8 @@ page_row describe(const motion_record& r, std::string picture) {
   return row;
 }
 
-page_row describe(const spectra_record& r, std::string picture) {
+page_row describe(const spectra_record& r, const spectra_record_measures& m,
+                  std::string picture) {
   page_row row;
   row.file = r.file;
   row.volume = 3;
@@ -334,8 +315,16 @@ page_row describe(const spectra_record& r, std::string picture) {
   row.duration = none;
   for (std::size_t i = 0; i < components; ++i)
     row.names[i] = display_name(r.comp[i].name, static_cast<int>(i) + 1);
-  row.summary = summarize(r);
+  row.summary = summarize(r, m);
   return row;
+}
+
+page_row describe(const motion_record& r, std::string picture) {
+  return describe(r, measure_record(r), std::move(picture));
+}
+
+page_row describe(const spectra_record& r, std::string picture) {
+  return describe(r, measure_record(r), std::move(picture));
 }
 
 page_row failed_row(std::string file, int volume, std::string report, int status,
@@ -378,8 +367,8 @@ std::string page_html(const std::vector<page_row>& rows) {
   out +=
       ". The measures are in Treskview.csv too. Click a column's head to sort by it, a file to "
       "open its picture.</p>\n";
-  if (motion > 0) motion_table(out, rows);
-  if (spectra > 0) spectra_table(out, rows);
+  if (motion > 0) table_html(out, rows, motion_table);
+  if (spectra > 0) table_html(out, rows, spectra_table);
   out += "<h2>Records</h2>\n<div class=\"records\">\n";
   std::size_t number = 0;
   for (const page_row& r : rows) record_card(out, ++number, r);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "viewer/pictures.h"
+#include "viewer/record_measures.h"
 #include "viewer/summary.h"
 
 namespace viewer {
@@ -28,7 +29,10 @@ struct page_row {
   std::vector<summary_row> summary;  // a row per component; one for a failed file
 };
 
-// The facts of a record read whole, with its measures.
+// The facts of a record read whole, with the measures taken for its picture.
+page_row describe(const motion_record& r, const motion_record_measures& m, std::string picture);
+page_row describe(const spectra_record& r, const spectra_record_measures& m, std::string picture);
+// The same, measuring the record first.
 page_row describe(const motion_record& r, std::string picture);
 page_row describe(const spectra_record& r, std::string picture);
 // A record that could not be read: its report stands in for the picture. `problem` is the

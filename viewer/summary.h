@@ -1,14 +1,18 @@
-// The folder's ground-motion summary: a row per record and component, for the page and for
-// Treskview.csv.
+// The folder's ground-motion summary: a row per record and component, and its columns, declared
+// once for Treskview.csv and the page.
 #pragma once
 
 #include <array>
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "viewer/measures.h"
-#include "viewer/pictures.h"
+#include "viewer/record.h"
+#include "viewer/record_measures.h"
 
 namespace viewer {
 
@@ -26,9 +30,54 @@ struct summary_row {
   bool failed = false;    // the file could not be read: no measures
 };
 
+// The rows of a record from the measures taken for its picture.
+std::vector<summary_row> summarize(const motion_record& r, const motion_record_measures& m);
+std::vector<summary_row> summarize(const spectra_record& r, const spectra_record_measures& m);
+// The same, measuring the record first.
 std::vector<summary_row> summarize(const motion_record& r);
 std::vector<summary_row> summarize(const spectra_record& r);
 summary_row failed_summary(std::string file, int volume, int status, std::string problem);
+
+// --- The columns ------------------------------------------------------------------------------
+
+// How a column's cells are written.
+enum class cell_format : std::uint8_t {
+  text,     // as it stands; quoted in the CSV file where it holds a comma, a quote or a line end
+  whole,    // a whole number, every digit
+  figures,  // six significant figures in the CSV file; three on the page, the six kept for sorting
+};
+
+// What a row holds in one column: text, or a number (none: a blank cell).
+struct cell {
+  std::string text;
+  std::optional<double> number;
+};
+
+// The page's summary tables that show a column.
+enum class page_tables : std::uint8_t { none, motion, spectra, both };
+
+// One column of the summary, or one per summary period where its name holds "{T}" (the period
+// in seconds, as csv_number writes it). A new column is one more row of summary_columns.
+struct summary_column {
+  std::string_view name;   // in Treskview.csv's header
+  std::string_view unit;   // of its numbers, as people read it; empty for text and counts
+  cell_format format;
+  page_tables shown;       // the page's tables that show it
+  std::string_view head;   // its head there, without the unit; "{T}" as in the name
+  std::string_view title;  // the head's tooltip there: how it is measured; empty for none
+  cell (*make)(const summary_row& row, std::size_t period);  // period: an index of summary_periods
+  bool on(page_tables table) const { return shown == table || shown == page_tables::both; }
+};
+
+// A declared column at one period (0 for a column of its own), with its name and head written.
+struct placed_column {
+  const summary_column* column;
+  std::size_t period;
+  std::string name, head;
+  cell of(const summary_row& row) const { return column->make(row, period); }
+};
+// Every column in Treskview.csv's order, those per period expanded.
+std::vector<placed_column> placed_columns();
 
 // Treskview.csv: a header row, then the rows in the order given; CR LF line ends as the
 // converters' CSV files have. Blank cells where a measure does not apply or cannot be had.
@@ -36,5 +85,7 @@ std::string summary_csv(const std::vector<summary_row>& rows);
 
 // A number as the summary's CSV writes it: six significant digits, shortest form.
 std::string csv_number(double v);
+// A finite number of a column as Treskview.csv writes it, and as the page keeps it for sorting.
+std::string number_text(cell_format format, double v);
 
 }  // namespace viewer

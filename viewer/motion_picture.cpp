@@ -1,0 +1,289 @@
+// The pictures of Volume-1 and Volume-2 records: traces against time, their strong motion shaded.
+#include <algorithm>
+#include <cmath>
+
+#include "viewer/axis.h"
+#include "viewer/layout.h"
+#include "viewer/pictures.h"
+#include "viewer/svg.h"
+#include "viewer/text.h"
+
+namespace viewer {
+
+namespace {
+
+constexpr std::string_view quantity_colour[] = {"#1f3f8f", "#1b6b3a", "#8a3b12"};
+constexpr std::string_view window_fill = "#f9e9b8";
+constexpr const char* quantity_name[] = {"Acceleration", "Velocity", "Displacement"};
+constexpr const char* unit_name[] = {"mm/s\xC2\xB2", "mm/s", "mm"};
+
+// Volume-2 turns its row titles on two lines.
+constexpr double v2_left_margin = 100;
+// A Volume-1 panel has a second axis in g on its right.
+constexpr double g_axis_margin = 70;
+
+samples series_of(const motion_component& c, int quantity) {
+  return quantity == 0 ? c.acc : quantity == 1 ? c.vel : c.dsp;
+}
+
+// How the samples of a component are placed along x: by time, or by number
+// when a component has no usable sample interval.
+struct sampling {
+  bool by_time;
+  double t0(const motion_component&) const { return by_time ? first_sample_time : 1.0; }
+  double dt(const motion_component& c) const { return by_time ? c.dt : 1.0; }
+};
+
+// Times to the sample interval's decimals: 0.01 s gives "12.35 s".
+int time_decimals(double dt) {
+  if (!usable_dt(dt)) return 3;
+  // 0.01 s held in single precision is 0.0099999998 s: still two decimals.
+  return std::clamp(static_cast<int>(std::ceil(-std::log10(dt) - 1e-5)), 0, 4);
+}
+
+std::string time_text(const sampling& how, std::size_t j, double dt) {
+  if (!how.by_time) return "sample " + std::to_string(j + 1);
+  return with_minus_sign(fixed_text(sample_time(j, dt), time_decimals(dt))) + " s";
+}
+
+std::string seconds_text(double t, double dt) {
+  return with_minus_sign(fixed_text(t, time_decimals(dt))) + " s";
+}
+
+std::string samples_summary(const motion_record& r) {
+  const motion_component& a = r.comp[0];
+  bool same = true;
+  for (const motion_component& c : r.comp)
+    same = same && c.acc.count == a.acc.count && c.dt == a.dt;
+  if (same) return std::to_string(a.acc.count) + " samples at " + value_text(a.dt) + " s";
+  std::string counts, steps;
+  for (const motion_component& c : r.comp) {
+    if (!counts.empty()) {
+      counts += ", ";
+      steps += ", ";
+    }
+    counts += std::to_string(c.acc.count);
+    steps += value_text(c.dt);
+  }
+  return "samples " + counts + " at " + steps + " s";
+}
+
+// A symmetric scale about zero that holds every finite sample with some room above and below.
+scale symmetric_scale(double top, double length) {
+  const double m = top > 0.0 && std::isfinite(top) ? top * 1.15 : 1.0;
+  return linear_scale(-m, m, length, 34.0);
+}
+
+double magnitude(const extent& e) {
+  return e.empty() ? 0.0 : std::max(std::fabs(e.lo), std::fabs(e.hi));
+}
+
+// The peak of a trace, ringed and labelled above its panel.
+void peak_mark(svg_document& doc, const box& b, const scale& xs, const scale& ys,
+               const sampling& how, const motion_component& c, const series_stats& st,
+               const std::string& label) {
+  const peak p = st.largest();
+  if (!p.found) {
+    panel_note(doc, b, "no samples");
+    return;
+  }
+  peak_above(doc, b, xs, ys, how.t0(c) + static_cast<double>(p.index) * how.dt(c), p.value,
+             label);
+}
+
+// The time axis of the samples, a little wider than they run, so that a spike at the first or
+// the last sample is drawn inside the frame, not on it.
+scale time_scale(const motion_record& r, const sampling& how, double length) {
+  extent span;
+  for (const motion_component& c : r.comp) {
+    std::size_t n = c.acc.count;
+    for (int q = 1; q < 3; ++q) n = std::max(n, series_of(c, q).count);
+    if (n == 0) continue;
+    span.add(how.t0(c));
+    span.add(how.t0(c) + static_cast<double>(n - 1) * how.dt(c));
+  }
+  if (span.empty()) span.add(how.by_time ? first_sample_time : 1.0);
+  // Eight pixels each side: room for the ring of a peak at either end.
+  const double pad = (span.hi - span.lo) * 8.0 / std::max(length - 16.0, 1.0);
+  return linear_scale(span.lo - pad, span.hi + pad, length, 90.0);
+}
+
+std::string motion_title(const motion_record& r) {
+  return display_site(r.site) + em_dash +
+         (r.volume == 1 ? "uncorrected acceleration" : "acceleration, velocity, displacement");
+}
+
+std::vector<std::string> motion_lines(const motion_record& r, const strong_motion& sm) {
+  std::string shaded;
+  for (const extent& w : sm.window)
+    if (!w.empty()) shaded = middle_dot + std::string("shaded: 5\xE2\x80\x93" "95 % Arias intensity");
+  return {from_record(trimmed(r.file)) + middle_dot + "Volume-" + std::to_string(r.volume) +
+              middle_dot + "components " + component_list(names_of(r)),
+          samples_summary(r) + shaded};
+}
+
+std::string time_axis_title(const sampling& how) {
+  return how.by_time ? "Time (s); time 0 is 5 s after the first sample" : "Sample";
+}
+
+std::string g_text(double mm_s2) {
+  return three_figures(mm_s2 / standard_gravity) + " g";
+}
+
+// The heights of a motion picture's parts, so the picture and its size agree.
+struct motion_layout {
+  double top, panels, zoom, header, height;
+};
+
+constexpr double v1_panel_h = 130, v2_panel_h = 120, v2_gap = 8, zoom_h = 120;
+
+motion_layout layout_of(const motion_record& r, const strong_motion& sm) {
+  motion_layout l;
+  l.top = below_title;
+  if (r.volume == 1)
+    l.panels = l.top + 3 * (row_title + v1_panel_h) + x_labels;
+  else
+    l.panels = l.top + text_line + 3 * (row_title + v2_panel_h) + 2 * v2_gap + x_labels;
+  l.zoom = l.panels + (sm.zoom.empty() ? 0.0 : 10 + text_line + row_title + zoom_h + x_labels);
+  l.header = l.zoom;
+  l.height = std::ceil(l.header + header_block_height(r.header) + 12);
+  return l;
+}
+
+// A row of acceleration panels over the strong-motion window, one per component, on the scale
+// `ys` of the panels above.
+void zoom_row(svg_document& doc, const motion_record& r, const strong_motion& sm,
+              const sampling& how, const scale& ys, double y) {
+  const panel_grid grid(r.volume == 1 ? left_margin : v2_left_margin);
+  const motion_component& first = r.comp[0];
+  doc.text(grid.left, y + 16,
+           "Zoomed to the strong motion: " + seconds_text(sm.zoom.lo, first.dt) + " to " +
+               seconds_text(sm.zoom.hi, first.dt) +
+               " (5\xE2\x80\x93" "95 % Arias intensity shaded)",
+           anchor::start, line_style);
+  y += text_line;
+  grid.column_heads(doc, y + 16, names_of(r));
+  y += row_title;
+  const scale xs = linear_scale(sm.zoom.lo, sm.zoom.hi, grid.w, 70.0);
+  for (int i = 0; i < components; ++i) {
+    const motion_component& c = r.comp[static_cast<std::size_t>(i)];
+    const box b = grid.panel(i, y, zoom_h);
+    draw_axes(doc, b, xs, ys, {true, i == 0});
+    const extent& w = sm.window[static_cast<std::size_t>(i)];
+    if (!w.empty()) shade(doc, b, xs, w.lo, w.hi, window_fill);
+    draw_trace(doc, b, xs, ys, c.acc, how.t0(c), how.dt(c), quantity_colour[0]);
+  }
+  doc.text(picture_width / 2.0, y + zoom_h + 44, "Time (s)", anchor::middle, axis_title_style);
+}
+
+std::string volume1_svg(const motion_record& r, const strong_motion& sm) {
+  const motion_layout layout = layout_of(r, sm);
+  const std::string title = motion_title(r);
+  svg_document doc(picture_width, static_cast<int>(layout.height), title);
+  title_block(doc, title, motion_lines(r, sm));
+  const double w = picture_width - left_margin - g_axis_margin;
+  const sampling how{timed(r)};
+  const scale xs = time_scale(r, how, w);
+  std::array<series_stats, components> stats;
+  extent all;
+  for (std::size_t i = 0; i < components; ++i) {
+    stats[i] = stats_of(r.comp[i].acc);
+    all.add(stats[i]);
+  }
+  const scale ys = symmetric_scale(magnitude(all), v1_panel_h);
+  const scale gs = linear_scale(ys.lo / standard_gravity, ys.hi / standard_gravity, v1_panel_h,
+                                34.0);
+  for (int i = 0; i < components; ++i) {
+    const motion_component& c = r.comp[static_cast<std::size_t>(i)];
+    const box b{left_margin, layout.top + row_title + i * (row_title + v1_panel_h), w, v1_panel_h};
+    draw_axes(doc, b, xs, ys, {i == components - 1, true});
+    const extent& win = sm.window[static_cast<std::size_t>(i)];
+    if (!win.empty()) shade(doc, b, xs, win.lo, win.hi, window_fill);
+    draw_trace(doc, b, xs, ys, c.acc, how.t0(c), how.dt(c), quantity_colour[0]);
+    draw_right_axis(doc, b, gs);
+    // The component's name stands outside the panel, where it can cover nothing.
+    doc.upright_text(20, b.y + b.h / 2, display_name(c.name, i + 1) + " (mm/s\xC2\xB2)",
+                     bold_style);
+    doc.upright_text(picture_width - 12, b.y + b.h / 2, "g", axis_title_style);
+    const peak p = stats[static_cast<std::size_t>(i)].largest();
+    const std::string label =
+        p.found ? "peak " + three_figures(p.value) + " mm/s\xC2\xB2 = " + g_text(p.value) +
+                      " at " + time_text(how, p.index, how.dt(c))
+                : std::string();
+    peak_mark(doc, b, xs, ys, how, c, stats[static_cast<std::size_t>(i)], label);
+  }
+  const double bottom = layout.top + components * (row_title + v1_panel_h);
+  doc.text(left_margin + w / 2, bottom + 44, time_axis_title(how), anchor::middle,
+           axis_title_style);
+  if (!sm.zoom.empty()) zoom_row(doc, r, sm, how, ys, layout.panels + 10);
+  header_block(doc, layout.header, r.header);
+  return doc.finish();
+}
+
+std::string volume2_svg(const motion_record& r, const strong_motion& sm) {
+  const motion_layout layout = layout_of(r, sm);
+  const std::string title = motion_title(r);
+  svg_document doc(picture_width, static_cast<int>(layout.height), title);
+  title_block(doc, title, motion_lines(r, sm));
+  const panel_grid grid(v2_left_margin);
+  const sampling how{timed(r)};
+  const scale xs = time_scale(r, how, grid.w);
+  double y = layout.top;
+  grid.column_heads(doc, y + 16, names_of(r));
+  y += text_line;
+  scale acc_scale;
+  for (int q = 0; q < 3; ++q) {
+    std::array<series_stats, components> stats;
+    extent all;
+    for (std::size_t i = 0; i < components; ++i) {
+      stats[i] = stats_of(series_of(r.comp[i], q));
+      all.add(stats[i]);
+    }
+    const scale ys = symmetric_scale(magnitude(all), v2_panel_h);
+    if (q == 0) acc_scale = ys;
+    y += row_title;
+    // The row's quantity and unit, turned, on two lines: one would be longer than the panel.
+    doc.upright_text(18, y + v2_panel_h / 2, quantity_name[q], bold_style);
+    doc.upright_text(38, y + v2_panel_h / 2, std::string("(") + unit_name[q] + ")", bold_style);
+    for (int i = 0; i < components; ++i) {
+      const motion_component& c = r.comp[static_cast<std::size_t>(i)];
+      const box b = grid.panel(i, y, v2_panel_h);
+      draw_axes(doc, b, xs, ys, {q == 2, i == 0});
+      const extent& win = sm.window[static_cast<std::size_t>(i)];
+      if (q == 0 && !win.empty()) shade(doc, b, xs, win.lo, win.hi, window_fill);
+      const samples s = series_of(c, q);
+      draw_trace(doc, b, xs, ys, s, how.t0(c), how.dt(c), quantity_colour[q]);
+      // Units stand in the row's title; an acceleration's peak is given in g beside it.
+      const peak p = stats[static_cast<std::size_t>(i)].largest();
+      std::string label;
+      if (p.found)
+        label = q == 0 ? three_figures(p.value) + " = " + g_text(p.value)
+                       : three_figures(p.value) + " at " + time_text(how, p.index, how.dt(c));
+      peak_mark(doc, b, xs, ys, how, c, stats[static_cast<std::size_t>(i)], label);
+    }
+    y += v2_panel_h + (q < 2 ? v2_gap : 0);
+  }
+  doc.text(grid.left + (picture_width - right_margin - grid.left) / 2, y + 44,
+           time_axis_title(how), anchor::middle, axis_title_style);
+  if (!sm.zoom.empty()) zoom_row(doc, r, sm, how, acc_scale, layout.panels + 10);
+  header_block(doc, layout.header, r.header);
+  return doc.finish();
+}
+
+}  // namespace
+
+std::string motion_svg(const motion_record& r, const motion_record_measures& m) {
+  return r.volume == 1 ? volume1_svg(r, m.strong) : volume2_svg(r, m.strong);
+}
+
+std::string motion_svg(const motion_record& r) { return motion_svg(r, measure_record(r)); }
+
+picture_size motion_picture_size(const motion_record& r, const strong_motion& sm) {
+  return {picture_width, static_cast<int>(layout_of(r, sm).height)};
+}
+
+picture_size motion_picture_size(const motion_record& r) {
+  return motion_picture_size(r, strong_motion_of(r));
+}
+
+}  // namespace viewer

@@ -1,0 +1,63 @@
+// The records as the viewer sees them: plain data a reader fills, kept where the reader put it.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "viewer/decimate.h"
+
+namespace viewer {
+
+constexpr int components = 3;
+// The records count time from -5.0 s at the first sample.
+constexpr double first_sample_time = -5.0;
+
+// The time of sample j (from 0) as the CSV files give it: formed in double,
+// rounded to single once.
+double sample_time(std::size_t j, double dt);
+
+// A sample interval that places samples in time: finite and above zero.
+bool usable_dt(double dt);
+
+// One component of a Volume-1 or Volume-2 record: its samples stay where the
+// reader put them.
+struct motion_component {
+  std::string name;  // four characters as read
+  double dt = 0.0;   // sample interval, s
+  samples acc;       // mm/s/s
+  samples vel;       // mm/s, Volume-2 only
+  samples dsp;       // mm, Volume-2 only
+};
+
+struct motion_record {
+  int volume = 1;    // 1: raw accelerations; 2: accelerations, velocities, displacements
+  std::string file;  // the record file's name, as read
+  std::string site;  // four characters as read
+  std::vector<std::string> header;  // the first component's text header lines, as read
+  std::array<motion_component, components> comp;
+};
+
+// Whether the record's samples lie on a time axis: not when a component with samples has no
+// usable sample interval, and then neither its picture nor its windows are in time.
+bool timed(const motion_record& r);
+
+// One component section of a Volume-3 record, copied: the reader overwrites it
+// with the next.
+struct spectra_component {
+  std::string name;
+  std::string site;
+  std::vector<std::string> header;             // its text header lines, as read
+  std::vector<float> damping;                  // fractions of critical
+  std::vector<float> period;                   // s
+  std::vector<std::vector<float>> sa, sv, sd;  // [damping][period]: mm/s/s, mm/s, mm
+  std::vector<float> fourier;                  // mm/s, at the periods
+};
+
+struct spectra_record {
+  std::string file;
+  std::array<spectra_component, components> comp;
+};
+
+}  // namespace viewer
