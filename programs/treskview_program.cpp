@@ -98,13 +98,15 @@ void view_steps::convert(frame::run_context& ctx, const frame::file_job& job) {
   viewer::page_row row;
   if (record.spectra) {
     const viewer::spectra_record r = spectra_of(record);
-    svg = viewer::spectra_svg(r);
-    row = viewer::describe(r, picture);
-    log_svg = viewer::spectra_log_svg(r);
+    const viewer::spectra_record_measures m = viewer::measure_record(r);
+    svg = viewer::spectra_svg(r, m);
+    row = viewer::describe(r, m, picture);
+    log_svg = viewer::spectra_log_svg(r, m);
   } else {
     const viewer::motion_record r = motion_of(record);
-    svg = viewer::motion_svg(r);
-    row = viewer::describe(r, picture);
+    const viewer::motion_record_measures m = viewer::measure_record(r);
+    svg = viewer::motion_svg(r, m);
+    row = viewer::describe(r, m, picture);
   }
   write_text(ctx, picture, picture_unit, svg, stmt::open_picture, stmt::write_picture,
              stmt::close_picture);

@@ -1,13 +1,9 @@
-// The time axis of the records.
+// Whether a record can be placed in time.
 #include "viewer/record.h"
 
 #include <cmath>
 
 namespace viewer {
-
-double sample_time(std::size_t j, double dt) {
-  return static_cast<float>(static_cast<double>(j) * dt + first_sample_time);
-}
 
 bool usable_dt(double dt) { return std::isfinite(dt) && dt > 0.0; }
 

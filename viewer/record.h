@@ -6,17 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "frame/time_axis.h"
 #include "viewer/decimate.h"
 
 namespace viewer {
 
 constexpr int components = 3;
-// The records count time from -5.0 s at the first sample.
-constexpr double first_sample_time = -5.0;
+// The records' one time axis: -5.0 s at the first sample.
+using frame::first_sample_time;
 
-// The time of sample j (from 0) as the CSV files give it: formed in double,
-// rounded to single once.
-double sample_time(std::size_t j, double dt);
+// The time of sample j (from 0) as the CSV files give it (`dt` is a record's
+// single-precision interval).
+inline double sample_time(std::size_t j, double dt) {
+  return frame::sample_time(static_cast<long long>(j), static_cast<float>(dt));
+}
 
 // A sample interval that places samples in time: finite and above zero.
 bool usable_dt(double dt);
