@@ -34,6 +34,7 @@
 #include "programs/record_kinds.h"
 #include "programs/view_records.h"
 #include "viewer/pictures.h"
+#include "viewer/summary.h"
 #include "volume1/record.h"
 #include "volume3/convert.h"
 #include "volume3/record.h"
@@ -224,6 +225,70 @@ const programs::record_value& record_of(const py::capsule& handle) {
   return *static_cast<const programs::record_value*>(handle.get_pointer());
 }
 
+// A record's summary rows under `file`, as Treskview's summary gives them.
+std::vector<viewer::summary_row> summary_rows(const programs::record_value& r,
+                                              const std::string& file) {
+  if (r.spectra) {
+    viewer::spectra_record s = programs::spectra_of(r);
+    s.file = file;
+    return viewer::summarize(s);
+  }
+  viewer::motion_record m = programs::motion_of(r);
+  m.file = file;
+  return viewer::summarize(m);
+}
+
+// Treskview.csv's columns and their cells for the records (and failed files) given: each item is
+// (handle, file) for a record read, or (None, file, volume, status, problem) for a file that failed.
+py::tuple summary_table(const py::list& items) {
+  struct item {
+    const programs::record_value* record;
+    std::string file, problem;
+    int volume, status;
+  };
+  std::vector<item> in;
+  for (const py::handle h : items) {
+    const py::tuple t = py::reinterpret_borrow<py::tuple>(h);
+    if (!t[0].is_none())
+      in.push_back({&record_of(t[0].cast<py::capsule>()), t[1].cast<std::string>(), {}, 0, 0});
+    else
+      in.push_back({nullptr, t[1].cast<std::string>(), t[4].cast<std::string>(), t[2].cast<int>(),
+                    t[3].cast<int>()});
+  }
+  const std::vector<viewer::placed_column> columns = viewer::placed_columns();
+  std::vector<viewer::summary_row> rows;
+  {
+    py::gil_scoped_release free;
+    for (const item& i : in) {
+      if (i.record == nullptr) {
+        rows.push_back(viewer::failed_summary(i.file, i.volume, i.status, i.problem));
+        continue;
+      }
+      std::vector<viewer::summary_row> more = summary_rows(*i.record, i.file);
+      rows.insert(rows.end(), std::make_move_iterator(more.begin()),
+                  std::make_move_iterator(more.end()));
+    }
+  }
+  py::list names, units, kinds, table;
+  for (const viewer::placed_column& c : columns) {
+    names.append(py::str(c.name));
+    units.append(py::str(std::string(c.column->unit)));
+    kinds.append(py::str(c.column->format == viewer::cell_format::text ? "text" : "number"));
+  }
+  for (const viewer::summary_row& r : rows) {
+    py::list cells;
+    for (const viewer::placed_column& c : columns) {
+      const viewer::cell v = c.of(r);
+      if (c.column->format == viewer::cell_format::text)
+        cells.append(py::str(v.text));
+      else
+        cells.append(v.number ? py::object(py::float_(*v.number)) : py::object(py::none()));
+    }
+    table.append(cells);
+  }
+  return py::make_tuple(names, units, kinds, table);
+}
+
 // Treskview's picture of a record read: the same drawing as the program's.
 py::str picture_of(const py::capsule& handle) {
   const programs::record_value& r = record_of(handle);
@@ -366,6 +431,8 @@ PYBIND11_MODULE(_tresk, m) {
         "names; going on, a failed file's error in its place.");
   m.def("convert", &convert_in_process, py::arg("program"), py::arg("folder"),
         "convert(program, folder) -> (status, stdout, stderr): the program's run on the folder.");
+  m.def("summary", &summary_table, py::arg("items"),
+        "summary(items) -> (names, units, kinds, rows): Treskview.csv's columns and cells.");
   m.def("picture", &picture_of, py::arg("handle"),
         "picture(handle) -> str: Treskview's SVG picture of a record read.");
   m.def("time_axis", &time_axis, py::arg("count"), py::arg("dt"),

@@ -39,3 +39,29 @@ def test_view_runs_treskview_in_process(examples, tmp_path):
         assert (by_library / name).read_bytes() == (by_program / name).read_bytes(), name
     with pytest.raises(tresk.Error):
         result.check()
+
+
+def test_summary_has_the_programs_columns_and_numbers(examples):
+    pd = pytest.importorskip("pandas")
+    import numpy as np
+    (examples / "flist.txt").write_text("sample.v1a\nsample.v2a\ncut.v2a\nsample.v3a\n")
+    (examples / "cut.v2a").write_bytes((examples / "sample.v2a").read_bytes()[:5000])
+    run_treskview(examples)
+    written = pd.read_csv(examples / "Treskview.csv", keep_default_na=False)
+    records = []
+    for kind in ("v1", "v2", "v3"):
+        records += tresk.read_list(examples, kind, on_error="collect")
+    by_list = {"sample.v1a": 0, "sample.v2a": 1, "cut.v2a": 2, "sample.v3a": 3}
+    records.sort(key=lambda r: by_list[os.path.basename(r.path)])
+    frame = tresk.summary(records)
+    assert list(frame.columns) == list(written.columns)
+    assert len(frame) == len(written) == 3 + 3 + 1 + 3
+    for name in frame.columns:
+        if frame[name].dtype == np.float64:
+            shown = pd.to_numeric(written[name].replace("", np.nan))
+            assert np.allclose(frame[name], shown, rtol=5e-6, equal_nan=True), name
+        elif name != "problem":  # the program's words add that its run goes on
+            assert frame[name].tolist() == written[name].astype(str).tolist(), name
+    cut = frame[frame.file == "cut.v2a"].iloc[0]
+    assert cut.status == 12 and cut.problem.startswith(str(examples / "cut.v2a"))
+    assert frame.attrs["units"]["PGA_g"] == "g"

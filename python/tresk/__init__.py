@@ -29,6 +29,7 @@ __all__ = [
     "picture",
     "read",
     "read_list",
+    "summary",
     "view",
 ]
 
@@ -335,6 +336,35 @@ def _run(folder: PathLike, name: str) -> ConvertResult:
         raise FileNotFoundError(2, "No such folder", where)
     status, out, err = _tresk.convert(name, os.fsencode(where))
     return ConvertResult(status, out, err, where, name)
+
+
+def summary(records: Sequence[Union[Record, Error]]):
+    """The ground-motion summary of records as a pandas DataFrame: Treskview.csv's columns, a
+    row per record and component, in the order given, from the same column table as the
+    program's. An :class:`Error` (as ``read_list(..., on_error="collect")`` gives) becomes its
+    file's row with its status and problem. Column units are in ``frame.attrs["units"]``.
+
+        >>> tresk.summary(tresk.read_list("examples", "v2"))[["component", "PGA_g"]]
+    """
+    import pandas as pd
+
+    items = []
+    for r in records:
+        if isinstance(r, Record):
+            items.append((r._handle, os.path.basename(r.path)))
+        elif isinstance(r, Error):
+            path = r.path or ""
+            items.append((None, os.path.basename(path), _volume_of(None, path), r.status,
+                          r.message or str(r)))
+        else:
+            raise TypeError("summary takes records and errors, not {!r}".format(type(r).__name__))
+    names, units, kinds, rows = _tresk.summary(items)
+    frame = pd.DataFrame(rows, columns=names)
+    for name, kind in zip(names, kinds):
+        if kind == "number":
+            frame[name] = frame[name].astype("float64")
+    frame.attrs["units"] = dict(zip(names, units))
+    return frame
 
 
 def picture(record: Record) -> str:
