@@ -6,7 +6,7 @@ import pytest
 
 import tresk
 
-from conftest import program_path
+from conftest import EXAMPLES, program_path
 
 
 def run_treskview(folder):
@@ -65,3 +65,17 @@ def test_summary_has_the_programs_columns_and_numbers(examples):
     cut = frame[frame.file == "cut.v2a"].iloc[0]
     assert cut.status == 12 and cut.problem.startswith(str(examples / "cut.v2a"))
     assert frame.attrs["units"]["PGA_g"] == "g"
+
+
+def test_a_record_shows_its_picture_and_measures_in_a_notebook():
+    import base64
+    import re
+    for kind, measure in (("v2a", "PGA_g"), ("v3a", "Sa_1s_g")):
+        record = tresk.read(EXAMPLES / ("sample." + kind))
+        page = record._repr_html_()
+        picture = re.search(r'src="data:image/svg\+xml;base64,([^"]+)"', page).group(1)
+        assert base64.b64decode(picture).decode("utf-8") == tresk.picture(record)
+        assert "<th>{} (".format(measure) in page
+        frame = tresk.summary([record])
+        first = "{:.3g}".format(frame[measure][0])
+        assert "<td>{}</td>".format(first) in page

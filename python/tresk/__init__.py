@@ -83,6 +83,19 @@ class MissingFileError(Error, FileNotFoundError):
         return FileNotFoundError.__str__(self)
 
 
+# The measures a record's rich form shows, by Treskview.csv's column names.
+_SHOWN_MEASURES = ("component", "samples", "dt_s", "PGA_g", "PGV_mm_s", "PGD_mm", "Arias_m_s",
+                   "D5_95_s", "Sa_0.2s_g", "Sa_1s_g")
+
+
+def _cell_text(v) -> str:
+    if v is None:
+        return ""
+    if isinstance(v, float):
+        return "{:.3g}".format(v)
+    return str(v)
+
+
 _KINDS = {"v1": 1, "v2": 2, "v3": 3, "v1a": 1, "v2a": 2, "v3a": 3}
 _ON_ERROR = ("raise", "collect")
 _PROGRAMS = {"tresk1": 1, "tresk2": 2, "tresk3": 3}
@@ -164,6 +177,26 @@ class Record:
     def __repr__(self) -> str:
         names = ", ".join(repr(c.name) for c in self.components)
         return "<Record {} site {!r}: {}>".format(self.kind, self.site, names)
+
+    def _repr_html_(self) -> str:
+        """In Jupyter: Treskview's picture of the record and a short table of its measures."""
+        import base64
+        import html
+
+        names, units, _, rows = _tresk.summary([(self._handle, os.path.basename(self.path))])
+        # The measures the record has: a spectra file has no peaks of motion, and so on.
+        shown = [k for k, n in enumerate(names) if n in _SHOWN_MEASURES
+                 and any(row[k] not in (None, "") for row in rows)]
+        head = "".join("<th>{}{}</th>".format(html.escape(names[k]),
+                                               " ({})".format(html.escape(units[k])) if units[k] else "")
+                       for k in shown)
+        body = "".join("<tr>{}</tr>".format("".join(
+            "<td>{}</td>".format(html.escape(_cell_text(row[k]))) for k in shown)) for row in rows)
+        # As an image: the picture's element ids then never meet another picture's on the page.
+        picture = base64.b64encode(_tresk.picture(self._handle).encode("utf-8")).decode("ascii")
+        return ('<div><p><b>{}</b></p><table><tr>{}</tr>{}</table>'
+                '<img style="max-width:100%" src="data:image/svg+xml;base64,{}"/></div>').format(
+                    html.escape(repr(self)), head, body, picture)
 
     def to_pandas(self):
         """The CSV's columns as a pandas DataFrame (pandas is imported only here).
