@@ -3,8 +3,6 @@ import logging
 import os
 import shutil
 
-import pytest
-
 import tresk.dask
 
 from conftest import generate, need, run_program

@@ -10,7 +10,7 @@ import tresk
 from tresk import _tresk
 
 from conftest import EXAMPLES, SUFFIX, generate, library_report, need, open_descriptors, run_program
-from record_files import motion_file, spectra_file, write_small_records
+from record_files import motion_file, write_small_records
 
 VOLUME = {"v1a": 1, "v2a": 2, "v3a": 3}
 

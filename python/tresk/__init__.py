@@ -14,7 +14,7 @@ parsed a second time in Python. Linux only.
 from __future__ import annotations
 
 import os
-from typing import Dict, List, NamedTuple, Optional, Sequence, Union
+from typing import Dict, List, NamedTuple, Optional, Union
 
 import numpy as np
 
@@ -226,11 +226,11 @@ class Component:
 class Record:
     """One record file.
 
-    ``kind``: "v1", "v2" or "v3". ``path``: the file it was read from, as given (for
-    :func:`read_list`, the folder joined with the name the list gives). ``site``: the site's
-    four characters as stored; ``site_code`` the same without trailing blanks. ``components``:
-    the three :class:`Component` in file order. ``filtering``: the text that the CSV's
-    "Filtering" row shows (Volume 2 and 3), as read.
+    ``kind``: "v1", "v2" or "v3". ``path``: the file it was read from, as :func:`read` was
+    given it; from :func:`read_list`, the folder joined with the name the converter builds from
+    the list's line. ``site``: the site's four characters as stored; ``site_code`` the same
+    without trailing blanks. ``components``: the three :class:`Component` in file order.
+    ``filtering``: the text that the CSV's "Filtering" row shows (Volume 2 and 3), as read.
     """
 
     __slots__ = ("kind", "site", "filtering", "components", "path")
