@@ -1,4 +1,5 @@
 # Shared test support: the built programs as the reference, generated record files, damaged copies.
+import importlib
 import os
 import shutil
 import subprocess
@@ -12,6 +13,27 @@ ROOT = Path(__file__).resolve().parents[2]
 BUILD = Path(os.environ.get("TRESK_BUILD_DIR", ROOT / "build"))
 EXAMPLES = ROOT / "examples"
 SUFFIX = {1: "_V1A.csv", 2: "_V2A.csv", 3: "_V3A.csv"}
+
+
+# The packages some tests need beyond numpy and pytest, with the Debian package that brings each.
+OPTIONAL = {"distributed": "python3-distributed", "pandas": "python3-pandas",
+            "xarray": "python3-xarray", "nbclient": "python3-nbclient"}
+
+
+def need(module: str):
+    """The optional package `module`, imported. Without it the calling test is skipped, and
+    says why; in CI (CI=true), which installs them all, its absence fails the test instead,
+    so a missing package never passes unseen."""
+    __tracebackhide__ = True  # the report names the test that asked, not this line
+    try:
+        return importlib.import_module(module)
+    except ImportError as e:
+        missing = e
+    reason = "{} is not installed (Debian's {}, see scripts/setup): {}".format(
+        module, OPTIONAL[module], missing)
+    if os.environ.get("CI") == "true":
+        pytest.fail("CI installs every optional package, but " + reason, pytrace=False)
+    pytest.skip(reason, allow_module_level=True)
 
 
 def program_path(name: str) -> Path:

@@ -61,3 +61,23 @@ def spectra_file(sections, site="SPCT"):
         lines.append("Fourier amplitudes")
         lines += lines_of(s["fourier"], 8, 10)
     return "\r\n".join(lines) + "\r\n"
+
+
+def write_small_records(folder):
+    """small.v1a, small.v2a and small.v3a with an flist.txt naming them. Volume 1: counts 1, 2
+    and 3 at dt 0.25, 0.5 and 0.25. Volume 2: one dt, acceleration counts 4, 1 and 3, velocity
+    2, 1 and 3, displacement 0 (its part one line passed over), 1 and 3. Volume 3: three like
+    sections of 3 dampings and 4 periods."""
+    v1 = [dict(name="AAAA", dt="0.25", acc=["7"]), dict(name="BBBB", dt="0.5", acc=["8", "-1"]),
+          dict(name="CCCC", dt="0.25", acc=["9", "-9", "0.75"])]
+    v2 = [dict(name="AAAA", dt="0.02", acc=["1", "2", "3", "4"], vel=["5", "6"], dsp=[]),
+          dict(name="BBBB", dt="0.02", acc=["1"], vel=["2"], dsp=["3"]),
+          dict(name="CCCC", dt="0.02", acc=["1", "1E3", "2"], vel=["0.5"] * 3, dsp=["-1"] * 3)]
+    section = dict(damp=["0.02", "0.05", "0.1"], period=["0.1", "0.2", "0.5", "1.0"],
+                   sa=[["1E2", "2E2", "3E2", "4E2"]] * 3, sv=[["1E1", "2E1", "3E1", "4E1"]] * 3,
+                   sd=[["1.5", "2.5", "3.5", "4.5"]] * 3, fourier=["9E-1", "8E-1", "7E-1", "6E-1"])
+    (folder / "small.v1a").write_text(motion_file(1, v1))
+    (folder / "small.v2a").write_text(motion_file(2, v2))
+    (folder / "small.v3a").write_text(
+        spectra_file([dict(section, name=name) for name in ("N1E ", "N2E ", "UP  ")]))
+    (folder / "flist.txt").write_text("small.v1a\nsmall.v2a\nsmall.v3a\n")

@@ -3,13 +3,9 @@ import logging
 import os
 import shutil
 
-import pytest
-
 import tresk.dask
 
-from conftest import generate, run_program
-
-import distributed  # noqa: E402  (Debian python3-distributed)
+from conftest import generate, need, run_program
 
 FOLDERS = 51
 BROKEN = 17  # this folder's Volume-2 file is cut short: Tresk2 fails there
@@ -35,6 +31,7 @@ def files_of(folder):
 
 
 def test_a_local_cluster_converts_a_tree_with_the_programs_bytes(tmp_path):
+    distributed = need("distributed")
     tree = tmp_path / "tree"
     make_tree(tree)
     reference = tmp_path / "reference"

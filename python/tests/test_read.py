@@ -9,8 +9,8 @@ import pytest
 import tresk
 from tresk import _tresk
 
-from conftest import EXAMPLES, SUFFIX, generate, library_report, open_descriptors, run_program
-from record_files import motion_file, spectra_file
+from conftest import EXAMPLES, SUFFIX, generate, library_report, need, open_descriptors, run_program
+from record_files import motion_file, write_small_records
 
 VOLUME = {"v1a": 1, "v2a": 2, "v3a": 3}
 
@@ -20,9 +20,21 @@ def csv_of(folder, record_name, volume):
     return (folder / (stem + SUFFIX[volume])).read_bytes()
 
 
-def motion_rows(record):
-    """The data rows that the record's DataFrame gives in the CSV's own fields."""
-    table = record.to_pandas().to_numpy(dtype=np.float32)
+def motion_table(record):
+    """The CSV's data rows built from the arrays: as many rows as the third component has
+    samples, its time column, a shorter component 0.0 past its end."""
+    last = record.components[-1]
+    rows = len(last.acceleration)
+    columns = [last.time.astype(np.float32)]
+    for quantity in ("acceleration", "velocity", "displacement")[:1 if record.kind == "v1" else 3]:
+        for c in record.components:
+            values = getattr(c, quantity)[:rows]
+            columns.append(np.concatenate([values, np.zeros(rows - len(values), np.float32)]))
+    return np.stack(columns, axis=1)
+
+
+def motion_rows(table):
+    """Rows of a Volume-1 or -2 table in the CSV's own fields."""
     return _tresk.csv_rows(table, "f", 12, 3)
 
 
@@ -46,7 +58,7 @@ def check_against_csv(record, csv: bytes):
         if record.kind == "v2":
             assert lines[2] == b"Filtering," + record.filtering.encode("latin-1")
         data = b"\r\n".join(lines[5:])
-        assert motion_rows(record) == data
+        assert motion_rows(motion_table(record)) == data
         return
     # Volume 3: three blocks of 106 lines; generated files fill every row and damping.
     for b, c in enumerate(record.components):
@@ -111,21 +123,8 @@ def test_kind_comes_from_the_ending_in_any_case_or_is_given(examples):
 
 
 def test_components_give_their_own_lengths_never_the_capacity(tmp_path):
-    # Counts 1, 2 and 3 (the CSV follows the third, padding the others with 0.0) and, for
-    # Volume 2, a count of zero, whose part is one line passed over.
-    v1 = [dict(name="AAAA", dt="0.25", acc=["7"]), dict(name="BBBB", dt="0.5", acc=["8", "-1"]),
-          dict(name="CCCC", dt="0.25", acc=["9", "-9", "0.75"])]
-    v2 = [dict(name="AAAA", dt="0.02", acc=["1", "2", "3", "4"], vel=["5", "6"], dsp=[]),
-          dict(name="BBBB", dt="0.02", acc=["1"], vel=["2"], dsp=["3"]),
-          dict(name="CCCC", dt="0.02", acc=["1", "1E3", "2"], vel=["0.5"] * 3, dsp=["-1"] * 3)]
-    section = dict(name="N1E ", damp=["0.02", "0.05", "0.1"], period=["0.1", "0.2", "0.5", "1.0"],
-                   sa=[["1E2", "2E2", "3E2", "4E2"]] * 3, sv=[["1E1", "2E1", "3E1", "4E1"]] * 3,
-                   sd=[["1.5", "2.5", "3.5", "4.5"]] * 3, fourier=["9E-1", "8E-1", "7E-1", "6E-1"])
-    (tmp_path / "small.v1a").write_text(motion_file(1, v1))
-    (tmp_path / "small.v2a").write_text(motion_file(2, v2))
-    (tmp_path / "small.v3a").write_text(
-        spectra_file([dict(section, name=name) for name in ("N1E ", "N2E ", "UP  ")]))
-    (tmp_path / "flist.txt").write_text("small.v1a\nsmall.v2a\nsmall.v3a\n")
+    # The CSV follows the third component's count, padding the others with 0.0.
+    write_small_records(tmp_path)
     # A full Volume-3 record read first leaves nothing in the next one's arrays.
     tresk.read(EXAMPLES / "sample.v3a")
 
@@ -145,10 +144,67 @@ def test_components_give_their_own_lengths_never_the_capacity(tmp_path):
     for volume, record in ((1, r1), (2, r2)):
         assert run_program(volume, tmp_path)[0] == 0
         check_against_csv(record, csv_of(tmp_path, "small.x", volume))
-    frame = r1.to_pandas()
+
+
+# The CSV's quantity labels, by the names the components' units use.
+MOTION_LABELS = {"Time": "time", "Acceleration": "acceleration", "Velocity": "velocity",
+                 "Displacement": "displacement"}
+SPECTRA_LABELS = {"Period": "period", "Acceleration": "sa", "Velocity": "sv", "Displacement": "sd",
+                  "FourierSp": "fourier"}
+
+
+def test_components_describe_themselves_as_their_csv_does(examples):
+    for kind, volume in VOLUME.items():
+        assert run_program(volume, examples)[0] == 0
+        lines = csv_of(examples, "sample." + kind, volume).decode("latin-1").split("\r\n")
+        # Quantity and unit rows: the fourth and fifth (Volume 3: fifth and sixth).
+        quantities, units = lines[3:5] if volume != 3 else lines[4:6]
+        labels = MOTION_LABELS if volume != 3 else SPECTRA_LABELS
+        from_csv = {labels[q]: u for q, u in zip(quantities.split(","), units.split(","))}
+        record = tresk.read(examples / ("sample." + kind))
+        assert (record.kind, record.path) == ("v{}".format(volume), str(examples / ("sample." + kind)))
+        assert (record.site, record.site_code) == ("PLKV", "PLKV")
+        for c in record.components:
+            assert c.units == (from_csv if volume != 3 else dict(from_csv, damping="1"))
+        up = record.components[2]
+        assert (up.name, up.label) == ("UP  ", "UP")
+        # The text lines: 80 characters as read, without the trailing blanks in `header`.
+        assert record.components[0].header[12] == "Component N15E  horizontal, azimuth 15 deg"
+        assert record.components[0].texts[12] == record.components[0].header[12].ljust(80)
+        assert all(not h.endswith(" ") for h in up.header) and len(up.header) == 16
+        if volume == 3:
+            assert (up.npts, up.sampling_rate, up.time) == (100, None, None)
+        else:
+            assert (up.npts, up.sampling_rate, len(up.time)) == (400, 100.0, 400)
+            assert type(up.sampling_rate) is float
+
+
+@pytest.mark.parametrize("dt,rate", [
+    ("0.01", 100.0), ("0.005", 200.0), ("0.02", 50.0), ("0.25", 4.0),
+    ("0.003", 333.33334350585938),  # the single-precision value nearest 1/0.003
+    ("0.0", None), ("-0.01", None),  # a header that gives no rate
+])
+def test_sampling_rate_is_one_over_dt(tmp_path, dt, rate):
+    (tmp_path / "r.v1a").write_text(motion_file(1, [dict(name="AAAA", dt=dt, acc=["1", "2"])] * 3))
+    c = tresk.read(tmp_path / "r.v1a").components[1]
+    assert c.sampling_rate == rate and c.npts == 2
+
+
+def test_to_pandas_gives_the_csvs_columns(examples, tmp_path):
+    need("pandas")
+    for kind, volume in (("v1a", 1), ("v2a", 2)):
+        assert run_program(volume, examples)[0] == 0
+        lines = csv_of(examples, "sample." + kind, volume).split(b"\r\n")
+        frame = tresk.read(examples / ("sample." + kind)).to_pandas()
+        # Quantity, component and unit of every column, as the CSV's header rows give them.
+        header = [line.decode("latin-1").split(",")[1:] for line in (lines[3], lines[1], lines[4])]
+        assert list(frame.columns) == [("Time", "", "s")] + list(zip(*header))
+        assert motion_rows(frame.to_numpy(dtype=np.float32)) == b"\r\n".join(lines[5:])
+    write_small_records(tmp_path)
+    frame = tresk.read(tmp_path / "small.v1a").to_pandas()
     assert frame.shape == (3, 4)
     assert frame[("Acceleration", "AAAA", "mm/s/s")].tolist() == [7.0, 0.0, 0.0]
-    spectra = r3.to_pandas()
+    spectra = tresk.read(tmp_path / "small.v3a").to_pandas()
     assert spectra.shape == (12, 1 + 3 * 3 + 1)
     assert spectra.loc[("N1E ", 3), ("Velocity", 10, "mm/s")] == np.float32(40.0)
 
@@ -156,6 +212,7 @@ def test_components_give_their_own_lengths_never_the_capacity(tmp_path):
 def test_pandas_is_imported_only_by_to_pandas():
     import subprocess
     import sys
+    need("pandas")
     code = ("import sys, tresk; r = tresk.read({!r}); assert 'pandas' not in sys.modules; "
             "r.to_pandas(); assert 'pandas' in sys.modules").format(str(EXAMPLES / "sample.v2a"))
     subprocess.run([sys.executable, "-c", code], check=True, env=dict(os.environ))

@@ -4,6 +4,7 @@
     >>> record = tresk.read("examples/sample.v2a")
     >>> record.components[0].acceleration[:3]      # float32, exactly as Tresk2 holds them
     >>> record.to_pandas()                         # the CSV's columns (needs pandas)
+    >>> record.to_xarray()                         # labelled, with units (needs xarray)
     >>> tresk.convert("examples", "Tresk2").status
     0
 
@@ -13,7 +14,7 @@ parsed a second time in Python. Linux only.
 from __future__ import annotations
 
 import os
-from typing import List, Optional, Sequence, Union
+from typing import Dict, List, NamedTuple, Optional, Union
 
 import numpy as np
 
@@ -123,27 +124,106 @@ def _program_of(program: Union[str, int]) -> str:
     raise ValueError("program must be 1, 2, 3 or 'Tresk1', 'Tresk2', 'Tresk3', not {!r}".format(program))
 
 
+class _Quantity(NamedTuple):
+    csv: str        # the label of the CSV's quantity row (and of to_pandas' columns)
+    unit: str       # the text of the CSV's unit row
+    long_name: str  # what a plot labels its axis with, beside the unit
+
+
+# Every quantity of the records, named as the components' units and the xarray variables name
+# them. The damping has no unit row in the CSV (it shows percent labels): the components hold
+# it as a fraction of critical, which is dimensionless, "1" in the usual units convention.
+_QUANTITY = {
+    "time": _Quantity("Time", "s", "time"),
+    "acceleration": _Quantity("Acceleration", "mm/s/s", "acceleration"),
+    "velocity": _Quantity("Velocity", "mm/s", "velocity"),
+    "displacement": _Quantity("Displacement", "mm", "displacement"),
+    "period": _Quantity("Period", "s", "period"),
+    "damping": _Quantity("Damping %", "1", "damping ratio"),
+    "sa": _Quantity("Acceleration", "mm/s/s", "spectral acceleration"),
+    "sv": _Quantity("Velocity", "mm/s", "spectral velocity"),
+    "sd": _Quantity("Displacement", "mm", "spectral displacement"),
+    "fourier": _Quantity("FourierSp", "mm/s", "Fourier amplitude spectrum"),
+}
+_QUANTITIES_OF = {
+    "v1": ("time", "acceleration"),
+    "v2": ("time", "acceleration", "velocity", "displacement"),
+    "v3": ("period", "damping", "sa", "sv", "sd", "fourier"),
+}
+
+
+def _described(quantity: str) -> Dict[str, str]:
+    """The attributes that let xarray label a plot of the quantity."""
+    q = _QUANTITY[quantity]
+    return {"units": q.unit, "long_name": q.long_name}
+
+
 class Component:
     """One component of a record, in file order.
 
-    Attributes: ``name`` (its four characters as stored), ``texts`` (the 16 text header lines
-    as read), ``ints`` (int32) and ``reals`` (float32) header fields.
-    Volume 1: ``acceleration``, ``dt`` and ``time`` (float64: the CSV's time column for this
-    component's own samples, first sample at -5 s). Volume 2: also ``velocity`` and
+    Attributes: ``name`` (its four characters as stored, trailing blanks kept), ``texts`` (the
+    16 text header lines as read, 80 characters each), ``ints`` (int32) and ``reals`` (float32)
+    header fields.
+    Volume 1: ``acceleration``, ``dt`` (float32, s) and ``time`` (float64: the CSV's time column
+    for this component's own samples, first sample at -5 s). Volume 2: also ``velocity`` and
     ``displacement``.
-    Volume 3: ``dampings`` (ndamp), ``periods`` (nper), ``sa``, ``sv``, ``sd``
-    (ndamp x nper) and ``fourier`` (nper). Arrays are float32 and as long as the component's
-    own counts say (never padded to a capacity); absent quantities are None.
+    Volume 3: ``dampings`` (ndamp, fractions of critical), ``periods`` (nper, s), ``sa``, ``sv``,
+    ``sd`` (ndamp x nper) and ``fourier`` (nper). Arrays are float32 and as long as the
+    component's own counts say (never padded to a capacity); absent quantities are None.
+
+    Worked out on access, without copying an array: ``label`` (the name without its trailing
+    blanks, "UP" for "UP  "), ``header`` (the text lines without trailing blanks), ``npts``,
+    ``sampling_rate`` and ``units``.
+
+        >>> c = tresk.read("examples/sample.v2a").components[2]
+        >>> c.label, c.npts, c.sampling_rate, c.units["velocity"]
+        ('UP', 400, 100.0, 'mm/s')
     """
 
-    __slots__ = (
+    _FIELDS = (
         "name", "texts", "ints", "reals", "dt", "acceleration", "velocity", "displacement",
         "dampings", "periods", "sa", "sv", "sd", "fourier",
     )
+    __slots__ = _FIELDS + ("_kind",)
 
-    def __init__(self, fields: dict) -> None:
-        for slot in self.__slots__:
+    def __init__(self, fields: dict, kind: str) -> None:
+        for slot in self._FIELDS:
             setattr(self, slot, fields.get(slot))
+        self._kind = kind
+
+    @property
+    def label(self) -> str:
+        """The component's name without trailing blanks."""
+        return self.name.rstrip()
+
+    @property
+    def header(self) -> List[str]:
+        """The 16 text header lines without trailing blanks (``texts`` holds them as read)."""
+        return [t.rstrip() for t in self.texts]
+
+    @property
+    def npts(self) -> int:
+        """The component's own sample count, its acceleration's (a Volume-2 file gives the
+        velocity and displacement counts of their own, the lengths of those arrays); for
+        Volume 3 the number of periods."""
+        if self.periods is not None:
+            return len(self.periods)
+        return len(self.acceleration)
+
+    @property
+    def sampling_rate(self) -> Optional[float]:
+        """1/dt in Hz, worked out in the single precision the record holds dt in, so that
+        0.01 s gives 100.0 and not 100.0000022; None for Volume 3, and where dt is not above 0."""
+        if self.dt is None or not self.dt > 0:
+            return None
+        return float(np.float32(1.0) / self.dt)
+
+    @property
+    def units(self) -> Dict[str, str]:
+        """The unit of each quantity, as the CSV's unit row gives it: "time", "acceleration"
+        (and "velocity", "displacement") for Volume 1 and 2; "period", "damping" ("1": the
+        dampings are fractions of critical), "sa", "sv", "sd" and "fourier" for Volume 3."""
+        return {q: _QUANTITY[q].unit for q in _QUANTITIES_OF[self._kind]}
 
     @property
     def time(self) -> Optional[np.ndarray]:
@@ -161,8 +241,14 @@ class Component:
 
 
 class Record:
-    """One record file: ``kind`` ("v1", "v2" or "v3"), ``site``, ``components`` (three) and
-    ``path``. ``filtering`` is the text that the CSV's "Filtering" row shows (Volume 2 and 3)."""
+    """One record file.
+
+    ``kind``: "v1", "v2" or "v3". ``path``: the file it was read from, as :func:`read` was
+    given it; from :func:`read_list`, the folder joined with the name the converter builds from
+    the list's line. ``site``: the site's four characters as stored; ``site_code`` the same
+    without trailing blanks. ``components``: the three :class:`Component` in file order.
+    ``filtering``: the text that the CSV's "Filtering" row shows (Volume 2 and 3), as read.
+    """
 
     __slots__ = ("kind", "site", "filtering", "components", "path", "_handle")
 
@@ -171,8 +257,13 @@ class Record:
         self.kind = "v{}".format(data["volume"])
         self.site = data["site"]
         self.filtering = data["filtering"]
-        self.components = [Component(c) for c in data["components"]]
+        self.components = [Component(c, self.kind) for c in data["components"]]
         self.path = data["path"]
+
+    @property
+    def site_code(self) -> str:
+        """The site without trailing blanks."""
+        return self.site.rstrip()
 
     def __repr__(self) -> str:
         names = ", ".join(repr(c.name) for c in self.components)
@@ -217,7 +308,7 @@ class Record:
     def _motion_frame(self, pd):
         last = self.components[-1]
         rows = len(last.acceleration)
-        columns = [("Time", "", "s")]
+        columns = [_column("time", "")]
         values = [_tresk.time_axis(rows, last.dt)]
 
         def padded(a: np.ndarray) -> np.ndarray:
@@ -226,13 +317,10 @@ class Record:
             out[:n] = a[:n]
             return out
 
-        quantities = [("Acceleration", "acceleration", "mm/s/s")]
-        if self.kind == "v2":
-            quantities += [("Velocity", "velocity", "mm/s"), ("Displacement", "displacement", "mm")]
-        for label, attr, unit in quantities:
+        for quantity in _QUANTITIES_OF[self.kind][1:]:
             for c in self.components:
-                columns.append((label, c.name, unit))
-                values.append(padded(getattr(c, attr)))
+                columns.append(_column(quantity, c.name))
+                values.append(padded(getattr(c, quantity)))
         frame = pd.DataFrame(
             dict(zip(range(len(values)), values)), copy=False)
         frame.columns = pd.MultiIndex.from_tuples(columns, names=["quantity", "component", "unit"])
@@ -245,14 +333,14 @@ class Record:
         blocks = []
         for c in self.components:
             percent = _tresk.damping_percent(c.dampings)
-            columns = [("Period", "", "s")]
+            columns = [_column("period", "")]
             values = [c.periods]
-            for label, table, unit in (("Acceleration", c.sa, "mm/s/s"), ("Velocity", c.sv, "mm/s"),
-                                       ("Displacement", c.sd, "mm")):
+            for quantity in ("sa", "sv", "sd"):
+                table = getattr(c, quantity)
                 for k, p in enumerate(percent):
-                    columns.append((label, int(p), unit))
+                    columns.append(_column(quantity, int(p)))
                     values.append(table[k])
-            columns.append(("FourierSp", "", "mm/s"))
+            columns.append(_column("fourier", ""))
             values.append(c.fourier)
             block = pd.DataFrame(dict(zip(range(len(values)), values)))
             block.columns = pd.MultiIndex.from_tuples(columns, names=["quantity", "damping %", "unit"])
@@ -263,6 +351,122 @@ class Record:
         frame.attrs["site"] = self.site
         frame.attrs["filtering"] = self.filtering
         return frame
+
+    def to_xarray(self):
+        """The record as an ``xarray.Dataset`` (xarray is imported only here), labelled so that
+        ``ds.acceleration.plot.line(x="time")`` names its axes with their units.
+
+        Volume 1 and 2: ``acceleration`` (and ``velocity``, ``displacement``) over
+        ("component", "time"). The ``time`` coordinate is the union of the components' own
+        sample times (``Component.time``), and each value sits at its own sample's time: with
+        one dt in the record, as usual, that is the longest component's time axis and a
+        shorter component is NaN past its end; components of different dt are not resampled,
+        so each is NaN at the times of the others' samples that it has none of.
+        Volume 3: ``sa``, ``sv``, ``sd`` over ("component", "damping", "period") and
+        ``fourier`` over ("component", "period"). Where the components share one damping and
+        one period table (as usual) those are the coordinates, in file order; otherwise the
+        coordinates are the sorted union of the tables and a component is NaN where its own
+        table lacks the entry. ``damping`` is the fraction of critical; the coordinate
+        ``damping_percent`` gives the CSV's labels.
+        The ``component`` coordinate holds the components' labels (names without trailing
+        blanks). Values are the record's float32 numbers (NaN where a component has none);
+        ``time`` is float64 as ``Component.time``.
+
+        Every variable and coordinate has ``attrs["units"]`` (the CSV's units, as
+        ``Component.units``) and ``attrs["long_name"]``. The Dataset's attrs: ``site`` (its
+        code), ``kind``, ``path``, ``header`` (the first component's 16 text lines, trailing
+        blanks stripped, joined by newlines; every component's own are in
+        ``record.components[i].header``) and, for Volume 2 and 3, ``filtering`` (stripped).
+        A component whose samples or table entries cannot be told apart (dt not above 0, a
+        period listed twice) where they must be aligned with the others raises ValueError.
+
+            >>> ds = tresk.read("examples/sample.v2a").to_xarray()
+            >>> ds.acceleration.sel(component="UP").max().item()
+            >>> ds.sa.sel(damping=0.05, method="nearest")      # Volume 3
+        """
+        import xarray as xr
+
+        labels = [c.label for c in self.components]
+        coords = {"component": ("component", labels, {"long_name": "component"})}
+        if self.kind == "v3":
+            variables = self._spectra_variables(coords)
+        else:
+            variables = self._motion_variables(coords)
+        attrs = {"site": self.site_code, "kind": self.kind, "path": self.path,
+                 "header": "\n".join(self.components[0].header)}
+        if self.kind != "v1":
+            attrs["filtering"] = self.filtering.rstrip()
+        return xr.Dataset(variables, coords=coords, attrs=attrs)
+
+    def _motion_variables(self, coords: dict) -> dict:
+        quantities = _QUANTITIES_OF[self.kind][1:]
+        counts = [max(len(getattr(c, q)) for q in quantities) for c in self.components]
+        if len({float(c.dt) for c in self.components}) == 1:
+            # Every component's axis is the start of the longest one: no search, and samples
+            # whose single-precision times coincide (a long record at a tiny dt) stay apart.
+            time = _tresk.time_axis(max(counts), self.components[0].dt).astype(np.float64)
+            where = [np.arange(n) for n in counts]
+        else:
+            own = [_tresk.time_axis(n, c.dt).astype(np.float64)
+                   for n, c in zip(counts, self.components)]
+            for c, t in zip(self.components, own):
+                if np.any(~(np.diff(t) > 0)):
+                    raise ValueError("component {!r} (dt {} s) has samples at one time: it cannot "
+                                     "be put on a time axis with components of another dt"
+                                     .format(c.label, c.dt))
+            time = np.unique(np.concatenate(own))
+            where = [np.searchsorted(time, t) for t in own]
+        coords["time"] = ("time", time, _described("time"))
+        variables = {}
+        for q in quantities:
+            table = np.full((len(self.components), len(time)), np.nan, dtype=np.float32)
+            for i, c in enumerate(self.components):
+                values = getattr(c, q)
+                table[i, where[i][:len(values)]] = values
+            variables[q] = (("component", "time"), table, _described(q))
+        return variables
+
+    def _spectra_variables(self, coords: dict) -> dict:
+        periods, p_where = _aligned([c.periods for c in self.components], "period", self.components)
+        dampings, d_where = _aligned([c.dampings for c in self.components], "damping",
+                                     self.components)
+        coords["damping"] = ("damping", dampings, _described("damping"))
+        coords["period"] = ("period", periods, _described("period"))
+        coords["damping_percent"] = ("damping", _tresk.damping_percent(dampings),
+                                     {"units": "%", "long_name": "damping, % of critical as the "
+                                      "CSV labels it"})
+        n = len(self.components)
+        variables = {}
+        for q in ("sa", "sv", "sd"):
+            table = np.full((n, len(dampings), len(periods)), np.nan, dtype=np.float32)
+            for i, c in enumerate(self.components):
+                table[i][np.ix_(d_where[i], p_where[i])] = getattr(c, q)
+            variables[q] = (("component", "damping", "period"), table, _described(q))
+        fourier = np.full((n, len(periods)), np.nan, dtype=np.float32)
+        for i, c in enumerate(self.components):
+            fourier[i, p_where[i]] = c.fourier
+        variables["fourier"] = (("component", "period"), fourier, _described("fourier"))
+        return variables
+
+
+def _column(quantity: str, level) -> tuple:
+    """A to_pandas column: the CSV's quantity label, the component or damping, the unit."""
+    q = _QUANTITY[quantity]
+    return (q.csv, level, q.unit)
+
+
+def _aligned(tables: List[np.ndarray], what: str, components: List[Component]):
+    """One axis for the components' tables and where each table's entries sit on it: the
+    shared table itself, or the sorted union when they differ."""
+    first = tables[0]
+    if all(np.array_equal(t, first) for t in tables[1:]):
+        return first, [np.arange(len(t)) for t in tables]
+    for c, t in zip(components, tables):
+        if len(np.unique(t)) != len(t):
+            raise ValueError("component {!r} lists a {} twice: its table cannot be aligned with "
+                             "the other components' different ones".format(c.label, what))
+    axis = np.unique(np.concatenate(tables))
+    return axis, [np.searchsorted(axis, t) for t in tables]
 
 
 def read(path: PathLike, kind: Union[str, int, None] = None) -> Record:

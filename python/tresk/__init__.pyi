@@ -1,10 +1,11 @@
 # Type stub of the tresk package, so editors complete the names and types of records and results.
 import os
-from typing import List, Literal, Optional, Union
+from typing import Dict, List, Literal, Optional, Union
 
 import numpy as np
 import numpy.typing as npt
 import pandas
+import xarray
 
 PathLike = Union[str, bytes, os.PathLike]
 Kind = Union[str, int, None]
@@ -37,6 +38,16 @@ class Component:
     sd: Optional[npt.NDArray[np.float32]]
     fourier: Optional[npt.NDArray[np.float32]]
     @property
+    def label(self) -> str: ...
+    @property
+    def header(self) -> List[str]: ...
+    @property
+    def npts(self) -> int: ...
+    @property
+    def sampling_rate(self) -> Optional[float]: ...
+    @property
+    def units(self) -> Dict[str, str]: ...
+    @property
     def time(self) -> Optional[npt.NDArray[np.float64]]: ...
 
 class Record:
@@ -45,7 +56,10 @@ class Record:
     filtering: str
     components: List[Component]
     path: str
+    @property
+    def site_code(self) -> str: ...
     def to_pandas(self) -> pandas.DataFrame: ...
+    def to_xarray(self) -> xarray.Dataset: ...
 
 class ConvertResult:
     status: int
