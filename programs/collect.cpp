@@ -6,6 +6,7 @@
 
 #include "frame/failure.h"
 #include "frame/platform.h"
+#include "programs/programs.h"
 #include "programs/view_records.h"
 
 namespace programs {
@@ -41,17 +42,18 @@ void collect_steps::convert(frame::run_context& ctx, const frame::file_job& job)
   const std::string name = single_.empty() ? job.record_name() : single_;
   collected& c = files.emplace_back();
   c.path = in_folder(ctx.units.folder(), name);
-  c.record = std::make_unique<record_value>(*kind_.facts);
+  const record_kind_entry& kind = entry_of(*job.kind);
+  c.record = std::make_unique<record_value>(*kind.facts);
   c.record->path = c.path;
   // A missing file is read as the empty file the converter's open would
   // create, so the reader gives the converter's report; nothing is created.
   frame::platform::entry_kind found = frame::platform::entry_kind::missing;
   frame::platform::match_name(ctx.units.folder(), name, &found, ctx.listings);
   missing_ = found == frame::platform::entry_kind::missing;
-  const int unit = kind_.facts->record_unit;
+  const int unit = kind.facts->record_unit;
   ctx.units.open(unit, missing_ ? frame::platform::null_device : std::string_view(name),
                  frame::open_status::old, frame::direction::read, 0);
-  kind_.read(ctx, unit, *c.record);
+  kind.read(ctx, unit, *c.record);
   ctx.units.close(unit, 0);
 }
 
@@ -87,9 +89,9 @@ void collect_steps::explain(frame::run_context&, const frame::file_job* job,
     run_failed = std::move(out);
 }
 
-frame::program collect_program(const record_kind_entry& kind, frame::failure_policy policy) {
-  const frame::program& converter = kind.converter();
-  frame::program p{"collect", {}, {kind.facts}, converter.at, policy, nullptr};
+frame::program collect_program(const record_kind_entry* kind, frame::failure_policy policy) {
+  const frame::program& lister = kind != nullptr ? kind->converter() : treskview();
+  frame::program p{"collect", {}, lister.kinds, lister.at, policy, nullptr};
   p.at.clear = 0;
   return p;
 }

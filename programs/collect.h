@@ -36,9 +36,8 @@ struct collected {
 // own, so a record outlives the run and can be handed on whole.
 class collect_steps final : public frame::file_steps {
  public:
-  // `single`: read that one name whatever the job says (a run of run_one).
-  explicit collect_steps(const record_kind_entry& kind, std::string single = {})
-      : kind_(kind), single_(std::move(single)) {}
+  // `single`: read that one name whatever the job's stem says (a run of run_one).
+  explicit collect_steps(std::string single = {}) : single_(std::move(single)) {}
 
   void convert(frame::run_context& ctx, const frame::file_job& job) override;
   void announce(frame::run_context&, const frame::file_job&) override {}
@@ -49,13 +48,13 @@ class collect_steps final : public frame::file_steps {
   std::optional<file_failure> run_failed;  // met outside any file: the list
 
  private:
-  const record_kind_entry& kind_;
   std::string single_;
   bool missing_ = false;  // the file being read does not exist
 };
 
 // The collect program of a kind: its converter's list and statement numbers,
-// no banner, and the policy asked for.
-frame::program collect_program(const record_kind_entry& kind, frame::failure_policy policy);
+// no banner, and the policy asked for. Of every kind when `kind` is null: the
+// list as Treskview reads it.
+frame::program collect_program(const record_kind_entry* kind, frame::failure_policy policy);
 
 }  // namespace programs

@@ -66,18 +66,20 @@ struct read_result {
   int status = 0;
 };
 
-const programs::record_kind_entry& kind_entry(const std::string& name) {
+// A kind by its name; null for "all", every kind in one list walk.
+const programs::record_kind_entry* kind_entry(const std::string& name) {
+  if (name == "all") return nullptr;
   const programs::record_kind_entry* e = programs::entry_named(name);
   if (e == nullptr) throw std::invalid_argument("kind must be 'v1', 'v2' or 'v3'");
-  return *e;
+  return e;
 }
 
 // One named file (a relative name is taken in the current directory).
 read_result read_named(const programs::record_kind_entry& kind, const std::string& path) {
   text_sink sink;
   frame::run_context ctx(sink);
-  const frame::program p = programs::collect_program(kind, frame::failure_policy::stop_at_first);
-  programs::collect_steps steps(kind, path);
+  const frame::program p = programs::collect_program(&kind, frame::failure_policy::stop_at_first);
+  programs::collect_steps steps(path);
   frame::file_job job;
   job.kind = kind.facts;
   read_result r;
@@ -88,12 +90,12 @@ read_result read_named(const programs::record_kind_entry& kind, const std::strin
 }
 
 // The files that folder/flist.txt lists, read as the kind's converter reads the list.
-read_result read_listed(const programs::record_kind_entry& kind, const std::string& folder,
+read_result read_listed(const programs::record_kind_entry* kind, const std::string& folder,
                         frame::failure_policy policy) {
   text_sink sink;
   frame::run_context ctx(sink, folder);
   const frame::program p = programs::collect_program(kind, policy);
-  programs::collect_steps steps(kind);
+  programs::collect_steps steps;
   read_result r;
   r.status = frame::run(p, steps, ctx);
   r.files = std::move(steps.files);
@@ -334,11 +336,12 @@ const programs::file_failure* first_failure(const read_result& r) {
 }
 
 py::dict read_one(const std::string& kind, const std::string& path) {
-  const programs::record_kind_entry& entry = kind_entry(kind);
+  const programs::record_kind_entry* entry = kind_entry(kind);
+  if (entry == nullptr) throw std::invalid_argument("kind must be 'v1', 'v2' or 'v3'");
   read_result r;
   {
     py::gil_scoped_release free;
-    r = read_named(entry, path);
+    r = read_named(*entry, path);
   }
   if (const programs::file_failure* f = first_failure(r)) raise(*f);
   return to_python(std::move(r.files.front().record));
@@ -347,7 +350,7 @@ py::dict read_one(const std::string& kind, const std::string& path) {
 // In list order, a record's fields or, going on past failures, a failed
 // file's error; the first failure raises when not going on.
 py::list read_all_listed(const std::string& kind, const std::string& folder, bool go_on) {
-  const programs::record_kind_entry& entry = kind_entry(kind);
+  const programs::record_kind_entry* entry = kind_entry(kind);
   read_result r;
   {
     py::gil_scoped_release free;

@@ -61,3 +61,95 @@ def test_a_local_cluster_converts_a_tree_with_the_programs_bytes(tmp_path):
     for folder in tresk.dask.folders_of(tree):
         assert files_of(tree / os.path.relpath(folder, tree)) == \
             files_of(reference / os.path.relpath(folder, tree)), folder
+
+
+def summary_by_folder(tree):
+    """Each folder's summary as tresk.summary gives it, run here folder by folder."""
+    return {os.path.relpath(f, tree): tresk.summary(tresk.read_list(f, on_error="collect"))
+            for f in tresk.dask.folders_of(tree)}
+
+
+def expect_flatfile(flatfile, tree, by_folder):
+    pd = need("pandas")
+    assert list(flatfile.columns) == ["folder"] + list(next(iter(by_folder.values())).columns)
+    seen = [os.path.relpath(f, tree) for f in flatfile["folder"].drop_duplicates()]
+    assert seen == sorted(by_folder)  # every folder once, in folder order
+    for folder, expected in by_folder.items():
+        got = flatfile[flatfile["folder"] == str(tree / folder)].drop(columns="folder")
+        pd.testing.assert_frame_equal(got.reset_index(drop=True), expected)
+
+
+def test_a_local_cluster_gives_the_archives_flatfile(tmp_path):
+    distributed = need("distributed")
+    need("pandas")
+    tree = tmp_path / "tree"
+    make_tree(tree)
+    by_folder = summary_by_folder(tree)
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=2, processes=True,
+                                  dashboard_address=None, silence_logs=logging.ERROR) as cluster, \
+            distributed.Client(cluster) as client:
+        flatfile = tresk.dask.summary_tree(client, tree)
+    assert len(flatfile) == 3 * 3 * FOLDERS - 2  # the broken file is one row, not three
+    expect_flatfile(flatfile, tree, by_folder)
+    broken = flatfile[flatfile["status"] != 0]
+    assert broken["file"].tolist() == ["rec{:03d}.v2a".format(BROKEN)]
+    assert broken["problem"].iloc[0].endswith("(status 12).")
+
+
+def test_a_worker_killed_while_it_holds_tasks_loses_no_folder(tmp_path):
+    import signal
+    import socket
+    import subprocess
+    import sys
+    import threading
+    import time
+    distributed = need("distributed")
+    need("pandas")
+    tree = tmp_path / "tree"
+    make_tree(tree)
+    by_folder = summary_by_folder(tree)
+
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        port = s.getsockname()[1]
+    address = "tcp://127.0.0.1:{}".format(port)
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path))
+    started = []
+
+    def start(*args):
+        p = subprocess.Popen([sys.executable, "-m"] + list(args), env=env, cwd=str(tmp_path),
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        started.append(p)
+        return p
+
+    try:
+        start("distributed.cli.dask_scheduler", "--host", "127.0.0.1", "--port", str(port),
+              "--no-dashboard")
+        workers = [start("distributed.cli.dask_worker", address, "--nthreads", "1",
+                         "--no-dashboard", "--nworkers", "1") for _ in range(2)]
+        with distributed.Client(address, timeout=60) as client:
+            client.wait_for_workers(2, timeout=60)
+            done = {}
+            thread = threading.Thread(
+                target=lambda: done.update(frame=tresk.dask.summary_tree(client, tree)))
+            thread.start()
+            # Kill the first worker that holds a task of the run, while it holds it.
+            victim = None
+            deadline = time.time() + 60
+            while victim is None and time.time() < deadline:
+                processing = client.processing()
+                for address_of_worker, tasks in processing.items():
+                    if tasks:
+                        victim = address_of_worker
+                        break
+                time.sleep(0.005)
+            assert victim is not None
+            pid = client.run(os.getpid, workers=[victim])[victim]
+            os.kill(pid, signal.SIGKILL)
+            thread.join(timeout=300)
+            assert not thread.is_alive()
+    finally:
+        for p in started:
+            p.kill()
+            p.wait()
+    expect_flatfile(done["frame"], tree, by_folder)

@@ -48,11 +48,10 @@ def test_summary_has_the_programs_columns_and_numbers(examples):
     (examples / "cut.v2a").write_bytes((examples / "sample.v2a").read_bytes()[:5000])
     run_treskview(examples)
     written = pd.read_csv(examples / "Treskview.csv", keep_default_na=False)
-    records = []
-    for kind in ("v1", "v2", "v3"):
-        records += tresk.read_list(examples, kind, on_error="collect")
-    by_list = {"sample.v1a": 0, "sample.v2a": 1, "cut.v2a": 2, "sample.v3a": 3}
-    records.sort(key=lambda r: by_list[os.path.basename(r.path)])
+    # Every kind in list order, as Treskview reads the list.
+    records = tresk.read_list(examples, on_error="collect")
+    assert [os.path.basename(r.path) for r in records] == [
+        "sample.v1a", "sample.v2a", "cut.v2a", "sample.v3a"]
     frame = tresk.summary(records)
     assert list(frame.columns) == list(written.columns)
     assert len(frame) == len(written) == 3 + 3 + 1 + 3

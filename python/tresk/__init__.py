@@ -31,6 +31,7 @@ __all__ = [
     "read",
     "read_list",
     "summary",
+    "summary_folder",
     "view",
 ]
 
@@ -485,10 +486,13 @@ def read(path: PathLike, kind: Union[str, int, None] = None) -> Record:
     return Record(_tresk.read(_kind_name(_volume_of(kind, name)), os.fsencode(name)))
 
 
-def read_list(folder: PathLike, kind: Union[str, int], on_error: str = "raise") -> List[Union[Record, Error]]:
+def read_list(folder: PathLike, kind: Union[str, int, None] = None,
+              on_error: str = "raise") -> List[Union[Record, Error]]:
     """The records that ``folder/flist.txt`` names, in list order, by the programs' own rules:
     a line counts when its first 40 characters end in the kind's ending in upper or lower
     case, and the record's name is built from its stem as the converter builds it.
+
+    Without ``kind``, the records of every kind, in list order, as Treskview reads the list.
 
     ``on_error="raise"``: the first failure raises :class:`Error`, as the converter stops at
     it. ``on_error="collect"``: every listed file is read, and a file that fails gives its
@@ -502,7 +506,7 @@ def read_list(folder: PathLike, kind: Union[str, int], on_error: str = "raise") 
     if on_error not in _ON_ERROR:
         raise ValueError("on_error must be 'raise' or 'collect', not {!r}".format(on_error))
     where = os.fsdecode(os.fspath(folder))
-    name = _kind_name(_volume_of(kind))
+    name = "all" if kind is None else _kind_name(_volume_of(kind))
     return [Record(d) if isinstance(d, dict) else d
             for d in _tresk.read_list(name, os.fsencode(where), on_error == "collect")]
 
@@ -601,6 +605,26 @@ def summary(records: Sequence[Union[Record, Error]]):
         if kind == "number":
             frame[name] = frame[name].astype("float64")
     frame.attrs["units"] = dict(zip(names, units))
+    return frame
+
+
+def summary_folder(folder: PathLike):
+    """The ground-motion summary of a folder, as Treskview.csv would give it, without writing
+    anything: every record its ``flist.txt`` lists, of every kind, in list order, as
+    :func:`summary` rows with a first column ``folder``. A file that fails is its row with its
+    status and problem; a list that cannot be read is one row for ``flist.txt``.
+
+        >>> tresk.summary_folder("examples")
+    """
+    where = os.fsdecode(os.fspath(folder))
+    try:
+        frame = summary(read_list(where, on_error="collect"))
+    except Error as e:
+        frame = summary([])
+        row = {name: None for name in frame.columns}
+        row.update(file="flist.txt", status=float(e.status), problem=e.message or str(e))
+        frame = frame.__class__([row], columns=frame.columns).astype(frame.dtypes.to_dict())
+    frame.insert(0, "folder", where)
     return frame
 
 
