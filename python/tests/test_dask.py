@@ -153,3 +153,26 @@ def test_a_worker_killed_while_it_holds_tasks_loses_no_folder(tmp_path):
             p.kill()
             p.wait()
     expect_flatfile(done["frame"], tree, by_folder)
+
+
+def test_the_one_machine_script_writes_the_same_flatfile(tmp_path):
+    import subprocess
+    import sys
+    pd = need("pandas")
+    tree = tmp_path / "tree"
+    make_tree(tree)
+    out = tmp_path / "flatfile.csv"
+    script = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "summary-tree")
+    done = subprocess.run([sys.executable, script, str(tree), str(out), "2"],
+                          env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)),
+                          capture_output=True, text=True, timeout=600)
+    assert done.returncode == 1, done.stderr  # the broken folder's file
+    assert "rec{:03d}.v2a".format(BROKEN) in done.stderr
+    written = pd.read_csv(out)
+    expected = pd.concat([tresk.summary_folder(f) for f in tresk.dask.folders_of(tree)],
+                         ignore_index=True)
+    assert list(written.columns) == list(expected.columns)
+    assert len(written) == len(expected)
+    numbers = [c for c in expected.columns if expected[c].dtype == "float64"]
+    pd.testing.assert_frame_equal(written[numbers], expected[numbers], check_dtype=False,
+                                  rtol=1e-12)
