@@ -1,0 +1,199 @@
+// RotD percentiles of two horizontal components: the responses rotated through 180 angles.
+#include "motion/rotd.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "motion/check.h"
+#include "motion/oscillator.h"
+
+namespace motion {
+
+double percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const double at = p / 100.0 * static_cast<double>(values.size() - 1);
+  const auto below = static_cast<std::size_t>(std::floor(at));
+  if (below + 1 >= values.size()) return values.back();
+  const double f = at - static_cast<double>(below);
+  return values[below] + f * (values[below + 1] - values[below]);
+}
+
+namespace {
+
+struct angle_table {
+  std::array<double, rotd_angles> c, s;
+  angle_table() {
+    for (std::size_t k = 0; k < rotd_angles; ++k) {
+      const double theta = static_cast<double>(k) * pi / 180.0;
+      c[k] = std::cos(theta);
+      s[k] = std::sin(theta);
+    }
+    // Exact at the axes, so that a component alone is read at 0 and 90 degrees as it is.
+    c[90] = 0.0;
+    s[90] = 1.0;
+  }
+};
+
+// The peak over time at each angle of a pair's points. A point no longer than the smallest peak
+// so far cannot raise any (its projection on every direction is at most its length), which after
+// the strongest shaking holds for nearly every point: only the others pay for the 180 angles.
+class angle_peaks {
+ public:
+  explicit angle_peaks(const angle_table& t) : t_(t) { peak_.fill(0.0); }
+
+  void see(double x, double y) {
+    if (x * x + y * y > floor_sq_) widen(x, y);
+  }
+  double floor() const { return floor_; }
+  std::vector<double> values() const { return {peak_.begin(), peak_.end()}; }
+
+ private:
+  void widen(double x, double y) {
+    for (std::size_t k = 0; k < rotd_angles; ++k)
+      peak_[k] = std::max(peak_[k], std::fabs(t_.c[k] * x + t_.s[k] * y));
+    // Four running minima, so that the loop does not wait on one.
+    double m[4] = {peak_[0], peak_[1], peak_[2], peak_[3]};
+    for (std::size_t k = 4; k < rotd_angles; k += 4)
+      for (std::size_t i = 0; i < 4; ++i) m[i] = std::min(m[i], peak_[k + i]);
+    floor_ = std::min(std::min(m[0], m[1]), std::min(m[2], m[3]));
+    floor_sq_ = floor_ * floor_;
+  }
+
+  const angle_table& t_;
+  std::array<double, rotd_angles> peak_;
+  double floor_ = 0.0, floor_sq_ = 0.0;
+};
+static_assert(rotd_angles % 4 == 0, "the minima are taken four at a time");
+
+// One oscillator driven by h1 and h2 at once; the points between samples are looked at where
+// the pair's amplitude bound (oscillator::may_exceed, with |w| and |g| the lengths of the pair)
+// could still pass the smallest peak.
+template <class T>
+void respond_pair(const T* g1, const T* g2, std::size_t count, const oscillator& o, double dt,
+                  angle_peaks* peaks) {
+  if (count < 2) return;
+  const step f = o.full();
+  const std::vector<step>& mid = o.between();
+  const double half_dt = 0.5 * dt;
+  double u1 = 0.0, v1 = 0.0, u2 = 0.0, v2 = 0.0;
+  double a0 = finite_or_zero(static_cast<double>(g1[0]));
+  double b0 = finite_or_zero(static_cast<double>(g2[0]));
+  double length0 = std::sqrt(a0 * a0 + b0 * b0);
+  for (std::size_t j = 1; j < count; ++j) {
+    const double a1 = finite_or_zero(static_cast<double>(g1[j]));
+    const double b1 = finite_or_zero(static_cast<double>(g2[j]));
+    const double length1 = std::sqrt(a1 * a1 + b1 * b1);
+    if (!mid.empty() && o.may_exceed(o.w_sq(u1, v1) + o.w_sq(u2, v2),
+                                     half_dt * (length0 + length1), peaks->floor())) {
+      for (const step& s : mid)
+        peaks->see(s.uu * u1 + s.uv * v1 + (s.ug0 * a0 + s.ug1 * a1),
+                   s.uu * u2 + s.uv * v2 + (s.ug0 * b0 + s.ug1 * b1));
+    }
+    const double un1 = f.uu * u1 + f.uv * v1 + (f.ug0 * a0 + f.ug1 * a1);
+    const double vn1 = f.vu * u1 + f.vv * v1 + (f.vg0 * a0 + f.vg1 * a1);
+    const double un2 = f.uu * u2 + f.uv * v2 + (f.ug0 * b0 + f.ug1 * b1);
+    const double vn2 = f.vu * u2 + f.vv * v2 + (f.vg0 * b0 + f.vg1 * b1);
+    u1 = un1;
+    v1 = vn1;
+    u2 = un2;
+    v2 = vn2;
+    peaks->see(u1, u2);
+    a0 = a1;
+    b0 = b1;
+    length0 = length1;
+  }
+}
+
+template <class T>
+void see_series(const T* h1, const T* h2, std::size_t count, angle_peaks* peaks) {
+  for (std::size_t j = 0; j < count; ++j)
+    peaks->see(finite_or_zero(static_cast<double>(h1[j])),
+               finite_or_zero(static_cast<double>(h2[j])));
+}
+
+// Two views read with one element type: a float array beside a double one (rare) is read as two
+// doubles, copied once, rather than compiling every loop for each mix.
+class pair {
+ public:
+  pair(samples h1, samples h2) : h1_(h1), h2_(h2) {
+    if (h1.holds_double() != h2.holds_double()) {
+      for (std::size_t j = 0; j < h1.size(); ++j) own1_.push_back(h1[j]);
+      for (std::size_t j = 0; j < h2.size(); ++j) own2_.push_back(h2[j]);
+      h1_ = samples(own1_);
+      h2_ = samples(own2_);
+    }
+  }
+  pair(const pair&) = delete;
+  pair& operator=(const pair&) = delete;
+
+  template <class F>
+  void visit(F&& f) const {
+    if (h1_.holds_double())
+      f(h1_.doubles(), h2_.doubles());
+    else
+      f(h1_.floats(), h2_.floats());
+  }
+
+ private:
+  samples h1_, h2_;
+  std::vector<double> own1_, own2_;
+};
+
+void require_pair(samples h1, samples h2) {
+  if (h1.size() != h2.size())
+    throw input_error("h1 and h2 must have the same length, not " + std::to_string(h1.size()) +
+                      " and " + std::to_string(h2.size()));
+}
+
+}  // namespace
+
+rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damping,
+                 samples percentiles) {
+  require_pair(h1, h2);
+  require(check_dt(dt));
+  require(check_periods(periods));
+  require(check_damping(damping));
+  require(check_percentiles(percentiles));
+  const pair same(h1, h2);
+  const std::size_t count = h1.size();
+  const angle_table table;
+  rotd_values out;
+  for (std::size_t k = 0; k < periods.size(); ++k) out.periods.push_back(periods[k]);
+  for (std::size_t i = 0; i < percentiles.size(); ++i) out.percentiles.push_back(percentiles[i]);
+  out.psa.assign(percentiles.size(), std::vector<double>(periods.size()));
+  for (std::size_t k = 0; k < periods.size(); ++k) {
+    const oscillator o(periods[k], damping, dt);
+    angle_peaks peaks(table);
+    same.visit([&](const auto* a, const auto* b) { respond_pair(a, b, count, o, dt, &peaks); });
+    const std::vector<double> at_angles = peaks.values();
+    const double w2 = o.omega() * o.omega();
+    for (std::size_t i = 0; i < percentiles.size(); ++i) {
+      out.psa[i][k] = w2 * percentile(at_angles, percentiles[i]);
+      if (!std::isfinite(out.psa[i][k]))
+        throw input_error("the response at period " + shown(periods[k]) +
+                          " s is too large for double precision: scale the samples down");
+    }
+  }
+  return out;
+}
+
+std::vector<double> rotd_peak(samples h1, samples h2, samples percentiles) {
+  require_pair(h1, h2);
+  require(check_percentiles(percentiles));
+  const angle_table table;
+  angle_peaks peaks(table);
+  const pair same(h1, h2);
+  same.visit([&](const auto* a, const auto* b) { see_series(a, b, h1.size(), &peaks); });
+  const std::vector<double> at_angles = peaks.values();
+  std::vector<double> out;
+  for (std::size_t i = 0; i < percentiles.size(); ++i) {
+    out.push_back(percentile(at_angles, percentiles[i]));
+    if (!std::isfinite(out.back()))
+      throw input_error("the rotated series is too large for double precision: scale it down");
+  }
+  return out;
+}
+
+}  // namespace motion
