@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "motion/chain.h"
 #include "motion/check.h"
 
 namespace motion {
@@ -127,47 +128,47 @@ oscillator::oscillator(double period, double damping, double dt)
 
 namespace {
 
-struct peaks {
-  double sd = 0.0, sv = 0.0, sa = 0.0;
-};
-
-// The peaks of one oscillator over the whole input. The chain from sample to sample takes one
-// exact step each; the points between are looked at only where the bound of `may_exceed` says a
-// peak could still grow there, which after the strongest shaking is seldom.
+// The second pass over one oscillator, with the states that the chain kept (lane `lane` of
+// `kept`): the points between samples, looked at only in the intervals where the bound of
+// `may_exceed` says a peak could still grow. The peaks at the samples are known by now, so that
+// is seldom: mostly near the strongest shaking, for a few per cent of the intervals. `moved[j]`
+// is dt (|g[j]| + |g[j + 1]|) / 2, the most the input can move |w| over interval j.
 template <class T>
-peaks respond(const T* g, std::size_t count, const oscillator& o, double dt) {
-  peaks p;
-  if (count < 2) return p;
-  const step f = o.full();
+void look_between(const T* g, std::size_t count, const oscillator& o, const double* moved,
+                  const double* kept, std::size_t lane, lane_peaks* p) {
   const std::vector<step>& mid = o.between();
   const double w = o.omega(), w2 = w * w, c = 2.0 * o.damping() * w;
-  const double half_dt = 0.5 * dt;
+  const double inv_w = 1.0 / w, inv_w2 = 1.0 / w2;
+  double limit = std::min(p->sd, std::min(p->sv * inv_w, p->sa * inv_w2));
   double u = 0.0, v = 0.0;
-  double g0 = finite_or_zero(static_cast<double>(g[0]));
   for (std::size_t j = 1; j < count; ++j) {
-    const double g1 = finite_or_zero(static_cast<double>(g[j]));
-    if (!mid.empty()) {
-      const double limit = std::min(p.sd, std::min(p.sv / w, p.sa / w2));
-      if (o.may_exceed(o.w_sq(u, v), half_dt * (std::fabs(g0) + std::fabs(g1)), limit)) {
-        for (const step& s : mid) {
-          const double us = s.uu * u + s.uv * v + (s.ug0 * g0 + s.ug1 * g1);
-          const double vs = s.vu * u + s.vv * v + (s.vg0 * g0 + s.vg1 * g1);
-          p.sd = std::max(p.sd, std::fabs(us));
-          p.sv = std::max(p.sv, std::fabs(vs));
-          p.sa = std::max(p.sa, std::fabs(w2 * us + c * vs));
-        }
+    if (o.may_exceed(o.w_sq(u, v), moved[j - 1], limit)) {
+      const double g0 = finite_or_zero(static_cast<double>(g[j - 1]));
+      const double g1 = finite_or_zero(static_cast<double>(g[j]));
+      for (const step& s : mid) {
+        const double us = s.uu * u + s.uv * v + (s.ug0 * g0 + s.ug1 * g1);
+        const double vs = s.vu * u + s.vv * v + (s.vg0 * g0 + s.vg1 * g1);
+        p->sd = std::max(p->sd, std::fabs(us));
+        p->sv = std::max(p->sv, std::fabs(vs));
+        p->sa = std::max(p->sa, std::fabs(w2 * us + c * vs));
       }
+      limit = std::min(p->sd, std::min(p->sv * inv_w, p->sa * inv_w2));
     }
-    const double un = f.uu * u + f.uv * v + (f.ug0 * g0 + f.ug1 * g1);
-    const double vn = f.vu * u + f.vv * v + (f.vg0 * g0 + f.vg1 * g1);
-    u = un;
-    v = vn;
-    p.sd = std::max(p.sd, std::fabs(u));
-    p.sv = std::max(p.sv, std::fabs(v));
-    p.sa = std::max(p.sa, std::fabs(w2 * u + c * v));
-    g0 = g1;
+    const double* state = kept + (j - 1) * 2 * lanes + 2 * lane;
+    u = state[0];
+    v = state[1];
   }
-  return p;
+}
+
+// dt (|g[j]| + |g[j + 1]|) / 2 for each interval j, shared by every period's second pass.
+template <class T>
+std::vector<double> input_moves(const T* g, std::size_t count, double dt) {
+  std::vector<double> moved(count > 1 ? count - 1 : 0);
+  for (std::size_t j = 0; j + 1 < count; ++j)
+    moved[j] = 0.5 * dt *
+               (std::fabs(finite_or_zero(static_cast<double>(g[j]))) +
+                std::fabs(finite_or_zero(static_cast<double>(g[j + 1]))));
+  return moved;
 }
 
 }  // namespace
@@ -209,21 +210,50 @@ spectrum_values spectrum(samples acceleration, double dt, samples periods, doubl
   spectrum_values out;
   const std::size_t n = periods.size();
   for (auto* v : {&out.periods, &out.sd, &out.sv, &out.sa, &out.psa, &out.psv}) v->resize(n);
-  for (std::size_t k = 0; k < n; ++k) {
-    const double period = periods[k];
-    const oscillator o(period, damping, dt);
-    const peaks p = acceleration.visit(
-        [&](const auto* g) { return respond(g, acceleration.size(), o, dt); });
-    const double w = o.omega();
-    out.periods[k] = period;
-    out.sd[k] = p.sd;
-    out.sv[k] = p.sv;
-    out.sa[k] = p.sa;
-    out.psa[k] = w * w * p.sd;
-    out.psv[k] = w * p.sd;
-    if (!std::isfinite(out.psa[k]) || !std::isfinite(out.sa[k]) || !std::isfinite(out.sv[k]))
-      throw input_error("the response at period " + shown(period) +
-                        " s is too large for double precision: scale the samples down");
+  std::vector<oscillator> all;
+  all.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) all.emplace_back(periods[k], damping, dt);
+  // The periods whose intervals are cut go first, so that the groups of lanes whose states must
+  // be kept for the second pass are few.
+  std::vector<std::size_t> order(n);
+  for (std::size_t k = 0; k < n; ++k) order[k] = k;
+  std::stable_partition(order.begin(), order.end(),
+                        [&](std::size_t k) { return !all[k].between().empty(); });
+  const std::size_t count = acceleration.size();
+  std::vector<double> kept;
+  const std::vector<double> moved =
+      acceleration.visit([&](const auto* g) { return input_moves(g, count, dt); });
+  for (std::size_t first = 0; first < n; first += lanes) {
+    // The last group is filled up with its last period again, and the copies' results dropped.
+    const oscillator* group[lanes];
+    for (std::size_t k = 0; k < lanes; ++k) group[k] = &all[order[std::min(first + k, n - 1)]];
+    bool cut = false;
+    for (const oscillator* o : group) cut = cut || !o->between().empty();
+    cut = cut && count > 1;
+    if (cut) kept.resize((count - 1) * 2 * lanes);
+    lane_peaks found[lanes];
+    acceleration.visit([&](const auto* g) {
+      decltype(g) inputs[lanes];
+      for (auto& input : inputs) input = g;
+      chain(inputs, count, group, found, cut ? kept.data() : nullptr);
+      if (cut)
+        for (std::size_t k = 0; k < lanes; ++k)
+          if (!group[k]->between().empty())
+            look_between(g, count, *group[k], moved.data(), kept.data(), k, &found[k]);
+    });
+    for (std::size_t k = 0; k < lanes && first + k < n; ++k) {
+      const std::size_t at = order[first + k];
+      const double w = all[at].omega();
+      out.periods[at] = periods[at];
+      out.sd[at] = found[k].sd;
+      out.sv[at] = found[k].sv;
+      out.sa[at] = found[k].sa;
+      out.psa[at] = w * w * found[k].sd;
+      out.psv[at] = w * found[k].sd;
+      if (!std::isfinite(out.psa[at]) || !std::isfinite(out.sa[at]) || !std::isfinite(out.sv[at]))
+        throw input_error("the response at period " + shown(periods[at]) +
+                          " s is too large for double precision: scale the samples down");
+    }
   }
   return out;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "motion/chain.h"
 #include "motion/check.h"
 #include "motion/oscillator.h"
 
@@ -67,43 +68,60 @@ class angle_peaks {
 };
 static_assert(rotd_angles % 4 == 0, "the minima are taken four at a time");
 
-// One oscillator driven by h1 and h2 at once; the points between samples are looked at where
-// the pair's amplitude bound (oscillator::may_exceed, with |w| and |g| the lengths of the pair)
-// could still pass the smallest peak.
+// The second pass over one period, with the states of both components that the chain kept
+// (lanes `lane` and `lane + 1` of `kept`). The points of largest |u1|, |u2|, |u1 + u2| and
+// |u1 - u2| at the samples go first, so that the smallest peak over the angles starts high and
+// most points need no angles at all; then every sample's point, and the points between
+// samples where the pair's amplitude bound (oscillator::may_exceed, with |w| and |g| the lengths
+// of the pair) could still pass the smallest peak. `moved[j]` is dt (|g(j)| + |g(j + 1)|) / 2 with
+// |g| the length of the pair of inputs.
 template <class T>
-void respond_pair(const T* g1, const T* g2, std::size_t count, const oscillator& o, double dt,
-                  angle_peaks* peaks) {
-  if (count < 2) return;
-  const step f = o.full();
-  const std::vector<step>& mid = o.between();
-  const double half_dt = 0.5 * dt;
-  double u1 = 0.0, v1 = 0.0, u2 = 0.0, v2 = 0.0;
-  double a0 = finite_or_zero(static_cast<double>(g1[0]));
-  double b0 = finite_or_zero(static_cast<double>(g2[0]));
-  double length0 = std::sqrt(a0 * a0 + b0 * b0);
+void look_at_angles(const T* g1, const T* g2, std::size_t count, const oscillator& o,
+                    const double* moved, const double* kept, std::size_t lane,
+                    angle_peaks* peaks) {
+  auto state = [&](std::size_t j) { return kept + (j - 1) * 2 * lanes + 2 * lane; };
+  std::size_t extreme[4] = {1, 1, 1, 1};
+  double largest[4] = {0, 0, 0, 0};
   for (std::size_t j = 1; j < count; ++j) {
-    const double a1 = finite_or_zero(static_cast<double>(g1[j]));
-    const double b1 = finite_or_zero(static_cast<double>(g2[j]));
-    const double length1 = std::sqrt(a1 * a1 + b1 * b1);
-    if (!mid.empty() && o.may_exceed(o.w_sq(u1, v1) + o.w_sq(u2, v2),
-                                     half_dt * (length0 + length1), peaks->floor())) {
+    const double u1 = state(j)[0], u2 = state(j)[2];
+    const double along[4] = {std::fabs(u1), std::fabs(u2), std::fabs(u1 + u2),
+                             std::fabs(u1 - u2)};
+    for (std::size_t i = 0; i < 4; ++i)
+      if (along[i] > largest[i]) largest[i] = along[i], extreme[i] = j;
+  }
+  for (std::size_t j : extreme)
+    if (j < count) peaks->see(state(j)[0], state(j)[2]);
+
+  const std::vector<step>& mid = o.between();
+  double u1 = 0.0, v1 = 0.0, u2 = 0.0, v2 = 0.0;
+  for (std::size_t j = 1; j < count; ++j) {
+    if (!mid.empty() &&
+        o.may_exceed(o.w_sq(u1, v1) + o.w_sq(u2, v2), moved[j - 1], peaks->floor())) {
+      const double a0 = finite_or_zero(static_cast<double>(g1[j - 1]));
+      const double a1 = finite_or_zero(static_cast<double>(g1[j]));
+      const double b0 = finite_or_zero(static_cast<double>(g2[j - 1]));
+      const double b1 = finite_or_zero(static_cast<double>(g2[j]));
       for (const step& s : mid)
         peaks->see(s.uu * u1 + s.uv * v1 + (s.ug0 * a0 + s.ug1 * a1),
                    s.uu * u2 + s.uv * v2 + (s.ug0 * b0 + s.ug1 * b1));
     }
-    const double un1 = f.uu * u1 + f.uv * v1 + (f.ug0 * a0 + f.ug1 * a1);
-    const double vn1 = f.vu * u1 + f.vv * v1 + (f.vg0 * a0 + f.vg1 * a1);
-    const double un2 = f.uu * u2 + f.uv * v2 + (f.ug0 * b0 + f.ug1 * b1);
-    const double vn2 = f.vu * u2 + f.vv * v2 + (f.vg0 * b0 + f.vg1 * b1);
-    u1 = un1;
-    v1 = vn1;
-    u2 = un2;
-    v2 = vn2;
+    const double* x = state(j);
+    u1 = x[0], v1 = x[1], u2 = x[2], v2 = x[3];
     peaks->see(u1, u2);
-    a0 = a1;
-    b0 = b1;
-    length0 = length1;
   }
+}
+
+// dt (|g(j)| + |g(j + 1)|) / 2 for each interval j, |g| the length of the pair of inputs.
+template <class T>
+std::vector<double> pair_moves(const T* g1, const T* g2, std::size_t count, double dt) {
+  std::vector<double> length(count), moved(count > 1 ? count - 1 : 0);
+  for (std::size_t j = 0; j < count; ++j) {
+    const double a = finite_or_zero(static_cast<double>(g1[j]));
+    const double b = finite_or_zero(static_cast<double>(g2[j]));
+    length[j] = std::sqrt(a * a + b * b);
+  }
+  for (std::size_t j = 0; j + 1 < count; ++j) moved[j] = 0.5 * dt * (length[j] + length[j + 1]);
+  return moved;
 }
 
 template <class T>
@@ -163,18 +181,40 @@ rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damp
   for (std::size_t k = 0; k < periods.size(); ++k) out.periods.push_back(periods[k]);
   for (std::size_t i = 0; i < percentiles.size(); ++i) out.percentiles.push_back(percentiles[i]);
   out.psa.assign(percentiles.size(), std::vector<double>(periods.size()));
-  for (std::size_t k = 0; k < periods.size(); ++k) {
-    const oscillator o(periods[k], damping, dt);
-    angle_peaks peaks(table);
-    same.visit([&](const auto* a, const auto* b) { respond_pair(a, b, count, o, dt, &peaks); });
-    const std::vector<double> at_angles = peaks.values();
-    const double w2 = o.omega() * o.omega();
-    for (std::size_t i = 0; i < percentiles.size(); ++i) {
-      out.psa[i][k] = w2 * percentile(at_angles, percentiles[i]);
-      if (!std::isfinite(out.psa[i][k]))
-        throw input_error("the response at period " + shown(periods[k]) +
-                          " s is too large for double precision: scale the samples down");
-    }
+  const std::size_t n = periods.size();
+  std::vector<oscillator> all;
+  all.reserve(n);
+  for (std::size_t k = 0; k < n; ++k) all.emplace_back(periods[k], damping, dt);
+  std::vector<double> kept(count > 1 ? (count - 1) * 2 * lanes : 0);
+  std::vector<double> moved;
+  same.visit([&](const auto* a, const auto* b) { moved = pair_moves(a, b, count, dt); });
+  // Two periods at a time, each with its two components side by side in the lanes; an odd last
+  // period is paired with itself and the copy dropped.
+  constexpr std::size_t periods_at_once = lanes / 2;
+  static_assert(lanes % 2 == 0, "each period takes two lanes");
+  for (std::size_t first = 0; first < n; first += periods_at_once) {
+    const oscillator* group[lanes];
+    for (std::size_t k = 0; k < lanes; ++k) group[k] = &all[std::min(first + k / 2, n - 1)];
+    same.visit([&](const auto* a, const auto* b) {
+      decltype(a) inputs[lanes];
+      for (std::size_t k = 0; k < lanes; ++k) inputs[k] = k % 2 == 0 ? a : b;
+      lane_peaks unused[lanes];
+      if (count > 1) chain(inputs, count, group, unused, kept.data());
+      for (std::size_t p = 0; p < periods_at_once && first + p < n; ++p) {
+        const std::size_t at = first + p;
+        const oscillator& o = all[at];
+        angle_peaks peaks(table);
+        if (count > 1) look_at_angles(a, b, count, o, moved.data(), kept.data(), 2 * p, &peaks);
+        const std::vector<double> at_angles = peaks.values();
+        const double w2 = o.omega() * o.omega();
+        for (std::size_t i = 0; i < percentiles.size(); ++i) {
+          out.psa[i][at] = w2 * percentile(at_angles, percentiles[i]);
+          if (!std::isfinite(out.psa[i][at]))
+            throw input_error("the response at period " + shown(periods[at]) +
+                              " s is too large for double precision: scale the samples down");
+        }
+      }
+    });
   }
   return out;
 }

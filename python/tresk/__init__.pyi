@@ -1,6 +1,6 @@
 # Type stub of the tresk package, so editors complete the names and types of records and results.
 import os
-from typing import List, Optional, Union
+from typing import List, Optional, Sequence, Union
 
 import numpy as np
 import numpy.typing as npt
@@ -53,3 +53,24 @@ class ConvertResult:
 def read(path: PathLike, kind: Kind = ...) -> Record: ...
 def read_list(folder: PathLike, kind: Union[str, int]) -> List[Record]: ...
 def convert(folder: PathLike, program: Program) -> ConvertResult: ...
+
+class Spectrum:
+    periods: npt.NDArray[np.float64]
+    sd: npt.NDArray[np.float64]
+    sv: npt.NDArray[np.float64]
+    sa: npt.NDArray[np.float64]
+    psa: npt.NDArray[np.float64]
+    psv: npt.NDArray[np.float64]
+    damping: float
+
+class RotD:
+    psa: npt.NDArray[np.float64]  # percentiles x periods
+    peak: npt.NDArray[np.float64]  # percentiles
+    periods: npt.NDArray[np.float64]
+    percentiles: npt.NDArray[np.float64]
+    damping: float
+
+def spectrum(acceleration: npt.ArrayLike, dt: float, periods: npt.ArrayLike,
+             damping: float = ...) -> Spectrum: ...
+def rotd(h1: npt.ArrayLike, h2: npt.ArrayLike, dt: float, periods: npt.ArrayLike,
+         damping: float = ..., percentiles: Sequence[float] = ...) -> RotD: ...
