@@ -93,6 +93,11 @@ std::optional<std::string> check_peak_input(samples h1, samples h2, samples perc
   return check_percentiles(percentiles);
 }
 
+std::string beyond_double(double period) {
+  return "the response at period " + shown(period) +
+         " s does not fit in double precision: the samples, dt or period are of an extreme size";
+}
+
 void require(const std::optional<std::string>& fault) {
   if (fault) throw input_error(*fault);
 }

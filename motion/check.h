@@ -37,6 +37,10 @@ std::optional<std::string> check_rotd_input(samples h1, samples h2, double dt, s
                                             double damping, samples percentiles);
 std::optional<std::string> check_peak_input(samples h1, samples h2, samples percentiles);
 
+// The sentence for a response that came out infinite or NaN: samples, dt and period of extreme
+// sizes can take it past what a double holds, and it is refused rather than returned.
+std::string beyond_double(double period);
+
 // Throws input_error with the sentence, if there is one.
 void require(const std::optional<std::string>& fault);
 

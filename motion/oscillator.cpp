@@ -210,23 +210,25 @@ spectrum_values spectrum(samples acceleration, double dt, samples periods, doubl
   spectrum_values out;
   const std::size_t n = periods.size();
   for (auto* v : {&out.periods, &out.sd, &out.sv, &out.sa, &out.psa, &out.psv}) v->resize(n);
-  std::vector<oscillator> all;
-  all.reserve(n);
-  for (std::size_t k = 0; k < n; ++k) all.emplace_back(periods[k], damping, dt);
   // The periods whose intervals are cut go first, so that the groups of lanes whose states must
-  // be kept for the second pass are few.
+  // be kept for the second pass are few. The oscillators (whose tables of points between
+  // samples can be long) are made a group at a time.
   std::vector<std::size_t> order(n);
   for (std::size_t k = 0; k < n; ++k) order[k] = k;
   std::stable_partition(order.begin(), order.end(),
-                        [&](std::size_t k) { return !all[k].between().empty(); });
+                        [&](std::size_t k) { return substeps(periods[k], dt) > 1; });
   const std::size_t count = acceleration.size();
   std::vector<double> kept;
   const std::vector<double> moved =
       acceleration.visit([&](const auto* g) { return input_moves(g, count, dt); });
   for (std::size_t first = 0; first < n; first += lanes) {
     // The last group is filled up with its last period again, and the copies' results dropped.
+    std::vector<oscillator> made;
+    made.reserve(lanes);
+    for (std::size_t k = first; k < first + lanes && k < n; ++k)
+      made.emplace_back(periods[order[k]], damping, dt);
     const oscillator* group[lanes];
-    for (std::size_t k = 0; k < lanes; ++k) group[k] = &all[order[std::min(first + k, n - 1)]];
+    for (std::size_t k = 0; k < lanes; ++k) group[k] = &made[std::min(k, made.size() - 1)];
     bool cut = false;
     for (const oscillator* o : group) cut = cut || !o->between().empty();
     cut = cut && count > 1;
@@ -243,16 +245,15 @@ spectrum_values spectrum(samples acceleration, double dt, samples periods, doubl
     });
     for (std::size_t k = 0; k < lanes && first + k < n; ++k) {
       const std::size_t at = order[first + k];
-      const double w = all[at].omega();
+      const double w = made[k].omega();
       out.periods[at] = periods[at];
       out.sd[at] = found[k].sd;
       out.sv[at] = found[k].sv;
       out.sa[at] = found[k].sa;
       out.psa[at] = w * w * found[k].sd;
       out.psv[at] = w * found[k].sd;
-      if (!std::isfinite(out.psa[at]) || !std::isfinite(out.sa[at]) || !std::isfinite(out.sv[at]))
-        throw input_error("the response at period " + shown(periods[at]) +
-                          " s is too large for double precision: scale the samples down");
+      for (const std::vector<double>* v : {&out.sd, &out.sv, &out.sa, &out.psa, &out.psv})
+        if (!std::isfinite((*v)[at])) throw input_error(beyond_double(periods[at]));
     }
   }
   return out;

@@ -182,9 +182,6 @@ rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damp
   for (std::size_t i = 0; i < percentiles.size(); ++i) out.percentiles.push_back(percentiles[i]);
   out.psa.assign(percentiles.size(), std::vector<double>(periods.size()));
   const std::size_t n = periods.size();
-  std::vector<oscillator> all;
-  all.reserve(n);
-  for (std::size_t k = 0; k < n; ++k) all.emplace_back(periods[k], damping, dt);
   std::vector<double> kept(count > 1 ? (count - 1) * 2 * lanes : 0);
   std::vector<double> moved;
   same.visit([&](const auto* a, const auto* b) { moved = pair_moves(a, b, count, dt); });
@@ -193,8 +190,12 @@ rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damp
   constexpr std::size_t periods_at_once = lanes / 2;
   static_assert(lanes % 2 == 0, "each period takes two lanes");
   for (std::size_t first = 0; first < n; first += periods_at_once) {
+    std::vector<oscillator> made;
+    made.reserve(periods_at_once);
+    for (std::size_t k = first; k < first + periods_at_once && k < n; ++k)
+      made.emplace_back(periods[k], damping, dt);
     const oscillator* group[lanes];
-    for (std::size_t k = 0; k < lanes; ++k) group[k] = &all[std::min(first + k / 2, n - 1)];
+    for (std::size_t k = 0; k < lanes; ++k) group[k] = &made[std::min(k / 2, made.size() - 1)];
     same.visit([&](const auto* a, const auto* b) {
       decltype(a) inputs[lanes];
       for (std::size_t k = 0; k < lanes; ++k) inputs[k] = k % 2 == 0 ? a : b;
@@ -202,16 +203,14 @@ rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damp
       if (count > 1) chain(inputs, count, group, unused, kept.data());
       for (std::size_t p = 0; p < periods_at_once && first + p < n; ++p) {
         const std::size_t at = first + p;
-        const oscillator& o = all[at];
+        const oscillator& o = made[p];
         angle_peaks peaks(table);
         if (count > 1) look_at_angles(a, b, count, o, moved.data(), kept.data(), 2 * p, &peaks);
         const std::vector<double> at_angles = peaks.values();
         const double w2 = o.omega() * o.omega();
         for (std::size_t i = 0; i < percentiles.size(); ++i) {
           out.psa[i][at] = w2 * percentile(at_angles, percentiles[i]);
-          if (!std::isfinite(out.psa[i][at]))
-            throw input_error("the response at period " + shown(periods[at]) +
-                              " s is too large for double precision: scale the samples down");
+          if (!std::isfinite(out.psa[i][at])) throw input_error(beyond_double(periods[at]));
         }
       }
     });
@@ -231,7 +230,8 @@ std::vector<double> rotd_peak(samples h1, samples h2, samples percentiles) {
   for (std::size_t i = 0; i < percentiles.size(); ++i) {
     out.push_back(percentile(at_angles, percentiles[i]));
     if (!std::isfinite(out.back()))
-      throw input_error("the rotated series is too large for double precision: scale it down");
+      throw input_error("the rotated series does not fit in double precision: its samples are "
+                        "of an extreme size");
   }
   return out;
 }
