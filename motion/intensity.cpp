@@ -39,7 +39,8 @@ intensity_values integrate(const T* a, std::size_t count, double dt, double g, d
   m.arias = pi / (2.0 * g) * squares;
   m.cav = magnitudes;
   m.cav5 = strong;
-  if (!(squares > 0.0)) return m;
+  // No shaking, or so much that the sum overflowed: no share of it can be placed in time.
+  if (!(squares > 0.0 && std::isfinite(squares))) return m;
 
   // The Husid curve again, step by step rather than kept, so a long record costs no memory:
   // each share is reached within the first interval that carries the running sum to it.

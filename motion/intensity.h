@@ -21,7 +21,7 @@ struct intensity_values {
   double cav5 = 0.0;
   // Seconds after the first sample at which the running Arias integral (the Husid curve)
   // reaches 5, 75 and 95 % of its total, linear within a sample interval (Trifunac & Brady 1975;
-  // Kempton & Stewart 2006 for D5-75). None when the total is zero.
+  // Kempton & Stewart 2006 for D5-75). None when the total is zero (or overflows a double).
   std::optional<double> t5, t75, t95;
 
   std::optional<double> d5_75() const;
