@@ -560,7 +560,7 @@ TEST(check, functions_throw_input_error) {
   // A response that double precision cannot hold is refused, not returned as inf or NaN.
   const std::vector<double> huge = {0.0, 1e300, -1e300, 1e300};
   EXPECT_NE(message([&] { motion::spectrum(huge, 1e10, std::vector<double>{1e12}, 0.0); })
-                .find("too large for double precision"),
+                .find("does not fit in double precision"),
             std::string::npos);
 }
 
