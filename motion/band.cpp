@@ -92,8 +92,8 @@ std::vector<token> tokens_of(const std::string& s) {
       ++i;
     } else {
       ++i;
-      out.push_back({c == '-' ? token_kind::connector : token_kind::other, all.substr(start, 1),
-                     0.0});
+      out.push_back(
+          {c == '-' ? token_kind::connector : token_kind::other, all.substr(start, 1), 0.0});
     }
   }
   return out;
@@ -113,8 +113,8 @@ bool is_word(const std::vector<token>& t, std::size_t i, std::string_view w) {
 
 // A range's link between two numbers: "-", "to" or "and".
 bool links(const std::vector<token>& t, std::size_t i) {
-  return i < t.size() && (t[i].kind == token_kind::connector || is_word(t, i, "to") ||
-                          is_word(t, i, "and"));
+  return i < t.size() &&
+         (t[i].kind == token_kind::connector || is_word(t, i, "to") || is_word(t, i, "and"));
 }
 
 // Whether the number at i is in Hz: "hz" follows it, or it is linked to a number in Hz.
@@ -134,8 +134,8 @@ struct marker {
 
 std::optional<marker> marker_at(const std::vector<token>& t, std::size_t i) {
   // Two words, with or without a hyphen between.
-  const std::size_t second = i + 1 < t.size() && t[i + 1].kind == token_kind::connector ? i + 2
-                                                                                      : i + 1;
+  const std::size_t second =
+      i + 1 < t.size() && t[i + 1].kind == token_kind::connector ? i + 2 : i + 1;
   const std::size_t both = second - i + 1;
   if (is_word(t, i, "high") && is_word(t, second, "pass")) return marker{item_kind::high, both};
   if (is_word(t, i, "low") && is_word(t, second, "cut")) return marker{item_kind::high, both};
@@ -151,10 +151,10 @@ std::optional<marker> marker_at(const std::vector<token>& t, std::size_t i) {
     item_kind kind;
   };
   static constexpr one words[] = {
-      {"highpass", item_kind::high}, {"hp", item_kind::high},      {"hpf", item_kind::high},
-      {"lowcut", item_kind::high},   {"lowpass", item_kind::low},  {"lp", item_kind::low},
-      {"lpf", item_kind::low},       {"highcut", item_kind::low},  {"bandpass", item_kind::band},
-      {"bp", item_kind::band},       {"bpf", item_kind::band},     {"corners", item_kind::band},
+      {"highpass", item_kind::high}, {"hp", item_kind::high},         {"hpf", item_kind::high},
+      {"lowcut", item_kind::high},   {"lowpass", item_kind::low},     {"lp", item_kind::low},
+      {"lpf", item_kind::low},       {"highcut", item_kind::low},     {"bandpass", item_kind::band},
+      {"bp", item_kind::band},       {"bpf", item_kind::band},        {"corners", item_kind::band},
       {"none", item_kind::none},     {"unfiltered", item_kind::none},
   };
   for (const one& w : words)
@@ -167,8 +167,8 @@ std::vector<item> items_of(const std::vector<token>& t) {
   for (std::size_t i = 0; i < t.size();) {
     if (t[i].kind == token_kind::number) {
       if (in_hz(t, i)) {
-        const bool joined = links(t, i + 1) && i + 2 < t.size() &&
-                            t[i + 2].kind == token_kind::number;
+        const bool joined =
+            links(t, i + 1) && i + 2 < t.size() && t[i + 2].kind == token_kind::number;
         out.push_back({item_kind::number, t[i].value, joined});
       }
       ++i;

@@ -27,8 +27,8 @@ struct lane_peaks {
 template <class T>
 void chain(const T* const (&g)[lanes], std::size_t count, const oscillator* const (&o)[lanes],
            lane_peaks (&out)[lanes], double* kept) {
-  double uu[lanes], uv[lanes], ug0[lanes], ug1[lanes], vu[lanes], vv[lanes], vg0[lanes],
-      vg1[lanes], w2[lanes], c[lanes];
+  double uu[lanes], uv[lanes], ug0[lanes], ug1[lanes], vu[lanes], vv[lanes], vg0[lanes], vg1[lanes],
+      w2[lanes], c[lanes];
   double u[lanes], v[lanes], sd[lanes], sv[lanes], sa[lanes], g0[lanes], g1[lanes];
   for (std::size_t k = 0; k < lanes; ++k) {
     const step& f = o[k]->full();

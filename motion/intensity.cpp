@@ -75,9 +75,8 @@ intensity_values intensity(samples acceleration, double dt, double g, double cav
   if (!(std::isfinite(cav_threshold) && cav_threshold >= 0.0))
     throw input_error("the CAV threshold must be a finite number from 0 up, not " +
                       shown(cav_threshold));
-  return acceleration.visit([&](const auto* a) {
-    return integrate(a, acceleration.size(), dt, g, cav_threshold);
-  });
+  return acceleration.visit(
+      [&](const auto* a) { return integrate(a, acceleration.size(), dt, g, cav_threshold); });
 }
 
 }  // namespace motion

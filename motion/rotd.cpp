@@ -77,15 +77,13 @@ static_assert(rotd_angles % 4 == 0, "the minima are taken four at a time");
 // |g| the length of the pair of inputs.
 template <class T>
 void look_at_angles(const T* g1, const T* g2, std::size_t count, const oscillator& o,
-                    const double* moved, const double* kept, std::size_t lane,
-                    angle_peaks* peaks) {
+                    const double* moved, const double* kept, std::size_t lane, angle_peaks* peaks) {
   auto state = [&](std::size_t j) { return kept + (j - 1) * 2 * lanes + 2 * lane; };
   std::size_t extreme[4] = {1, 1, 1, 1};
   double largest[4] = {0, 0, 0, 0};
   for (std::size_t j = 1; j < count; ++j) {
     const double u1 = state(j)[0], u2 = state(j)[2];
-    const double along[4] = {std::fabs(u1), std::fabs(u2), std::fabs(u1 + u2),
-                             std::fabs(u1 - u2)};
+    const double along[4] = {std::fabs(u1), std::fabs(u2), std::fabs(u1 + u2), std::fabs(u1 - u2)};
     for (std::size_t i = 0; i < 4; ++i)
       if (along[i] > largest[i]) largest[i] = along[i], extreme[i] = j;
   }
@@ -230,8 +228,9 @@ std::vector<double> rotd_peak(samples h1, samples h2, samples percentiles) {
   for (std::size_t i = 0; i < percentiles.size(); ++i) {
     out.push_back(percentile(at_angles, percentiles[i]));
     if (!std::isfinite(out.back()))
-      throw input_error("the rotated series does not fit in double precision: its samples are "
-                        "of an extreme size");
+      throw input_error(
+          "the rotated series does not fit in double precision: its samples are "
+          "of an extreme size");
   }
   return out;
 }

@@ -25,9 +25,9 @@ double percentile(std::vector<double> values, double p);
 // responses is the response of the rotated input). Peaks between samples count as in
 // spectrum(): the same points between samples, bound and starting at rest.
 struct rotd_values {
-  std::vector<double> periods;                // s, as asked
-  std::vector<double> percentiles;            // as asked
-  std::vector<std::vector<double>> psa;       // [percentile][period], unit of h1 and h2
+  std::vector<double> periods;           // s, as asked
+  std::vector<double> percentiles;       // as asked
+  std::vector<std::vector<double>> psa;  // [percentile][period], unit of h1 and h2
 };
 
 // h1 and h2 of the same length (input_error otherwise, and for dt, periods, damping or

@@ -15,7 +15,7 @@ class samples {
   constexpr samples() = default;
   constexpr samples(const float* data, std::size_t size) : floats_(data), size_(size) {}
   constexpr samples(const double* data, std::size_t size) : doubles_(data), size_(size) {}
-  samples(const std::vector<float>& v) : samples(v.data(), v.size()) {}    // NOLINT: a view
+  samples(const std::vector<float>& v) : samples(v.data(), v.size()) {}   // NOLINT: a view
   samples(const std::vector<double>& v) : samples(v.data(), v.size()) {}  // NOLINT: a view
 
   constexpr std::size_t size() const { return size_; }

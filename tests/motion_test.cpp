@@ -51,15 +51,14 @@ TEST(oscillator, steady_state_of_harmonic_input) {
     double period, damping, ratio, points;  // ratio W / w; points per input cycle
   };
   const row rows[] = {
-      {1.0, 0.05, 1.0, 100},   // resonance
-      {1.0, 0.05, 0.5, 200},   // below: follows the input
-      {0.2, 0.02, 3.0, 100},   // above: the mass stays nearly still
-      {0.05, 0.2, 1.1, 100},
-      {4.0, 0.7, 0.8, 400},    // heavily damped
+      {1.0, 0.05, 1.0, 100},                        // resonance
+      {1.0, 0.05, 0.5, 200},                        // below: follows the input
+      {0.2, 0.02, 3.0, 100},                        // above: the mass stays nearly still
+      {0.05, 0.2, 1.1, 100}, {4.0, 0.7, 0.8, 400},  // heavily damped
   };
   for (const row& r : rows) {
-    SCOPED_TRACE("T " + std::to_string(r.period) + " zeta " + std::to_string(r.damping) +
-                 " W/w " + std::to_string(r.ratio));
+    SCOPED_TRACE("T " + std::to_string(r.period) + " zeta " + std::to_string(r.damping) + " W/w " +
+                 std::to_string(r.ratio));
     const double w = 2.0 * pi / r.period, big_w = r.ratio * w;
     const double dt = 2.0 * pi / big_w / r.points;
     const double settle = 21.0 / (r.damping * w) + 3.0 * 2.0 * pi / big_w;
@@ -69,14 +68,12 @@ TEST(oscillator, steady_state_of_harmonic_input) {
     const motion::response_values x = motion::response(g, dt, r.period, r.damping);
 
     const double x2 = big_w * dt / 2.0, sinc2 = std::pow(std::sin(x2) / x2, 2);
-    const double amplitude =
-        sinc2 / std::hypot(w * w - big_w * big_w, 2.0 * r.damping * w * big_w);
+    const double amplitude = sinc2 / std::hypot(w * w - big_w * big_w, 2.0 * r.damping * w * big_w);
     const double phi = std::atan2(2.0 * r.damping * w * big_w, w * w - big_w * big_w);
     for (std::size_t j = n - static_cast<std::size_t>(r.points); j < n; j += 7) {
       const double t = static_cast<double>(j) * dt;
       EXPECT_NEAR(x.u[j], -amplitude * std::sin(big_w * t - phi), 1e-6 * amplitude) << t;
-      EXPECT_NEAR(x.v[j], -amplitude * big_w * std::cos(big_w * t - phi),
-                  1e-6 * amplitude * big_w)
+      EXPECT_NEAR(x.v[j], -amplitude * big_w * std::cos(big_w * t - phi), 1e-6 * amplitude * big_w)
           << t;
     }
   }
@@ -90,15 +87,14 @@ TEST(oscillator, free_vibration_turns_and_decays) {
     double period, damping, dt;
   };
   const row rows[] = {
-      {1.0, 0.05, 0.001},  // 1000 steps a cycle: the peaks are seen to 5e-6
-      {1.0, 0.0, 0.001},   // undamped: the amplitude holds
-      {0.5, 0.3, 0.0005},
-      {0.1, 0.05, 0.03},   // omega dt 1.9: the closed form
-      {2.0, 0.95, 0.01},   // nearly critical
+      {1.0, 0.05, 0.001},                     // 1000 steps a cycle: the peaks are seen to 5e-6
+      {1.0, 0.0, 0.001},                      // undamped: the amplitude holds
+      {0.5, 0.3, 0.0005}, {0.1, 0.05, 0.03},  // omega dt 1.9: the closed form
+      {2.0, 0.95, 0.01},                      // nearly critical
   };
   for (const row& r : rows) {
-    SCOPED_TRACE("T " + std::to_string(r.period) + " zeta " + std::to_string(r.damping) +
-                 " dt " + std::to_string(r.dt));
+    SCOPED_TRACE("T " + std::to_string(r.period) + " zeta " + std::to_string(r.damping) + " dt " +
+                 std::to_string(r.dt));
     const double w = 2.0 * pi / r.period, wd = w * std::sqrt(1.0 - r.damping * r.damping);
     const auto n = static_cast<std::size_t>(4.0 * r.period / r.dt);
     std::vector<double> g(n, 0.0);
@@ -122,8 +118,8 @@ TEST(oscillator, free_vibration_turns_and_decays) {
         times.push_back(static_cast<double>(j) * r.dt);
       }
     ASSERT_GE(peaks.size(), 3u);
-    const double expected = std::exp(-2.0 * pi * r.damping /
-                                     std::sqrt(1.0 - r.damping * r.damping));
+    const double expected =
+        std::exp(-2.0 * pi * r.damping / std::sqrt(1.0 - r.damping * r.damping));
     for (std::size_t k = 1; k < peaks.size(); ++k) {
       EXPECT_NEAR(peaks[k] / peaks[k - 1], expected, 5e-6);
       EXPECT_NEAR(times[k] - times[k - 1], 2.0 * pi / wd, 1.5 * r.dt);
@@ -180,8 +176,8 @@ TEST(oscillator, peaks_between_samples_within_half_a_percent) {
       for (std::size_t k = 0; k < fine; ++k)
         g_fine[j * fine + k] = g[j] + (g[j + 1] - g[j]) * static_cast<double>(k) / fine;
     g_fine.back() = g.back();
-    const motion::response_values truth = motion::response(g_fine, r.dt / fine, r.period,
-                                                           r.damping);
+    const motion::response_values truth =
+        motion::response(g_fine, r.dt / fine, r.period, r.damping);
     const motion::response_values sampled = motion::response(g, r.dt, r.period, r.damping);
     auto peak = [](const std::vector<double>& v) {
       double p = 0;
@@ -220,8 +216,8 @@ TEST(oscillator, one_step_is_many_small_ones) {
         g_fine[j * fine + k] = g[j] + (g[j + 1] - g[j]) * static_cast<double>(k) / fine;
     g_fine.back() = g.back();
     const motion::response_values big = motion::response(g, r.dt, r.period, r.damping);
-    const motion::response_values small = motion::response(g_fine, r.dt / fine, r.period,
-                                                           r.damping);
+    const motion::response_values small =
+        motion::response(g_fine, r.dt / fine, r.period, r.damping);
     // Undamped at two periods a sample, u' is back to 0 at every sample: the scale is the
     // response's between the samples.
     double scale_u = 0, scale_v = 0;
@@ -244,8 +240,13 @@ TEST(oscillator, substeps_keep_32_points_a_cycle) {
     std::size_t steps;
   };
   const row rows[] = {
-      {1.0, 0.01, 1}, {0.32, 0.01, 1}, {0.3, 0.01, 2}, {0.01, 0.01, 32}, {0.001, 0.02, 640},
-      {1e-9, 0.01, motion::most_substeps}, {1e-300, 1e300, motion::most_substeps},
+      {1.0, 0.01, 1},
+      {0.32, 0.01, 1},
+      {0.3, 0.01, 2},
+      {0.01, 0.01, 32},
+      {0.001, 0.02, 640},
+      {1e-9, 0.01, motion::most_substeps},
+      {1e-300, 1e300, motion::most_substeps},
   };
   for (const row& r : rows) EXPECT_EQ(motion::substeps(r.period, r.dt), r.steps) << r.period;
 }
@@ -305,9 +306,8 @@ TEST(rotd, a_pair_turned_by_30_degrees_keeps_its_percentiles) {
   // The percentiles are apart, so agreeing is no accident of a flat set of peaks.
   EXPECT_LT(a.psa[0][1], 0.95 * a.psa[4][1]);
   // A turn off the grid (30.5 degrees) moves them by more than rounding: the test sees turns.
-  const motion::rotd_values c = motion::rotd(rotated(h1, h2, 30.5, false),
-                                             rotated(h1, h2, 30.5, true), dt, periods, 0.05,
-                                             percentiles);
+  const motion::rotd_values c = motion::rotd(
+      rotated(h1, h2, 30.5, false), rotated(h1, h2, 30.5, true), dt, periods, 0.05, percentiles);
   EXPECT_GT(std::fabs(c.psa[0][1] - a.psa[0][1]), 1e-6 * a.psa[0][1]);
 }
 
@@ -322,17 +322,16 @@ TEST(rotd, one_component_alone) {
   const motion::spectrum_values s = motion::spectrum(h1, dt, periods, 0.05);
   for (const bool second : {false, true}) {
     SCOPED_TRACE(second ? "h1 zero" : "h2 zero");
-    const motion::rotd_values r = second
-                                      ? motion::rotd(zero, h1, dt, periods, 0.05, percentiles)
-                                      : motion::rotd(h1, zero, dt, periods, 0.05, percentiles);
+    const motion::rotd_values r = second ? motion::rotd(zero, h1, dt, periods, 0.05, percentiles)
+                                         : motion::rotd(h1, zero, dt, periods, 0.05, percentiles);
     for (std::size_t k = 0; k < periods.size(); ++k) {
       SCOPED_TRACE(periods[k]);
       EXPECT_NEAR(r.psa[2][k], s.psa[k], 1e-12 * s.psa[k]);
       EXPECT_NEAR(r.psa[1][k], s.psa[k] * std::sqrt(0.5), 1e-12 * s.psa[k]);
       EXPECT_EQ(r.psa[0][k], 0.0);
     }
-    const std::vector<double> p =
-        second ? motion::rotd_peak(zero, h1, percentiles) : motion::rotd_peak(h1, zero, percentiles);
+    const std::vector<double> p = second ? motion::rotd_peak(zero, h1, percentiles)
+                                         : motion::rotd_peak(h1, zero, percentiles);
     double largest = 0;
     for (double v : h1) largest = std::max(largest, std::fabs(v));
     EXPECT_DOUBLE_EQ(p[2], largest);
@@ -410,8 +409,8 @@ TEST(intensity, cav5_counts_samples_at_or_above_the_threshold) {
   EXPECT_NEAR(motion::intensity(a, 0.1, 9806.65, 50.0).cav, 22.0, 1e-12);
   EXPECT_NEAR(motion::intensity(a, 0.1, 9806.65, 40.0).cav5, 20.0, 1e-12);
   EXPECT_NEAR(motion::intensity(a, 0.1, 9806.65, 0.0).cav5, 22.0, 1e-12);
-  const motion::intensity_values quiet = motion::intensity(std::vector<double>(10, 0.0), 0.1,
-                                                           9806.65, 50.0);
+  const motion::intensity_values quiet =
+      motion::intensity(std::vector<double>(10, 0.0), 0.1, 9806.65, 50.0);
   EXPECT_FALSE(quiet.t5 || quiet.d5_95());
 }
 
@@ -440,16 +439,18 @@ TEST(band, corners_read_from_filtering_lines) {
       {"filter corners 0.10 and 40.0 Hz", k::filtered, 0.1, 40},
       {"BANDPASS FILTER 0.08 TO 35 HZ, 4 POLES", k::filtered, 0.08, 35},
       {"low-cut 0.3 Hz, high-cut 20 Hz (acausal)", k::filtered, 0.3, 20},
-      {"Filtered 0.1\xe2\x80\x93" "25 Hz", k::filtered, 0.1, 25},  // an en dash
+      {"Filtered 0.1\xe2\x80\x93"
+       "25 Hz",
+       k::filtered, 0.1, 25},  // an en dash
       {"25 Hz low-pass, 0.2 Hz high-pass", k::filtered, 0.2, 25},
       {"low-pass 25 Hz, high-pass none", k::filtered, none, 25},
       {"unfiltered", k::unfiltered, none, none},
       // Cannot tell: never a guess.
       {"", k::unknown, none, none},
-      {"Filtered 0.1 Hz", k::unknown, none, none},                  // which side?
-      {"HP 0.05 LP 30", k::unknown, none, none},                    // no unit
-      {"High-pass 20 s, low-pass 25 Hz", k::unknown, none, none},   // 20 s is no frequency
-      {"high-pass 30 Hz low-pass 0.5 Hz", k::unknown, none, none},  // corners the wrong way round
+      {"Filtered 0.1 Hz", k::unknown, none, none},                    // which side?
+      {"HP 0.05 LP 30", k::unknown, none, none},                      // no unit
+      {"High-pass 20 s, low-pass 25 Hz", k::unknown, none, none},     // 20 s is no frequency
+      {"high-pass 30 Hz low-pass 0.5 Hz", k::unknown, none, none},    // corners the wrong way round
       {"high-pass 0.1 Hz high-pass 0.2 Hz", k::unknown, none, none},  // named twice
       {"corners 0.1 and 0.1 Hz", k::unknown, none, none},
       {"Corrected for instrument response", k::unknown, none, none},
@@ -559,8 +560,9 @@ TEST(check, functions_throw_input_error) {
             "g must be a finite number above 0, in the unit of the samples, not 0");
   // A response that double precision cannot hold is refused, not returned as inf or NaN.
   const std::vector<double> huge = {0.0, 1e300, -1e300, 1e300};
-  EXPECT_NE(message([&] { motion::spectrum(huge, 1e10, std::vector<double>{1e12}, 0.0); })
-                .find("does not fit in double precision"),
+  EXPECT_NE(message([&] {
+              motion::spectrum(huge, 1e10, std::vector<double>{1e12}, 0.0);
+            }).find("does not fit in double precision"),
             std::string::npos);
 }
 

@@ -53,8 +53,8 @@ void expect_finite_or_refused(const std::optional<std::string>& fault, Work work
   try {
     if (!work()) __builtin_trap();
   } catch (const motion::input_error& e) {
-    if (!fault && std::string(e.what()).find("does not fit in double precision") ==
-                      std::string::npos)
+    if (!fault &&
+        std::string(e.what()).find("does not fit in double precision") == std::string::npos)
       __builtin_trap();
   }
 }
