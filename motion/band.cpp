@@ -33,7 +33,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_letter(char c) { return c >= 'a' && c <= 'z'; }
 
 // Decimal digits with at most one point, read without the C library (whose strtod follows the
-// locale's decimal point). Corners have few digits: 15 are kept, the rest only scale.
+// locale's decimal point). Corners have few digits: up to 15 significant ones are kept, and the
+// value is then one rounded division or multiplication by an exact power of ten.
 double decimal_value(std::string_view digits) {
   std::uint64_t mantissa = 0;
   int kept = 0, scale = 0;
@@ -49,10 +50,11 @@ double decimal_value(std::string_view digits) {
       --scale;
     }
   }
-  double v = static_cast<double>(mantissa);
-  for (; scale > 0; --scale) v /= 10.0;
-  for (; scale < 0; ++scale) v *= 10.0;
-  return v;
+  // Powers of ten up to 1e22 are exact doubles; past that a corner is no corner anyway.
+  double power = 1.0;
+  for (int k = 0; k < (scale < 0 ? -scale : scale) && k < 22; ++k) power *= 10.0;
+  const double v = static_cast<double>(mantissa);
+  return scale >= 0 ? v / power : v * power;
 }
 
 // Lower case, with an en dash (UTF-8) read as a hyphen.

@@ -251,27 +251,32 @@ TEST(oscillator, substeps_keep_32_points_a_cycle) {
   for (const row& r : rows) EXPECT_EQ(motion::substeps(r.period, r.dt), r.steps) << r.period;
 }
 
-// Float and double views of the same values give the same spectrum; a sample that is not finite
-// counts as zero, as in the viewer's measures.
+// Float and double views of the same values give the same spectrum (to rounding: the two are
+// compiled apart, and a 32-bit x87 build may keep different intermediates); a sample that is
+// not finite counts as zero, as in the viewer's measures.
 TEST(oscillator, float_views_and_samples_that_are_not_finite) {
   const double dt = 0.01;
   std::vector<double> g = shaking(1500, dt, 5);
   std::vector<float> gf(g.begin(), g.end());
   for (std::size_t j = 0; j < g.size(); ++j) g[j] = static_cast<double>(gf[j]);
   const std::vector<double> periods = {0.05, 0.5, 2.0};
+  auto same = [](const std::vector<double>& x, const std::vector<double>& y) {
+    ASSERT_EQ(x.size(), y.size());
+    for (std::size_t k = 0; k < x.size(); ++k) EXPECT_NEAR(x[k], y[k], 1e-12 * y[k]) << k;
+  };
   const motion::spectrum_values a = motion::spectrum(g, dt, periods, 0.05);
   const motion::spectrum_values b = motion::spectrum(gf, dt, periods, 0.05);
-  EXPECT_EQ(a.sd, b.sd);
-  EXPECT_EQ(a.sa, b.sa);
+  same(a.sd, b.sd);
+  same(a.sa, b.sa);
   g[150] = 0.0;
   gf[150] = std::numeric_limits<float>::quiet_NaN();
   g[151] = 0.0;
   gf[151] = std::numeric_limits<float>::infinity();
   const motion::spectrum_values c = motion::spectrum(g, dt, periods, 0.05);
   const motion::spectrum_values d = motion::spectrum(gf, dt, periods, 0.05);
-  EXPECT_EQ(c.sd, d.sd);
-  EXPECT_EQ(c.sv, d.sv);
-  EXPECT_NE(a.sd, c.sd);
+  same(c.sd, d.sd);
+  same(c.sv, d.sv);
+  EXPECT_GT(std::fabs(a.sd[0] - c.sd[0]), 1e-6 * a.sd[0]);  // the two samples do count
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -460,8 +465,8 @@ TEST(band, corners_read_from_filtering_lines) {
     SCOPED_TRACE(r.line);
     const motion::band b = motion::usable_band(r.line);
     EXPECT_EQ(b.kind, r.kind);
-    EXPECT_EQ(b.high_pass_hz.value_or(none), r.high);
-    EXPECT_EQ(b.low_pass_hz.value_or(none), r.low);
+    EXPECT_DOUBLE_EQ(b.high_pass_hz.value_or(none), r.high);
+    EXPECT_DOUBLE_EQ(b.low_pass_hz.value_or(none), r.low);
   }
 }
 
