@@ -15,9 +15,10 @@ constexpr double pi = 3.14159265358979323846;
 // keep every peak within 0.5 % (0.48 %), where 31 would not (0.51 %).
 constexpr std::size_t points_per_cycle = 32;
 
-// The most steps one sample interval is cut into. Only periods below dt / 128 reach it; there the
-// response follows the input, linear between samples, and the oscillation that the changes of
-// slope set off is below 1 / (omega dt) < 0.25 % of the peak.
+// The most steps one sample interval is cut into, so that a period far below dt costs bounded
+// time and memory. Periods below dt / 128 reach it and get fewer than 32 points a cycle: there
+// the response mostly follows the input, which is linear between samples, but the 0.5 % bound is
+// no longer guaranteed (random input at dt / 200 and dt / 1000 stayed within 0.2 %).
 constexpr std::size_t most_substeps = 4096;
 
 // The number of equal steps each sample interval is cut into for an oscillator of this period,
