@@ -158,7 +158,7 @@ TEST(layers, no_run_state_lives_in_statics) {
       "std::atomic<paths::writer> chosen_writer{write_first};"};
   const std::filesystem::path root(TRESK_SOURCE_DIR);
   int files = 0;
-  for (const char* folder : {"frame", "volume1", "volume2", "volume3", "viewer"}) {
+  for (const char* folder : {"frame", "volume1", "volume2", "volume3", "motion", "viewer"}) {
     for (const auto& entry : std::filesystem::directory_iterator(root / folder)) {
       const std::string ext = entry.path().extension().string();
       if (ext != ".h" && ext != ".cpp") continue;

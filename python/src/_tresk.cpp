@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "motion_binding.h"
+
 #include "frame/codec.h"
 #include "frame/console.h"
 #include "frame/context.h"
@@ -447,4 +449,5 @@ PYBIND11_MODULE(_tresk, m) {
         "files write them.");
   // Every run has a context of its own: threads may convert and read at once.
   m.attr("in_process_runs_at_once") = true;
+  bind_motion(m);
 }

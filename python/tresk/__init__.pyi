@@ -79,3 +79,24 @@ def view(folder: PathLike) -> ConvertResult: ...
 def picture(record: Record) -> str: ...
 def summary(records: Sequence[Union[Record, Error]]) -> pandas.DataFrame: ...
 def summary_folder(folder: PathLike) -> pandas.DataFrame: ...
+
+class Spectrum:
+    periods: npt.NDArray[np.float64]
+    sd: npt.NDArray[np.float64]
+    sv: npt.NDArray[np.float64]
+    sa: npt.NDArray[np.float64]
+    psa: npt.NDArray[np.float64]
+    psv: npt.NDArray[np.float64]
+    damping: float
+
+class RotD:
+    psa: npt.NDArray[np.float64]  # percentiles x periods
+    peak: npt.NDArray[np.float64]  # percentiles
+    periods: npt.NDArray[np.float64]
+    percentiles: npt.NDArray[np.float64]
+    damping: float
+
+def spectrum(acceleration: npt.ArrayLike, dt: float, periods: npt.ArrayLike,
+             damping: float = ...) -> Spectrum: ...
+def rotd(h1: npt.ArrayLike, h2: npt.ArrayLike, dt: float, periods: npt.ArrayLike,
+         damping: float = ..., percentiles: Sequence[float] = ...) -> RotD: ...

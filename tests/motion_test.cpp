@@ -1,0 +1,574 @@
+// The ground-motion module against theory: closed-form oscillator responses, invariance of RotD
+// under rotation, integrals of a sine and a pulse worked out by hand, and the corner rule.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "motion/band.h"
+#include "motion/check.h"
+#include "motion/intensity.h"
+#include "motion/oscillator.h"
+#include "motion/rotd.h"
+
+namespace {
+
+using motion::pi;
+
+std::vector<double> sine(std::size_t n, double dt, double amplitude, double frequency_hz) {
+  std::vector<double> a(n);
+  for (std::size_t j = 0; j < n; ++j)
+    a[j] = amplitude * std::sin(2.0 * pi * frequency_hz * static_cast<double>(j) * dt);
+  return a;
+}
+
+// Two different horizontals: noise under an envelope that rises and decays, as a record's.
+std::vector<double> shaking(std::size_t n, double dt, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::normal_distribution<double> normal(0.0, 1000.0);
+  std::vector<double> a(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const double t = static_cast<double>(j) * dt;
+    a[j] = normal(rng) * t * std::exp(-t / 2.0);
+  }
+  return a;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The oscillator.
+
+// Forced by sin(W t) from rest, once the transient has decayed (exp(-zeta w t) below 1e-9) the
+// response is u = -A sin(W t - phi), A = 1 / sqrt((w^2 - W^2)^2 + (2 zeta w W)^2),
+// tan phi = 2 zeta w W / (w^2 - W^2). The input is the sampled sine joined by straight lines, whose
+// component at W is the sine's times sinc^2(W dt / 2) (a triangle kernel); its other components
+// lie near multiples of the sampling rate, where the oscillator passes less than 1e-8 of them.
+TEST(oscillator, steady_state_of_harmonic_input) {
+  struct row {
+    double period, damping, ratio, points;  // ratio W / w; points per input cycle
+  };
+  const row rows[] = {
+      {1.0, 0.05, 1.0, 100},                        // resonance
+      {1.0, 0.05, 0.5, 200},                        // below: follows the input
+      {0.2, 0.02, 3.0, 100},                        // above: the mass stays nearly still
+      {0.05, 0.2, 1.1, 100}, {4.0, 0.7, 0.8, 400},  // heavily damped
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE("T " + std::to_string(r.period) + " zeta " + std::to_string(r.damping) + " W/w " +
+                 std::to_string(r.ratio));
+    const double w = 2.0 * pi / r.period, big_w = r.ratio * w;
+    const double dt = 2.0 * pi / big_w / r.points;
+    const double settle = 21.0 / (r.damping * w) + 3.0 * 2.0 * pi / big_w;
+    const auto n = static_cast<std::size_t>(settle / dt);
+    std::vector<double> g(n);
+    for (std::size_t j = 0; j < n; ++j) g[j] = std::sin(big_w * static_cast<double>(j) * dt);
+    const motion::response_values x = motion::response(g, dt, r.period, r.damping);
+
+    const double x2 = big_w * dt / 2.0, sinc2 = std::pow(std::sin(x2) / x2, 2);
+    const double amplitude = sinc2 / std::hypot(w * w - big_w * big_w, 2.0 * r.damping * w * big_w);
+    const double phi = std::atan2(2.0 * r.damping * w * big_w, w * w - big_w * big_w);
+    for (std::size_t j = n - static_cast<std::size_t>(r.points); j < n; j += 7) {
+      const double t = static_cast<double>(j) * dt;
+      EXPECT_NEAR(x.u[j], -amplitude * std::sin(big_w * t - phi), 1e-6 * amplitude) << t;
+      EXPECT_NEAR(x.v[j], -amplitude * big_w * std::cos(big_w * t - phi), 1e-6 * amplitude * big_w)
+          << t;
+    }
+  }
+}
+
+// After a short pulse the oscillator swings freely: w = omega_d u - i (u' + zeta omega u) turns
+// by omega_d and shrinks by exp(-zeta omega) each second, exactly; successive positive peaks of u
+// are one damped period apart and in the ratio exp(-2 pi zeta / sqrt(1 - zeta^2)).
+TEST(oscillator, free_vibration_turns_and_decays) {
+  struct row {
+    double period, damping, dt;
+  };
+  const row rows[] = {
+      {1.0, 0.05, 0.001},                     // 1000 steps a cycle: the peaks are seen to 5e-6
+      {1.0, 0.0, 0.001},                      // undamped: the amplitude holds
+      {0.5, 0.3, 0.0005}, {0.1, 0.05, 0.03},  // omega dt 1.9: the closed form
+      {2.0, 0.95, 0.01},                      // nearly critical
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE("T " + std::to_string(r.period) + " zeta " + std::to_string(r.damping) + " dt " +
+                 std::to_string(r.dt));
+    const double w = 2.0 * pi / r.period, wd = w * std::sqrt(1.0 - r.damping * r.damping);
+    const auto n = static_cast<std::size_t>(4.0 * r.period / r.dt);
+    std::vector<double> g(n, 0.0);
+    g[1] = 1000.0;  // a triangle from 0 to 2 dt; free from sample 2 on
+    const motion::response_values x = motion::response(g, r.dt, r.period, r.damping);
+    auto w_at = [&](std::size_t j) {
+      return std::complex<double>(wd * x.u[j], -(x.v[j] + r.damping * w * x.u[j]));
+    };
+    const std::complex<double> turn = std::exp(std::complex<double>(-r.damping * w, wd) * r.dt);
+    for (std::size_t j = 2; j + 1 < n; j += 37) {
+      const std::complex<double> ratio = w_at(j + 1) / w_at(j);
+      EXPECT_NEAR(ratio.real(), turn.real(), 1e-9) << j;
+      EXPECT_NEAR(ratio.imag(), turn.imag(), 1e-9) << j;
+    }
+    if (r.dt > 0.001 || r.damping > 0.5) continue;
+    // The sampled positive peaks (largest sample between rises and falls).
+    std::vector<double> peaks, times;
+    for (std::size_t j = 3; j + 1 < n; ++j)
+      if (x.u[j] > 0 && x.u[j] >= x.u[j - 1] && x.u[j] > x.u[j + 1]) {
+        peaks.push_back(x.u[j]);
+        times.push_back(static_cast<double>(j) * r.dt);
+      }
+    ASSERT_GE(peaks.size(), 3u);
+    const double expected =
+        std::exp(-2.0 * pi * r.damping / std::sqrt(1.0 - r.damping * r.damping));
+    for (std::size_t k = 1; k < peaks.size(); ++k) {
+      EXPECT_NEAR(peaks[k] / peaks[k - 1], expected, 5e-6);
+      EXPECT_NEAR(times[k] - times[k - 1], 2.0 * pi / wd, 1.5 * r.dt);
+    }
+  }
+}
+
+// PSA and PSV are omega^2 Sd and omega Sd. Undamped, the absolute acceleration is omega^2 u
+// itself, so Sa is PSA; with damping Sa differs, and the test sees the two apart.
+TEST(oscillator, pseudo_values_and_undamped_sa) {
+  const double dt = 0.005;
+  const std::vector<double> g = shaking(4000, dt, 3);
+  const std::vector<double> periods = {0.02, 0.1, 0.3, 1.0, 3.0};
+  const motion::spectrum_values s0 = motion::spectrum(g, dt, periods, 0.0);
+  const motion::spectrum_values s5 = motion::spectrum(g, dt, periods, 0.05);
+  for (std::size_t k = 0; k < periods.size(); ++k) {
+    SCOPED_TRACE(periods[k]);
+    const double w = 2.0 * pi / periods[k];
+    EXPECT_EQ(s5.periods[k], periods[k]);
+    EXPECT_NEAR(s5.psa[k], w * w * s5.sd[k], 1e-12 * s5.psa[k]);
+    EXPECT_NEAR(s5.psv[k], w * s5.sd[k], 1e-12 * s5.psv[k]);
+    EXPECT_NEAR(s0.sa[k], s0.psa[k], 1e-12 * s0.psa[k]);
+    EXPECT_GT(s0.sd[k], s5.sd[k]);  // damping lowers the peaks of this input
+  }
+  // At 3 s, 5 % damping makes the absolute acceleration differ from omega^2 u.
+  EXPECT_GT(std::fabs(s5.sa[4] - s5.psa[4]), 1e-3 * s5.psa[4]);
+}
+
+// The true peak of the response to the input joined by straight lines, from the same input cut
+// into 2000 steps per sample (linear pieces interpolated linearly stay the same function), against
+// the spectrum at the coarse sampling: never above, never more than 0.5 % below. The peaks at the
+// samples alone miss by up to 93 % here, which shows that the points between are looked at.
+TEST(oscillator, peaks_between_samples_within_half_a_percent) {
+  struct row {
+    double period, damping, input_hz, dt, phase;  // phase: of the input, in samples
+  };
+  const row rows[] = {
+      {0.1, 0.05, 10.0, 0.02, 0.25},  // resonance at five samples a cycle
+      {0.1, 0.05, 10.0, 0.025, 0.5},  // four samples a cycle, peaks midway
+      {0.1, 0.0, 9.0, 0.015, 0.5},    // undamped, near resonance
+      {0.03, 0.05, 33.0, 0.01, 0.0},  // period three samples long
+      {0.01, 0.05, 20.0, 0.02, 0.5},  // period half a sample: 64 steps each
+      {0.5, 0.02, 2.0, 0.02, 0.25},   // 25 samples a cycle: 2 steps each
+  };
+  const std::size_t fine = 2000;
+  double worst_at_samples = 1.0;
+  for (const row& r : rows) {
+    SCOPED_TRACE("T " + std::to_string(r.period) + " dt " + std::to_string(r.dt));
+    std::vector<double> g(static_cast<std::size_t>(3.0 / r.dt));
+    for (std::size_t j = 0; j < g.size(); ++j)
+      g[j] = 1000.0 * std::sin(2.0 * pi * r.input_hz * (static_cast<double>(j) + r.phase) * r.dt);
+    std::vector<double> g_fine((g.size() - 1) * fine + 1);
+    for (std::size_t j = 0; j + 1 < g.size(); ++j)
+      for (std::size_t k = 0; k < fine; ++k)
+        g_fine[j * fine + k] = g[j] + (g[j + 1] - g[j]) * static_cast<double>(k) / fine;
+    g_fine.back() = g.back();
+    const motion::response_values truth =
+        motion::response(g_fine, r.dt / fine, r.period, r.damping);
+    const motion::response_values sampled = motion::response(g, r.dt, r.period, r.damping);
+    auto peak = [](const std::vector<double>& v) {
+      double p = 0;
+      for (double x : v) p = std::max(p, std::fabs(x));
+      return p;
+    };
+    const std::vector<double> period = {r.period};
+    const motion::spectrum_values s = motion::spectrum(g, r.dt, period, r.damping);
+    const double true_peaks[3] = {peak(truth.u), peak(truth.v), peak(truth.a)};
+    const double found[3] = {s.sd[0], s.sv[0], s.sa[0]};
+    const double at_samples[3] = {peak(sampled.u), peak(sampled.v), peak(sampled.a)};
+    for (int q = 0; q < 3; ++q) {
+      SCOPED_TRACE(q == 0 ? "sd" : q == 1 ? "sv" : "sa");
+      EXPECT_LE(found[q], true_peaks[q] * (1.0 + 1e-9));
+      EXPECT_GE(found[q], true_peaks[q] * 0.995);
+      worst_at_samples = std::min(worst_at_samples, at_samples[q] / true_peaks[q]);
+    }
+  }
+  EXPECT_LT(worst_at_samples, 0.5);
+}
+
+// One step over a sample interval, in closed form where omega dt > 1, lands where 2000 steps of
+// the same linear input do (each of them by the series): two independent forms of the step.
+TEST(oscillator, one_step_is_many_small_ones) {
+  struct row {
+    double period, damping, dt;
+  };
+  const row rows[] = {{0.1, 0.05, 0.02}, {0.01, 0.0, 0.02}, {0.05, 0.9, 0.1}, {1.0, 0.05, 0.005}};
+  const std::size_t fine = 2000;
+  for (const row& r : rows) {
+    SCOPED_TRACE("T " + std::to_string(r.period) + " dt " + std::to_string(r.dt));
+    const std::vector<double> g = shaking(200, r.dt, 7);
+    std::vector<double> g_fine((g.size() - 1) * fine + 1);
+    for (std::size_t j = 0; j + 1 < g.size(); ++j)
+      for (std::size_t k = 0; k < fine; ++k)
+        g_fine[j * fine + k] = g[j] + (g[j + 1] - g[j]) * static_cast<double>(k) / fine;
+    g_fine.back() = g.back();
+    const motion::response_values big = motion::response(g, r.dt, r.period, r.damping);
+    const motion::response_values small =
+        motion::response(g_fine, r.dt / fine, r.period, r.damping);
+    // Undamped at two periods a sample, u' is back to 0 at every sample: the scale is the
+    // response's between the samples.
+    double scale_u = 0, scale_v = 0;
+    for (std::size_t j = 0; j < small.u.size(); ++j) {
+      scale_u = std::max(scale_u, std::fabs(small.u[j]));
+      scale_v = std::max(scale_v, std::fabs(small.v[j]));
+    }
+    for (std::size_t j = 0; j < g.size(); j += 9) {
+      EXPECT_NEAR(big.u[j], small.u[j * fine], 1e-9 * scale_u) << j;
+      EXPECT_NEAR(big.v[j], small.v[j * fine], 1e-9 * scale_v) << j;
+    }
+  }
+}
+
+TEST(oscillator, substeps_keep_32_points_a_cycle) {
+  EXPECT_LE(1.0 - std::cos(pi / motion::points_per_cycle), 0.005);
+  EXPECT_GT(1.0 - std::cos(pi / (motion::points_per_cycle - 1)), 0.005);
+  struct row {
+    double period, dt;
+    std::size_t steps;
+  };
+  const row rows[] = {
+      {1.0, 0.01, 1},
+      {0.32, 0.01, 1},
+      {0.3, 0.01, 2},
+      {0.01, 0.01, 32},
+      {0.001, 0.02, 640},
+      {1e-9, 0.01, motion::most_substeps},
+      {1e-300, 1e300, motion::most_substeps},
+  };
+  for (const row& r : rows) EXPECT_EQ(motion::substeps(r.period, r.dt), r.steps) << r.period;
+}
+
+// Float and double views of the same values give the same spectrum (to rounding: the two are
+// compiled apart, and a 32-bit x87 build may keep different intermediates); a sample that is
+// not finite counts as zero, as in the viewer's measures.
+TEST(oscillator, float_views_and_samples_that_are_not_finite) {
+  const double dt = 0.01;
+  std::vector<double> g = shaking(1500, dt, 5);
+  std::vector<float> gf(g.begin(), g.end());
+  for (std::size_t j = 0; j < g.size(); ++j) g[j] = static_cast<double>(gf[j]);
+  const std::vector<double> periods = {0.05, 0.5, 2.0};
+  auto same = [](const std::vector<double>& x, const std::vector<double>& y) {
+    ASSERT_EQ(x.size(), y.size());
+    for (std::size_t k = 0; k < x.size(); ++k) EXPECT_NEAR(x[k], y[k], 1e-12 * y[k]) << k;
+  };
+  const motion::spectrum_values a = motion::spectrum(g, dt, periods, 0.05);
+  const motion::spectrum_values b = motion::spectrum(gf, dt, periods, 0.05);
+  same(a.sd, b.sd);
+  same(a.sa, b.sa);
+  g[150] = 0.0;
+  gf[150] = std::numeric_limits<float>::quiet_NaN();
+  g[151] = 0.0;
+  gf[151] = std::numeric_limits<float>::infinity();
+  const motion::spectrum_values c = motion::spectrum(g, dt, periods, 0.05);
+  const motion::spectrum_values d = motion::spectrum(gf, dt, periods, 0.05);
+  same(c.sd, d.sd);
+  same(c.sv, d.sv);
+  EXPECT_GT(std::fabs(a.sd[0] - c.sd[0]), 1e-6 * a.sd[0]);  // the two samples do count
+}
+
+// ---------------------------------------------------------------------------------------------
+// RotD.
+
+std::vector<double> rotated(const std::vector<double>& x, const std::vector<double>& y,
+                            double degrees, bool second) {
+  const double c = std::cos(degrees * pi / 180.0), s = std::sin(degrees * pi / 180.0);
+  std::vector<double> out(x.size());
+  for (std::size_t j = 0; j < x.size(); ++j)
+    out[j] = second ? -x[j] * s + y[j] * c : x[j] * c + y[j] * s;
+  return out;
+}
+
+// Turning the instrument by 30 degrees moves every angle of the grid onto another angle of the
+// grid (with a sign, which the peak of |.| ignores): every percentile stays, to rounding.
+TEST(rotd, a_pair_turned_by_30_degrees_keeps_its_percentiles) {
+  const double dt = 0.01;
+  const std::vector<double> h1 = shaking(2000, dt, 11), h2 = shaking(2000, dt, 12);
+  const std::vector<double> t1 = rotated(h1, h2, 30.0, false), t2 = rotated(h1, h2, 30.0, true);
+  const std::vector<double> periods = {0.05, 0.2, 1.0, 4.0};
+  const std::vector<double> percentiles = {0, 25, 50, 90, 100};
+  const motion::rotd_values a = motion::rotd(h1, h2, dt, periods, 0.05, percentiles);
+  const motion::rotd_values b = motion::rotd(t1, t2, dt, periods, 0.05, percentiles);
+  for (std::size_t i = 0; i < percentiles.size(); ++i)
+    for (std::size_t k = 0; k < periods.size(); ++k)
+      EXPECT_NEAR(b.psa[i][k], a.psa[i][k], 1e-9 * a.psa[i][k]) << percentiles[i] << " " << k;
+  const std::vector<double> pa = motion::rotd_peak(h1, h2, percentiles);
+  const std::vector<double> pb = motion::rotd_peak(t1, t2, percentiles);
+  for (std::size_t i = 0; i < percentiles.size(); ++i)
+    EXPECT_NEAR(pb[i], pa[i], 1e-9 * pa[i]) << percentiles[i];
+  // The percentiles are apart, so agreeing is no accident of a flat set of peaks.
+  EXPECT_LT(a.psa[0][1], 0.95 * a.psa[4][1]);
+  // A turn off the grid (30.5 degrees) moves them by more than rounding: the test sees turns.
+  const motion::rotd_values c = motion::rotd(
+      rotated(h1, h2, 30.5, false), rotated(h1, h2, 30.5, true), dt, periods, 0.05, percentiles);
+  EXPECT_GT(std::fabs(c.psa[0][1] - a.psa[0][1]), 1e-6 * a.psa[0][1]);
+}
+
+// With h2 zero, the peak at angle theta is |cos theta| Sd1: RotD100 is PSA of h1, RotD0 is 0,
+// and RotD50, the mean of the 90th and 91st of |cos k|, is cos 45 degrees times PSA. The same
+// for the series themselves with the peak of |h1|.
+TEST(rotd, one_component_alone) {
+  const double dt = 0.01;
+  const std::vector<double> h1 = shaking(3000, dt, 21), zero(3000, 0.0);
+  const std::vector<double> periods = {0.01, 0.1, 0.5, 2.0};
+  const std::vector<double> percentiles = {0, 50, 100};
+  const motion::spectrum_values s = motion::spectrum(h1, dt, periods, 0.05);
+  for (const bool second : {false, true}) {
+    SCOPED_TRACE(second ? "h1 zero" : "h2 zero");
+    const motion::rotd_values r = second ? motion::rotd(zero, h1, dt, periods, 0.05, percentiles)
+                                         : motion::rotd(h1, zero, dt, periods, 0.05, percentiles);
+    for (std::size_t k = 0; k < periods.size(); ++k) {
+      SCOPED_TRACE(periods[k]);
+      EXPECT_NEAR(r.psa[2][k], s.psa[k], 1e-12 * s.psa[k]);
+      EXPECT_NEAR(r.psa[1][k], s.psa[k] * std::sqrt(0.5), 1e-12 * s.psa[k]);
+      EXPECT_EQ(r.psa[0][k], 0.0);
+    }
+    const std::vector<double> p = second ? motion::rotd_peak(zero, h1, percentiles)
+                                         : motion::rotd_peak(h1, zero, percentiles);
+    double largest = 0;
+    for (double v : h1) largest = std::max(largest, std::fabs(v));
+    EXPECT_DOUBLE_EQ(p[2], largest);
+    EXPECT_NEAR(p[1], largest * std::sqrt(0.5), 1e-12 * largest);
+  }
+}
+
+TEST(rotd, percentile_rule) {
+  std::vector<double> v;
+  for (int k = 180; k >= 1; --k) v.push_back(k);  // unsorted on purpose
+  struct row {
+    double p, value;
+  };
+  // Position p / 100 * 179 from the smallest, linear between the two either side.
+  const row rows[] = {{0, 1}, {50, 90.5}, {100, 180}, {25, 45.75}, {99.9, 179.821}};
+  for (const row& r : rows) EXPECT_NEAR(motion::percentile(v, r.p), r.value, 1e-9) << r.p;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Intensity measures.
+
+// 1000 mm/s² at 1 Hz for 10 s, 1200 samples a second (600 a half cycle), g = 9806.65 mm/s²:
+//   Arias pi / (2 g) * A^2 L / 2 = pi * 5e6 / 19613.3 = 800.8832 mm/s (the trapezoid rule sums
+//   sin^2 over whole periods exactly);
+//   CAV by the trapezoid rule: A dt sum(k = 1..599) sin(pi k / 600) = A dt cot(pi / 1200) a half
+//   cycle, 20 A dt cot(pi / 1200) = 6366.1832 mm/s in all (the integral 2 A L / pi is 6366.1977);
+//   the Husid curve A^2 (t / 2 - sin(4 pi t) / (8 pi)) is at 5, 75 and 95 % of its total
+//   (A^2 L / 2) at 0.5, 7.5 and 9.5 s, where the sine term is 0: D5-75 7 s, D5-95 9 s;
+//   CAV5 with the threshold just under A / 2: the samples 100 to 500 of each half cycle (30 to
+//   150 degrees, both ends on samples) count, each with weight dt, the two trapezoids that
+//   start or end below the threshold counting half of an end sample each:
+//   20 A dt sum(k = 100..500) sin(pi k / 600) = 20 A dt sin(401 pi / 1200) / sin(pi / 1200)
+//   = 5521.6097 mm/s, where the area of the sine above the threshold is 5513.2890.
+TEST(intensity, sine_of_whole_periods) {
+  const double dt = 1.0 / 1200.0;
+  const std::vector<double> a = sine(12001, dt, 1000.0, 1.0);
+  const motion::intensity_values m = motion::intensity(a, dt, 9806.65, 500.0 - 1e-6);
+  EXPECT_NEAR(m.arias, 800.88324, 1e-5);
+  EXPECT_NEAR(m.cav, 6366.18318, 1e-5);
+  ASSERT_TRUE(m.t5 && m.t75 && m.t95);
+  EXPECT_NEAR(*m.t5, 0.5, 1e-6);
+  EXPECT_NEAR(*m.t75, 7.5, 1e-6);
+  EXPECT_NEAR(*m.t95, 9.5, 1e-6);
+  EXPECT_NEAR(*m.d5_75(), 7.0, 2e-6);
+  EXPECT_NEAR(*m.d5_95(), 9.0, 2e-6);
+  EXPECT_NEAR(m.cav5, 5521.60969, 1e-5);
+}
+
+// A rectangular pulse of 100 samples of -2000 mm/s² from sample 1000 of 3000, dt 0.01 s. By the
+// trapezoid rule the running integral is (k + 1/2) A^2 dt at the pulse's k-th sample and 100 A^2
+// dt in all: 5 % at k = 4.5, 75 % at 74.5, 95 % at 94.5, so t5 = 10.045 s, D5-75 0.7 s, D5-95
+// 0.9 s. Arias pi / (2 g) (2000)^2 * 1 s = 640.7066 mm/s; CAV 2000 mm/s; CAV5 the same, every
+// sample of the pulse being above 50 and the samples beside it zero.
+TEST(intensity, rectangular_pulse) {
+  std::vector<float> a(3000, 0.0f);
+  for (std::size_t j = 1000; j < 1100; ++j) a[j] = -2000.0f;
+  const motion::intensity_values m = motion::intensity(a, 0.01, 9806.65, 50.0);
+  EXPECT_NEAR(m.arias, 640.7066, 1e-3);
+  EXPECT_NEAR(m.cav, 2000.0, 1e-9);
+  EXPECT_NEAR(m.cav5, 2000.0, 1e-9);
+  ASSERT_TRUE(m.t5 && m.d5_75() && m.d5_95());
+  EXPECT_NEAR(*m.t5, 10.045, 1e-9);
+  EXPECT_NEAR(*m.d5_75(), 0.7, 1e-9);
+  EXPECT_NEAR(*m.d5_95(), 0.9, 1e-9);
+}
+
+// CAV5's rule sample by sample, on five samples, dt 0.1 s, threshold 50: the samples below it
+// (0, 20, 40) count as zero, so the trapezoids are 0.1 * (0 + 100) / 2, (100 + 0) / 2,
+// (0 + 80) / 2, (80 + 0) / 2: 18. CAV takes every sample: 0.1 * (50 + 60 + 50 + 60) = 22.
+// A sample at the threshold counts (40: 0.1 * (50 + 50 + 40 + 60) = 20); a threshold of 0 gives
+// CAV.
+TEST(intensity, cav5_counts_samples_at_or_above_the_threshold) {
+  const std::vector<double> a = {0, 100, 20, -80, 40};
+  EXPECT_NEAR(motion::intensity(a, 0.1, 9806.65, 50.0).cav5, 18.0, 1e-12);
+  EXPECT_NEAR(motion::intensity(a, 0.1, 9806.65, 50.0).cav, 22.0, 1e-12);
+  EXPECT_NEAR(motion::intensity(a, 0.1, 9806.65, 40.0).cav5, 20.0, 1e-12);
+  EXPECT_NEAR(motion::intensity(a, 0.1, 9806.65, 0.0).cav5, 22.0, 1e-12);
+  const motion::intensity_values quiet =
+      motion::intensity(std::vector<double>(10, 0.0), 0.1, 9806.65, 50.0);
+  EXPECT_FALSE(quiet.t5 || quiet.d5_95());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The corner rule.
+
+TEST(band, corners_read_from_filtering_lines) {
+  const double none = -1;  // no corner
+  struct row {
+    const char* line;
+    motion::band_kind kind;
+    double high, low;
+  };
+  using k = motion::band_kind;
+  const row rows[] = {
+      // What our generator writes.
+      {"Filtered 0.50 Hz high-pass to 25.00 Hz low-pass, 2 poles each, zero phase       ",
+       k::filtered, 0.5, 25},
+      {"Filtered 10.00 Hz high-pass to 45.00 Hz low-pass, 2 poles each, zero phase", k::filtered,
+       10, 45},
+      {"Filtering: none", k::unfiltered, none, none},
+      // Other forms.
+      {"Band-pass 0.1-25 Hz", k::filtered, 0.1, 25},
+      {"HP 0.05 Hz LP 30 Hz", k::filtered, 0.05, 30},
+      {"highpass corner 0.2Hz", k::filtered, 0.2, none},
+      {"filter corners 0.10 and 40.0 Hz", k::filtered, 0.1, 40},
+      {"BANDPASS FILTER 0.08 TO 35 HZ, 4 POLES", k::filtered, 0.08, 35},
+      {"low-cut 0.3 Hz, high-cut 20 Hz (acausal)", k::filtered, 0.3, 20},
+      {"Filtered 0.1\xe2\x80\x93"
+       "25 Hz",
+       k::filtered, 0.1, 25},  // an en dash
+      {"25 Hz low-pass, 0.2 Hz high-pass", k::filtered, 0.2, 25},
+      {"low-pass 25 Hz, high-pass none", k::filtered, none, 25},
+      {"unfiltered", k::unfiltered, none, none},
+      // Cannot tell: never a guess.
+      {"", k::unknown, none, none},
+      {"Filtered 0.1 Hz", k::unknown, none, none},                    // which side?
+      {"HP 0.05 LP 30", k::unknown, none, none},                      // no unit
+      {"High-pass 20 s, low-pass 25 Hz", k::unknown, none, none},     // 20 s is no frequency
+      {"high-pass 30 Hz low-pass 0.5 Hz", k::unknown, none, none},    // corners the wrong way round
+      {"high-pass 0.1 Hz high-pass 0.2 Hz", k::unknown, none, none},  // named twice
+      {"corners 0.1 and 0.1 Hz", k::unknown, none, none},
+      {"Corrected for instrument response", k::unknown, none, none},
+      {"high-pass 0 Hz", k::unknown, none, none},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.line);
+    const motion::band b = motion::usable_band(r.line);
+    EXPECT_EQ(b.kind, r.kind);
+    EXPECT_DOUBLE_EQ(b.high_pass_hz.value_or(none), r.high);
+    EXPECT_DOUBLE_EQ(b.low_pass_hz.value_or(none), r.low);
+  }
+}
+
+// The longest usable period is 0.8 / high-pass corner: 1.6 s at 0.5 Hz (Sa at 2 and 3 s lies
+// past it), 0.08 s at 10 Hz (every period the summary quotes lies past it).
+TEST(band, usable_periods) {
+  using u = motion::usability;
+  const motion::band half = motion::usable_band("Filtered 0.50 Hz high-pass to 25.00 Hz low-pass");
+  ASSERT_TRUE(half.longest_period());
+  EXPECT_DOUBLE_EQ(*half.longest_period(), 1.6);
+  EXPECT_EQ(motion::usable_at(half, 1.0), u::usable);
+  EXPECT_EQ(motion::usable_at(half, 1.6), u::usable);
+  EXPECT_EQ(motion::usable_at(half, 2.0), u::outside);
+  const motion::band ten = motion::usable_band("Filtered 10.00 Hz high-pass to 45.00 Hz low-pass");
+  EXPECT_EQ(motion::usable_at(ten, 0.08), u::usable);
+  EXPECT_EQ(motion::usable_at(ten, 0.1), u::outside);
+  EXPECT_EQ(motion::usable_at(motion::usable_band("HP 0.1 Hz"), 8.0), u::usable);  // 8.000...02
+  EXPECT_EQ(motion::usable_at(motion::usable_band("Filtering: none"), 1.0), u::unknown);
+  EXPECT_EQ(motion::usable_at(motion::usable_band("low-pass 25 Hz"), 1.0), u::unknown);
+  EXPECT_EQ(motion::usable_at(motion::usable_band("garbled"), 1.0), u::unknown);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Input checks.
+
+TEST(check, faults_named_with_their_values) {
+  const std::vector<double> good = {0.0, 1.0, -2.0}, periods = {0.1, 1.0}, pcts = {50, 100};
+  const std::vector<double> with_nan = {0.0, std::nan(""), 1.0}, short_one = {1.0, 2.0};
+  const std::vector<double> bad_periods = {0.1, 0.0}, bad_pcts = {50, 101}, empty;
+  const std::vector<float> with_inf = {0.0f, 1.0f, -std::numeric_limits<float>::infinity()};
+  struct row {
+    std::optional<std::string> got;
+    const char* want;
+  };
+  const row rows[] = {
+      {motion::check_spectrum_input(good, -0.01, periods, 0.05),
+       "dt must be a finite number above 0, not -0.01"},
+      {motion::check_spectrum_input(good, std::nan(""), periods, 0.05),
+       "dt must be a finite number above 0, not nan"},
+      {motion::check_spectrum_input(good, 0.0, periods, 0.05),
+       "dt must be a finite number above 0, not 0"},
+      {motion::check_spectrum_input(with_nan, 0.01, periods, 0.05),
+       "acceleration[1] must be a finite number, not nan"},
+      {motion::check_spectrum_input(with_inf, 0.01, periods, 0.05),
+       "acceleration[2] must be a finite number, not -inf"},
+      {motion::check_spectrum_input(empty, 0.01, periods, 0.05),
+       "acceleration is empty: give at least one value"},
+      {motion::check_spectrum_input(good, 0.01, bad_periods, 0.05),
+       "periods[1] must be a finite number of seconds above 0, not 0"},
+      {motion::check_spectrum_input(good, 0.01, empty, 0.05),
+       "periods is empty: give at least one value"},
+      {motion::check_spectrum_input(good, 0.01, periods, 1.0),
+       "damping must be a ratio from 0 up to but not including 1 (0.05 for 5 %), not 1"},
+      {motion::check_spectrum_input(good, 0.01, periods, -1e-300),
+       "damping must be a ratio from 0 up to but not including 1 (0.05 for 5 %), not -1e-300"},
+      {motion::check_rotd_input(good, short_one, 0.01, periods, 0.05, pcts),
+       "h1 and h2 must have the same length, not 3 and 2"},
+      {motion::check_rotd_input(good, with_nan, 0.01, periods, 0.05, pcts),
+       "h2[1] must be a finite number, not nan"},
+      {motion::check_rotd_input(good, good, 0.01, periods, 0.05, bad_pcts),
+       "percentiles[1] must be a number from 0 to 100, not 101"},
+      {motion::check_peak_input(empty, empty, pcts), "h1 is empty: give at least one value"},
+      {motion::check_spectrum_input(good, 0.01, periods, 0.0), nullptr},
+      {motion::check_rotd_input(good, good, 1e-9, periods, 0.999, pcts), nullptr},
+  };
+  for (const row& r : rows) {
+    if (r.want == nullptr) {
+      EXPECT_FALSE(r.got) << *r.got;
+    } else {
+      ASSERT_TRUE(r.got) << r.want;
+      EXPECT_EQ(*r.got, r.want);
+    }
+  }
+}
+
+// The C++ functions refuse what they cannot compute with the same sentences; samples that are
+// not finite they count as zero (see float_views_and_samples_that_are_not_finite).
+TEST(check, functions_throw_input_error) {
+  const std::vector<double> g = {0.0, 1.0, 0.5}, periods = {0.1}, pcts = {50};
+  const std::vector<double> h = {0.0, 1.0};
+  auto message = [](auto&& f) {
+    try {
+      f();
+    } catch (const motion::input_error& e) {
+      return std::string(e.what());
+    }
+    return std::string("no input_error");
+  };
+  EXPECT_EQ(message([&] { motion::spectrum(g, -1.0, periods, 0.05); }),
+            "dt must be a finite number above 0, not -1");
+  EXPECT_EQ(message([&] { motion::rotd(g, h, 0.01, periods, 0.05, pcts); }),
+            "h1 and h2 must have the same length, not 3 and 2");
+  EXPECT_EQ(message([&] { motion::response(g, 0.01, -2.0, 0.05); }),
+            "period must be a finite number of seconds above 0, not -2");
+  EXPECT_EQ(message([&] { motion::intensity(g, 0.01, 0.0, 50.0); }),
+            "g must be a finite number above 0, in the unit of the samples, not 0");
+  // A response that double precision cannot hold is refused, not returned as inf or NaN.
+  const std::vector<double> huge = {0.0, 1e300, -1e300, 1e300};
+  EXPECT_NE(message([&] {
+              motion::spectrum(huge, 1e10, std::vector<double>{1e12}, 0.0);
+            }).find("does not fit in double precision"),
+            std::string::npos);
+}
+
+}  // namespace
