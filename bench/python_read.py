@@ -4,8 +4,9 @@ converting them, with numpy.loadtxt and pandas.read_csv on the CSV numbers, and 
 
     bench/python_read.py [--runs N] [--build DIR] [--files N] [--samples N]
 
-Targets: tresk.read at most 0.6 x the time Tresk2 takes, at least 50 x faster than
-numpy.loadtxt and pandas, and a peak above the interpreter's at most twice the arrays' bytes.
+Targets: tresk.read at most 0.4 x the time Tresk2 takes, at least 50 x faster than
+numpy.loadtxt and pandas, and a peak above the interpreter's at most 1.2 times the arrays' bytes
+(the records are the arrays' own memory: nothing is copied).
 Timings are medians of runs that alternate which side goes first; the figures are printed,
 never judged as a test would (a miss prints MISSED).
 """
@@ -120,14 +121,14 @@ def main() -> int:
     print("tresk.read benchmark: {} Volume-2 files of {} samples ({} values), median of {} runs"
           .format(args.files, args.samples, values, args.runs))
     print("  Tresk2 converting them      {:8.1f} ms".format(prog * 1e3))
-    print("  tresk.read of them          {:8.1f} ms   {:.2f} x Tresk2 (target <= 0.6: {})".format(
-        lib * 1e3, lib / prog, verdict(lib / prog <= 0.6)))
+    print("  tresk.read of them          {:8.1f} ms   {:.2f} x Tresk2 (target <= 0.4: {})".format(
+        lib * 1e3, lib / prog, verdict(lib / prog <= 0.4)))
     print("  numpy.loadtxt of the CSVs   {:8.1f} ms   tresk.read {:.0f} x faster (target >= 50: {})"
           .format(loadtxt * 1e3, loadtxt / lib, verdict(loadtxt / lib >= 50)))
     print("  pandas.read_csv of the CSVs {:8.1f} ms   tresk.read {:.0f} x faster (target >= 50: {})"
           .format(pandas * 1e3, pandas / lib, verdict(pandas / lib >= 50)))
-    print("  peak above the interpreter  {:8.1f} MB   {:.2f} x the arrays' {:.1f} MB (target <= 2: {})"
-          .format(peak / 1e6, peak / arrays, arrays / 1e6, verdict(peak <= 2 * arrays)))
+    print("  peak above the interpreter  {:8.1f} MB   {:.2f} x the arrays' {:.1f} MB (target <= 1.2: {})"
+          .format(peak / 1e6, peak / arrays, arrays / 1e6, verdict(peak <= 1.2 * arrays)))
     print("  values agree with the CSV to its decimals: {}".format("yes" if agree else "NO"))
     return 0
 

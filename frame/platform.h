@@ -12,9 +12,13 @@ namespace frame::platform {
 // Called once at start-up: a closed pipe or a file-size limit must end in a
 // report, never in a signal.
 void init();
-// The part of init a host process may take alone (the Python module): memory
-// freed at the top of the heap is kept for the next file's buffers and stores.
+// The part of init a host process may take alone: memory freed at the top of
+// the heap is kept for the next file's buffers and stores.
 void keep_heap_top();
+// For a host process that reads record after record (the Python module): the
+// same, and the file buffers and stores taken from the heap too, so that what
+// one read frees the next one uses.
+void keep_memory_for_reads();
 
 bool stdout_is_terminal();
 void write_stdout(std::string_view bytes);

@@ -40,6 +40,17 @@ void keep_heap_top() {
 #endif
 }
 
+void keep_memory_for_reads() {
+  keep_heap_top();
+#ifdef TRESK_HAVE_MALLINFO2
+  // A read's file buffer (up to half a MiB) would otherwise be a mapping of its own, made and
+  // given back at every read (setting the top pad stops the C library from raising this bound
+  // by itself): in a process that reads one record after another, faulting it in again doubled
+  // the time of a read.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+#endif
+}
+
 bool stdout_is_terminal() { return isatty(STDOUT_FILENO) == 1; }
 
 static void write_fd(int fd, std::string_view bytes) {

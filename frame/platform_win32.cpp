@@ -56,6 +56,7 @@ int open_with(const std::string& path, DWORD access, DWORD disposition, int* err
 }  // namespace
 
 void keep_heap_top() {}  // the system heap keeps its own
+void keep_memory_for_reads() {}
 
 void init() {
   // Records carry their own CR LF: the runtime must not add a CR before each LF.

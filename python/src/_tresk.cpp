@@ -427,8 +427,8 @@ PYBIND11_MODULE(_tresk, m) {
   m.doc() = "The readers and converters of Tresk1, Tresk2 and Tresk3, called in process.";
   // Each read takes fresh memory for its file buffer and its record: without
   // this the C library gave it back at every read, and faulting it in again
-  // made a read of a usual record four times slower.
-  frame::platform::keep_heap_top();
+  // made a read of a usual record two to four times slower.
+  frame::platform::keep_memory_for_reads();
   m.def("read", &read_one, py::arg("kind"), py::arg("path"),
         "read(kind, path) -> dict: one record file of kind 'v1', 'v2' or 'v3' through its reader.");
   m.def("read_list", &read_all_listed, py::arg("kind"), py::arg("folder"), py::arg("go_on"),
