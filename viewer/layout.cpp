@@ -65,15 +65,22 @@ void panel_grid::column_heads(svg_document& doc, double y,
 }
 
 void peak_above(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x,
-                double y, const std::string& label) {
+                double y, const std::string& label, const std::string& upper) {
   draw_marker(doc, b, xs, ys, x, y, peak_colour);
+  if (!upper.empty()) doc.text(b.right(), b.y - 6 - label_line, upper, anchor::end, peak_style);
   doc.text(b.right(), b.y - 6, label, anchor::end, peak_style);
 }
 
-void peak_in_corner(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x,
-                    double y, const std::string& label) {
-  draw_marker(doc, b, xs, ys, x, y, peak_colour);
-  corner_label(doc, b, right_is_clear(b, xs, x), label, peak_colour);
+void turned_title(svg_document& doc, double y, std::string_view first, std::string_view second) {
+  doc.upright_text(18, y, first, bold_style);
+  doc.upright_text(38, y, second, axis_title_style);
+}
+
+std::string picture_beside(std::string_view picture, std::string_view suffix) {
+  std::string name(picture);
+  const std::size_t dot_at = name.rfind('.');
+  name.insert(dot_at == std::string::npos ? name.size() : dot_at, suffix);
+  return name;
 }
 
 void panel_note(svg_document& doc, const box& b, std::string_view note) {

@@ -278,10 +278,6 @@ void shade(svg_document& doc, const box& b, const scale& xs, double x0, double x
   out += "\"/>\n";
 }
 
-bool right_is_clear(const box& b, const scale& xs, double avoid_x) {
-  return !(xs.place(avoid_x, b.x, b.right()) > b.x + b.w * 0.5);
-}
-
 void corner_label(svg_document& doc, const box& b, bool right, std::string_view content,
                   std::string_view colour, int row, bool bold, bool bottom) {
   std::string style = "font-size=\"16\" fill=\"";

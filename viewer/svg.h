@@ -78,9 +78,6 @@ void shade(svg_document& doc, const box& b, const scale& xs, double x0, double x
 void draw_marker(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x,
                  double y, std::string_view colour);
 
-// Whether a label in the top right corner keeps clear of a point at data x.
-bool right_is_clear(const box& b, const scale& xs, double avoid_x);
-
 // Every text in a picture is at least this size: 16 px of an 800 px wide picture print at
 // 9 pt when the picture is 16 cm wide.
 constexpr double text_px = 16.0;
