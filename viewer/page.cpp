@@ -292,7 +292,8 @@ table.measures td { padding: 3px 6px; border-bottom: 1px solid #e3e5ea; }
 table.measures tbody tr:hover { background: #f6f8fb; }
 td.num { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }
 td.unsure { color: #777; font-style: italic; }
-td.file { font-family: "DejaVu Sans Mono", Consolas, monospace; overflow-wrap: anywhere; }
+/* A name breaks only where it cannot fit whole: the table gives the column its longest name first. */
+td.file { font-family: "DejaVu Sans Mono", Consolas, monospace; overflow-wrap: break-word; }
 tr.failed { background: #fff4f2; }
 div.records { display: grid; grid-template-columns: repeat(auto-fill, minmax(300px, 1fr));
        gap: 14px; }

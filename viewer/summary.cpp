@@ -95,7 +95,7 @@ constexpr summary_column summary_columns[] = {
      [](row r, std::size_t) { return text(r.failed ? std::string() : band_text(r.band)); }},
     {"longest_period_s", "s", cell_format::figures, csv_only, "", "",
      [](row r, std::size_t) { return number(r.band.longest_period()); }},
-    {"PSA_{T}s_g", "g", cell_format::figures, pt::psa, "PSA {T} s", "",
+    {"PSA_{T}s_g", "g", cell_format::figures, pt::psa, "PSA {T}\xC2\xA0s", "",
      [](row r, std::size_t p) { return spectral(r, p, r.psa[p]); }},
     {"RotD_pair", "", cell_format::text, pt::rotd, "Horizontals",
      "the two horizontals RotD50 is of, or why it is not given",
@@ -106,9 +106,9 @@ constexpr summary_column summary_columns[] = {
     {"RotD50_PGV_mm_s", "mm/s", cell_format::figures, pt::rotd, "PGV",
      "median over rotation angles of the peak of the rotated horizontal velocities",
      [](row r, std::size_t) { return number(r.rotd50_pgv); }},
-    {"RotD50_PSA_{T}s_g", "g", cell_format::figures, pt::rotd, "PSA {T} s", "",
+    {"RotD50_PSA_{T}s_g", "g", cell_format::figures, pt::rotd, "PSA {T}\xC2\xA0s", "",
      [](row r, std::size_t p) { return spectral(r, p, r.rotd50_psa[p]); }},
-    {"Sa_{T}s_g", "g", cell_format::figures, pt::spectra, "Sa {T} s", "",
+    {"Sa_{T}s_g", "g", cell_format::figures, pt::spectra, "Sa {T}\xC2\xA0s", "",
      [](row r, std::size_t p) { return spectral(r, p, r.sa[p]); }},
 };
 
