@@ -84,6 +84,11 @@ std::vector<std::vector<std::string>> csv_cells(const std::string& text) {
   return rows;
 }
 
+// The index of a column of Treskview.csv by its name in the header row.
+std::size_t column_of(const std::vector<std::string>& header, const std::string& name) {
+  return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+}
+
 TEST(treskview, a_folder_with_failing_and_missing_files) {
   scratch_dir dir;
   generate("v1a", 3000, "alpha.v1a", 2);
@@ -258,10 +263,7 @@ TEST(treskview, peaks_are_those_of_the_converters_csv) {
   ASSERT_EQ(run_program(program_path("Tresk2"), dir.path()).status, 0);
   const std::vector<std::vector<std::string>> summary = csv_cells(read_file("Treskview.csv"));
   ASSERT_EQ(summary.size(), 7u);
-  auto column = [&](const std::string& name) {
-    const auto& head = summary[0];
-    return static_cast<std::size_t>(std::find(head.begin(), head.end(), name) - head.begin());
-  };
+  auto column = [&](const std::string& name) { return column_of(summary[0], name); };
   for (const char* kind : {"v1a", "v2a"}) {
     SCOPED_TRACE(kind);
     const bool v2 = kind[1] == '2';
@@ -324,10 +326,7 @@ TEST(treskview, nothing_spectral_past_the_usable_band) {
   ASSERT_EQ(run_program(program_path("Treskview"), dir.path()).status, 0);
   const std::vector<std::vector<std::string>> csv = csv_cells(read_file("Treskview.csv"));
   ASSERT_EQ(csv.size(), 10u);
-  auto column = [&](const std::string& name) {
-    const auto& head = csv[0];
-    return static_cast<std::size_t>(std::find(head.begin(), head.end(), name) - head.begin());
-  };
+  auto column = [&](const std::string& name) { return column_of(csv[0], name); };
   for (std::size_t k = 1; k < csv.size(); ++k) {
     const std::vector<std::string>& row = csv[k];
     SCOPED_TRACE(row[0] + " " + row[3]);

@@ -24,24 +24,6 @@ constexpr stroke component_stroke[] = {
 // turned title.
 constexpr double psa_panel_h = 240, panel_gap = 84;
 
-// A dot at each period computed: the curves join a few values, and the dots show which.
-void dots(svg_document& doc, const box& b, const scale& xs, const scale& ys,
-          const std::vector<float>& x, const std::vector<float>& y, std::string_view colour) {
-  std::string& out = doc.buffer();
-  for (std::size_t k = 0; k < std::min(x.size(), y.size()); ++k) {
-    if (!(y[k] > 0.0f) || !std::isfinite(y[k])) continue;
-    const double px = xs.place(x[k], b.x, b.right()), py = ys.place(y[k], b.bottom(), b.y);
-    if (py < b.y || py > b.bottom()) continue;
-    out += "<circle cx=\"";
-    append_px(out, px);
-    out += "\" cy=\"";
-    append_px(out, py);
-    out += "\" r=\"3\" fill=\"";
-    out += colour;
-    out += "\"/>\n";
-  }
-}
-
 std::vector<float> in_g(const std::vector<double>& mm_s2) {
   std::vector<float> g;
   for (double v : mm_s2) g.push_back(static_cast<float>(v / standard_gravity));
@@ -140,7 +122,11 @@ std::string psa_svg(const motion_record& r, const motion_record_measures& m) {
     const scale ys = spectrum_scale(log_values, values, values, psa_panel_h);
     draw_axes(doc, b, xs, ys, {true, true});
     draw_spectrum_curves(doc, b, xs, ys, curves);
-    for (const spectrum_curve& c : curves) dots(doc, b, xs, ys, *c.x, *c.y, c.how.colour);
+    // A dot at each period computed: the curves join a few values, and the dots show which.
+    for (const spectrum_curve& c : curves)
+      for (std::size_t p = 0; p < std::min(c.x->size(), c.y->size()); ++p)
+        if ((*c.y)[p] > 0.0f && std::isfinite((*c.y)[p]))
+          draw_dot(doc, b, xs, ys, (*c.x)[p], (*c.y)[p], c.how.colour);
     grey_outside_band(doc, b, xs, m.band, false);
     if (!quoted->empty() && (*quoted)[at] > 0.0f)
       peak_above(doc, b, xs, ys, summary_periods[at], (*quoted)[at],

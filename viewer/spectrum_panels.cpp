@@ -11,6 +11,9 @@ namespace viewer {
 
 namespace {
 
+// Drawn over the curves past the usable band, so that they show through faded.
+constexpr std::string_view grey = "#d9d9d9";
+
 // Room above the top of the leading curves on a linear scale: the ring of the peak stays inside.
 constexpr double linear_room = 1.08;
 // On a log scale the ends sit this share of the values' span (in decades) beyond them, and more
@@ -83,20 +86,11 @@ void grey_outside_band(svg_document& doc, const box& b, const scale& xs, const m
   if (!longest) return;
   // NGA-West2's lowest usable frequency, 1.25 times the high-pass corner, is 1 / longest.
   const double limit = frequency_axis ? 1.0 / *longest : *longest;
-  const double at = std::clamp(xs.place(limit, b.x, b.right()), b.x, b.right());
-  const double x0 = frequency_axis ? b.x : at, x1 = frequency_axis ? at : b.right();
-  if (!(x1 > x0)) return;
-  std::string& out = doc.buffer();
-  out += "<rect";
-  for (const auto& [name, v] : {std::pair<const char*, double>{"x", x0}, {"y", b.y},
-                                {"width", x1 - x0}, {"height", b.h}}) {
-    out += ' ';
-    out += name;
-    out += "=\"";
-    append_px(out, v);
-    out += '"';
-  }
-  out += " fill=\"#d9d9d9\" fill-opacity=\"0.7\"/>\n";
+  if (frequency_axis)
+    shade(doc, b, xs, xs.lo, limit, grey, 0.7);
+  else
+    shade(doc, b, xs, limit, xs.hi, grey, 0.7);
+  const double at = xs.place(limit, b.x, b.right());
   if (at > b.x && at < b.right())
     doc.line(at, b.y, at, b.bottom(), "stroke=\"#777777\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
 }
