@@ -2,8 +2,9 @@
 //
 // It reads the list by the converters' rules and each record with their readers, writes
 // <stem>_V1A.svg, _V2A.svg (and _V2A_psa.svg) or _V3A.svg (and _V3A_log.svg) beside where the CSV
-// file would be, Treskview.html and Treskview.csv, and changes nothing else. A file that fails gets its report on standard error and in its row
-// of the page, and the run goes on; the status is that of the worst failure met.
+// file would be, Treskview.html and Treskview.csv, and changes nothing else. A file that fails
+// gets its report on standard error and in its row of the page, and the run goes on; the status is
+// that of the worst failure met.
 #include <cstring>
 #include <memory>
 #include <string>

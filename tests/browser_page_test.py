@@ -145,7 +145,8 @@ def main():
                     " return Array.from(b.rows).filter(function (r) {"
                     "  return !r.classList.contains('group'); }).map(function (r) {"
                     "  var c = r.cells[k];"
-                    "  return [r.cells[1].textContent, c ? c.getAttribute('data-v') : null]; }); })];")
+                    "  return [r.cells[1].textContent,"
+                    "          c ? c.getAttribute('data-v') : null]; }); })];")
 
             column, before = pga_groups()
             check(column > 0, "the motion table has a PGA (g) column")
@@ -163,7 +164,8 @@ def main():
                 down = [float(v) for _, v in now if v is not None]
                 check(sorted(f for f, _ in now) == sorted(f for f, _ in was),
                       "sorting keeps each group's rows in it")
-                check(down == sorted(down, reverse=True), "one click sorts a group by PGA, largest first")
+                check(down == sorted(down, reverse=True),
+                      "one click sorts a group by PGA, largest first")
             check(after != before, "the sort reordered the rows")
             check(after[1][-1][1] is None, "the failed file's row goes last in its group")
             check(head.get_attribute("aria-sort") == "descending", "the head tells the order")

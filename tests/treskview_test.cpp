@@ -315,7 +315,8 @@ TEST(treskview, nothing_spectral_past_the_usable_band) {
     std::string line = "Filtered 10.00 Hz high-pass to 45.00 Hz low-pass, 2 poles each, zero phase";
     line.resize(80, ' ');
     std::size_t replaced = 0;
-    for (std::size_t at = 0; (at = text.find("\r\nFiltered ", at)) != std::string::npos; ++replaced) {
+    for (std::size_t at = 0; (at = text.find("\r\nFiltered ", at)) != std::string::npos;
+         ++replaced) {
       text.replace(at + 2, 80, line);
       at += 82;
     }

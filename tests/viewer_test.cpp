@@ -425,15 +425,15 @@ TEST(pictures, peaks_are_the_datas) {
         if (std::fabs(s.data[j]) > std::fabs(s.data[at])) at = j;
       const double v = s.data[at];
       // At 0.005 s, three decimals.
-      const std::string when =
-          "at " + viewer::with_minus_sign(viewer::fixed_text(static_cast<double>(at) * c.dt - 5.0, 3)) +
-          " s<";
+      const double t = static_cast<double>(at) * c.dt - 5.0;
+      const std::string when = "at " + viewer::with_minus_sign(viewer::fixed_text(t, 3)) + " s<";
       const std::vector<std::string> labels =
           q == 0 ? std::vector<std::string>{">" + viewer::three_figures(v) + units[0] + " = " +
                                                 viewer::three_figures(v / 9806.65) + " g<",
                                             ">" + when}
                  : std::vector<std::string>{">" + viewer::three_figures(v) + units[q] + " " + when};
-      for (const std::string& label : labels) EXPECT_NE(svg.find(label), std::string::npos) << label;
+      for (const std::string& label : labels)
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
       ++q;
     }
   }
@@ -928,7 +928,8 @@ TEST(pictures, every_kind_fits_a_page) {
     ASSERT_FALSE(m.strong.zoom.empty());
     pictures.push_back({"v" + std::to_string(volume), viewer::motion_svg(r, m),
                         viewer::motion_picture_size(r, m.strong)});
-    if (volume == 2) pictures.push_back({"psa", viewer::psa_svg(r, m), viewer::psa_picture_size(r)});
+    if (volume == 2)
+      pictures.push_back({"psa", viewer::psa_svg(r, m), viewer::psa_picture_size(r)});
   }
   viewer::spectra_record s;
   for (auto& c : s.comp) {

@@ -70,7 +70,7 @@ std::optional<double> named_azimuth(std::string_view name) {
     const char* key;
     double azimuth;
   };
-  static constexpr named cardinal[] = {{"N", 0}, {"E", 90}, {"S", 180}, {"W", 270},
+  static constexpr named cardinal[] = {{"N", 0},  {"E", 90}, {"S", 180}, {"W", 270},
                                        {"NS", 0}, {"SN", 0}, {"EW", 90}, {"WE", 90}};
   for (const named& c : cardinal)
     if (key == c.key) return c.azimuth;

@@ -25,14 +25,14 @@ enum class processing : std::uint8_t { raw, corrected };
 // displacements). The integrals are motion::intensity's (trapezoid rule; samples that are not
 // finite count as zero), in m/s; the peaks pass over samples that are not finite.
 struct motion_measures {
-  std::optional<double> pga;            // mm/s², the largest magnitude
-  std::optional<double> pga_time;       // s, of the first sample reaching it
-  std::optional<double> pgv;            // mm/s
-  std::optional<double> pgd;            // mm
-  std::optional<double> arias;          // m/s: pi / (2 g) times the integral of a squared
-  std::optional<double> t5, t75, t95;   // s: where 5, 75 and 95 % of the Arias intensity are reached
-  std::optional<double> cav;            // m/s: the integral of |a|
-  std::optional<double> cav5;           // m/s: the same where |a| >= 5 cm/s²
+  std::optional<double> pga;           // mm/s², the largest magnitude
+  std::optional<double> pga_time;      // s, of the first sample reaching it
+  std::optional<double> pgv;           // mm/s
+  std::optional<double> pgd;           // mm
+  std::optional<double> arias;         // m/s: pi / (2 g) times the integral of a squared
+  std::optional<double> t5, t75, t95;  // s: where 5, 75 and 95 % of the Arias intensity are reached
+  std::optional<double> cav;           // m/s: the integral of |a|
+  std::optional<double> cav5;          // m/s: the same where |a| >= 5 cm/s²
   std::optional<double> d5_75() const;
   std::optional<double> d5_95() const;
 };

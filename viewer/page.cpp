@@ -26,7 +26,7 @@ const char* kind_text(int volume) {
                        : "Volume-3 spectra";
 }
 
-void number_cell(std::string& out, const cell& c, number_style style) {
+void number_cell(std::string& out, const cell& c, number_style form) {
   if (!c.number || !std::isfinite(*c.number)) {
     out += "<td class=\"num\"></td>";
     return;
@@ -35,7 +35,7 @@ void number_cell(std::string& out, const cell& c, number_style style) {
                   : "<td class=\"num\" data-v=\"";
   out += number_text(cell_format::figures, *c.number);
   out += "\">";
-  out += styled(*c.number, style);
+  out += styled(*c.number, form);
   out += "</td>";
 }
 
@@ -292,7 +292,7 @@ table.measures td { padding: 3px 6px; border-bottom: 1px solid #e3e5ea; }
 table.measures tbody tr:hover { background: #f6f8fb; }
 td.num { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }
 td.unsure { color: #777; font-style: italic; }
-/* A name breaks only where it cannot fit whole: the table gives the column its longest name first. */
+/* A name breaks only where it cannot fit whole: the column gets its longest name first. */
 td.file { font-family: "DejaVu Sans Mono", Consolas, monospace; overflow-wrap: break-word; }
 tr.failed { background: #fff4f2; }
 div.records { display: grid; grid-template-columns: repeat(auto-fill, minmax(300px, 1fr));
@@ -415,10 +415,10 @@ number_style style_for(const std::vector<double>& values) {
   return {false, decimals};
 }
 
-std::string styled(double v, number_style style) {
-  if (!style.exponent) return fixed_text(v == 0.0 ? 0.0 : v, style.decimals);
+std::string styled(double v, number_style form) {
+  if (!form.exponent) return fixed_text(v == 0.0 ? 0.0 : v, form.decimals);
   char buf[32];
-  std::snprintf(buf, sizeof buf, "%.*e", style.decimals, v == 0.0 ? 0.0 : v);
+  std::snprintf(buf, sizeof buf, "%.*e", form.decimals, v == 0.0 ? 0.0 : v);
   return buf;
 }
 

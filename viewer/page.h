@@ -57,7 +57,7 @@ struct number_style {
   int decimals = 0;
 };
 number_style style_for(const std::vector<double>& values);
-std::string styled(double v, number_style style);
+std::string styled(double v, number_style form);
 
 // A relative file name as a URL path: '\' becomes '/', bytes outside the
 // unreserved set are percent-encoded.

@@ -34,8 +34,9 @@ std::vector<std::string> psa_lines(const motion_record& r, const motion_record_m
   const corrected_measures& k = *m.corrected;
   std::string rotd;
   if (k.no_rotd.empty())
-    rotd = "RotD50 of " + display_name(r.comp[k.pair.first].name, static_cast<int>(k.pair.first) + 1) +
-           " and " + display_name(r.comp[k.pair.second].name, static_cast<int>(k.pair.second) + 1);
+    rotd = "RotD50 of " +
+           display_name(r.comp[k.pair.first].name, static_cast<int>(k.pair.first) + 1) + " and " +
+           display_name(r.comp[k.pair.second].name, static_cast<int>(k.pair.second) + 1);
   else
     rotd = "no RotD50: " + k.no_rotd;
   return {from_record(trimmed(r.file)) + middle_dot + "Volume-2" + middle_dot + "components " +
@@ -63,7 +64,8 @@ double psa_top(const motion_record& r) {
 std::string psa_picture_name(std::string_view picture) { return picture_beside(picture, "_psa"); }
 
 picture_size psa_picture_size(const motion_record& r) {
-  const double h = psa_top(r) + row_title + psa_panel_h + x_labels + header_block_height(r.header) + 12;
+  const double h =
+      psa_top(r) + row_title + psa_panel_h + x_labels + header_block_height(r.header) + 12;
   return {picture_width, static_cast<int>(std::ceil(h))};
 }
 

@@ -22,18 +22,17 @@ std::optional<double> in_g(const std::optional<double>& mm_s2) {
 }
 
 motion::samples view(samples s) { return {s.data, s.count}; }
+motion::samples periods() { return {summary_periods.data(), summary_periods.size()}; }
 
 // A component with samples on a time axis, as the oscillator needs them.
 bool drivable(const motion_component& c) { return c.acc.count > 1 && usable_dt(c.dt); }
 
-// 5 % PSA of one component at summary_periods; empty where it cannot be had. A response beyond double
-// precision (samples of an extreme size) gives no values rather than a wrong one.
+// 5 % PSA of one component at summary_periods; empty where it cannot be had. A response beyond
+// double precision (samples of an extreme size) gives no values rather than a wrong one.
 std::vector<double> psa_of(const motion_component& c) {
   if (!drivable(c)) return {};
   try {
-    return motion::spectrum(view(c.acc), c.dt, motion::samples(summary_periods.data(), summary_periods.size()),
-                            five_percent_damping)
-        .psa;
+    return motion::spectrum(view(c.acc), c.dt, periods(), five_percent_damping).psa;
   } catch (const motion::input_error&) {
     return {};
   }
@@ -56,8 +55,7 @@ void rotd_of(const motion_record& r, corrected_measures& m) {
   const motion::samples p50(rotd50, std::size(rotd50));
   try {
     m.rotd50 = motion::rotd(view(a.acc), view(b.acc), a.dt,
-                            motion::samples(summary_periods.data(), summary_periods.size()),
-                            five_percent_damping, p50)
+                            periods(), five_percent_damping, p50)
                    .psa[0];
     m.rotd50_pga = motion::rotd_peak(view(a.acc), view(b.acc), p50)[0];
     if (a.vel.count > 0 && a.vel.count == b.vel.count)

@@ -44,8 +44,8 @@ struct motion_record_measures {
   // Of each component's accelerations (and, for Volume-2, its velocities and displacements),
   // on the records' time axis; of a raw record, the integrals after taking off the mean.
   std::array<motion_measures, components> comp;
-  strong_motion strong;  // empty where the record is not timed
-  motion::band band;     // read from the record's filtering line
+  strong_motion strong;                         // empty where the record is not timed
+  motion::band band;                            // read from the record's filtering line
   std::optional<corrected_measures> corrected;  // Volume-2 only
 };
 

@@ -243,7 +243,8 @@ double response_rows(svg_document& doc, const spectra_record& r, const spectra_r
   y += text_line;
   const extent periods = period_extent(r);
   // The axis runs where the periods do, not to the next round value.
-  const scale xs = periods.empty() ? log_scale(0.01, 10.0) : log_scale(periods.lo, periods.hi, true);
+  const scale xs =
+      periods.empty() ? log_scale(0.01, 10.0) : log_scale(periods.lo, periods.hi, true);
   for (int q = 0; q < 3; ++q) {
     spectra_row(doc, r, m, q, y, h, xs, log_values, q == 2);
     y += row_title + h + (q < 2 ? spectra_gap : 0);

@@ -92,7 +92,8 @@ void grey_outside_band(svg_document& doc, const box& b, const scale& xs, const m
     shade(doc, b, xs, limit, xs.hi, grey, 0.7);
   const double at = xs.place(limit, b.x, b.right());
   if (at > b.x && at < b.right())
-    doc.line(at, b.y, at, b.bottom(), "stroke=\"#777777\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
+    doc.line(at, b.y, at, b.bottom(),
+             "stroke=\"#777777\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
 }
 
 double legend(svg_document* doc, double y, std::string_view title,

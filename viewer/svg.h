@@ -82,8 +82,8 @@ void shade(svg_document& doc, const box& b, const scale& xs, double x0, double x
 void draw_marker(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x,
                  double y, std::string_view colour);
 // A small filled dot there: a value computed at that point.
-void draw_dot(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x,
-              double y, std::string_view colour);
+void draw_dot(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x, double y,
+              std::string_view colour);
 
 // Every text in a picture is at least this size: 16 px of an 800 px wide picture print at
 // 9 pt when the picture is 16 cm wide.
