@@ -296,6 +296,8 @@ TEST(summary, rotd50_blank_where_the_horizontals_cannot_be_paired) {
       {{"015 ", "100 ", "Z   "},
        "none: 015 and 100 are not at right angles (azimuths 15 and 100 degrees)"},
       {{"H1  ", "UP  ", "H1  "}, "none: both horizontals are named H1"},
+      {{"UP  ", "N15E", "N20W"},
+       "none: N15E and N20W are not at right angles (azimuths 15 and 340 degrees)"},
       {{"A   ", "B   ", "C   "}, "none: no component is named as a vertical (A, B, C)"},
   };
   for (const row& r : rows) {
@@ -303,7 +305,11 @@ TEST(summary, rotd50_blank_where_the_horizontals_cannot_be_paired) {
     const corrected_record c(r.names);
     const std::vector<viewer::summary_row> s = viewer::summarize(c.r);
     for (const viewer::summary_row& one : s) {
-      if (one.component == "UP" || one.component == "Z") continue;
+      if (one.component == "UP" || one.component == "Z") {
+        EXPECT_EQ(one.rotd_pair, "none: the vertical");
+        EXPECT_FALSE(one.lead);
+        continue;
+      }
       EXPECT_EQ(one.rotd_pair, r.why);
       EXPECT_FALSE(one.rotd50_pga || one.rotd50_pgv);
       for (const auto& v : one.rotd50_psa) EXPECT_FALSE(v);

@@ -18,6 +18,7 @@
 #include "tests/support.h"
 #include "viewer/axis.h"
 #include "viewer/decimate.h"
+#include "viewer/layout.h"
 #include "viewer/page.h"
 #include "viewer/pictures.h"
 #include "viewer/record_measures.h"
@@ -296,6 +297,34 @@ TEST(text, one_number_form_per_column) {
   }
 }
 
+// A picture's line too long for it is cut at blanks into lines that fit; a word longer than the
+// width stands alone.
+TEST(text, long_lines_wrapped_at_blanks) {
+  const std::string reason =
+      "No RotD50: more than one component is named as a vertical (component 1, component 2, "
+      "component 3)";
+  struct row {
+    std::string line;
+    double width;
+    std::size_t lines;
+  };
+  const row rows[] = {{reason, 702, 2}, {reason, 2000, 1}, {"short", 702, 1},
+                      {"overlong", 20, 1}, {"a b c", 20, 3}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.line + " " + std::to_string(r.width));
+    const std::vector<std::string> parts = viewer::wrapped(r.line, r.width);
+    EXPECT_EQ(parts.size(), r.lines);
+    std::string joined;
+    for (const std::string& p : parts) {
+      if (p.find(' ') != std::string::npos) {
+        EXPECT_LE(viewer::label_width(p), r.width) << p;
+      }
+      joined += (joined.empty() ? "" : " ") + p;
+    }
+    EXPECT_EQ(joined, r.line);
+  }
+}
+
 // --- Pictures and page ----------------------------------------------------------------------
 
 struct rendered {
@@ -335,13 +364,17 @@ TEST(pictures, three_kinds_render) {
   const viewer::motion_record v1 = read_motion(record1, "rec.v1a");
   const std::string svg1 = viewer::motion_svg(v1);
   const viewer::motion_record v2 = read_motion(record2, "rec.v2a");
-  const std::string svg2 = viewer::motion_svg(v2);
+  const viewer::motion_record_measures m2 = viewer::measure_record(v2);
+  const std::string svg2 = viewer::motion_svg(v2, m2);
+  const std::string svg2_psa = viewer::psa_svg(v2, m2);
   const viewer::spectra_record v3 = read_spectra("rec.v3a");
   const std::string svg3 = viewer::spectra_svg(v3);
   const std::string svg3_log = viewer::spectra_log_svg(v3);
-  // One ring per panel: a peak per trace; per spectra panel, the 5 % curve's alone.
+  // One ring per panel: a peak per trace; per spectra panel, the 5 % curve's alone; per PSA
+  // panel, RotD50's.
   const kind kinds[] = {{"v1", svg1, viewer::motion_picture_size(v1), 0x1f3f8f, 3},
                         {"v2", svg2, viewer::motion_picture_size(v2), 0x1f3f8f, 9},
+                        {"v2psa", svg2_psa, viewer::psa_picture_size(v2, m2), 0x10306e, 2},
                         {"v3", svg3, viewer::spectra_picture_size(v3), 0x10306e, 12},
                         {"v3log", svg3_log, viewer::spectra_log_picture_size(v3), 0x10306e, 9}};
   for (const kind& k : kinds) {
@@ -360,7 +393,9 @@ TEST(pictures, three_kinds_render) {
                 100)
           << "third " << third;
     std::size_t rings = 0;
-    for (std::size_t at = 0; (at = k.svg.find("<circle", at)) != std::string::npos; ++at) ++rings;
+    for (std::size_t at = 0; (at = k.svg.find("r=\"5\" fill=\"none\"", at)) != std::string::npos;
+         ++at)
+      ++rings;
     EXPECT_EQ(rings, static_cast<std::size_t>(k.rings));
     // No text smaller than 16 px of the 800: 9 pt when printed 16 cm wide.
     for (std::size_t at = 0; (at = k.svg.find("font-size=\"", at)) != std::string::npos; ++at)
@@ -929,7 +964,7 @@ TEST(pictures, every_kind_fits_a_page) {
     pictures.push_back({"v" + std::to_string(volume), viewer::motion_svg(r, m),
                         viewer::motion_picture_size(r, m.strong)});
     if (volume == 2)
-      pictures.push_back({"psa", viewer::psa_svg(r, m), viewer::psa_picture_size(r)});
+      pictures.push_back({"psa", viewer::psa_svg(r, m), viewer::psa_picture_size(r, m)});
   }
   viewer::spectra_record s;
   for (auto& c : s.comp) {

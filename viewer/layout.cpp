@@ -26,6 +26,27 @@ std::size_t header_lines_shown(const std::vector<std::string>& header) {
 
 }  // namespace
 
+std::vector<std::string> wrapped(const std::string& line, double width) {
+  std::vector<std::string> out;
+  std::string current;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    std::size_t end = line.find(' ', at);
+    if (end == std::string::npos) end = line.size();
+    const std::string word = line.substr(at, end - at);
+    const std::string longer = current.empty() ? word : current + " " + word;
+    if (!current.empty() && label_width(longer) > width) {
+      out.push_back(current);
+      current = word;
+    } else {
+      current = longer;
+    }
+    at = end + 1;
+  }
+  if (!current.empty() || out.empty()) out.push_back(current);
+  return out;
+}
+
 double title_block(svg_document& doc, std::string_view title,
                    const std::vector<std::string>& lines) {
   doc.text(left_margin, 28, title, anchor::start, title_style);

@@ -32,6 +32,10 @@ constexpr double x_labels = 54;   // below a panel: its tick labels and the axis
 // Where the panels may start under a title and its two lines (title_block).
 constexpr double below_title = 28 + 2 * text_line + 16;
 
+// A line of text cut at blanks into lines no wider than `width` pixels, as label_width judges
+// them (a word longer than that stands alone).
+std::vector<std::string> wrapped(const std::string& line, double width);
+
 // The title and the lines under it; returns where the next block may start.
 double title_block(svg_document& doc, std::string_view title,
                    const std::vector<std::string>& lines);

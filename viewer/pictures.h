@@ -60,6 +60,7 @@ picture_size motion_picture_size(const motion_record& r, const strong_motion& sm
 picture_size motion_picture_size(const motion_record& r);
 picture_size spectra_picture_size(const spectra_record& r);
 picture_size spectra_log_picture_size(const spectra_record& r);
-picture_size psa_picture_size(const motion_record& r);
+// The computed PSA picture's: its lines follow what its measures say.
+picture_size psa_picture_size(const motion_record& r, const motion_record_measures& m);
 
 }  // namespace viewer

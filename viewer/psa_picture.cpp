@@ -30,55 +30,64 @@ std::vector<float> in_g(const std::vector<double>& mm_s2) {
   return g;
 }
 
-std::vector<std::string> psa_lines(const motion_record& r, const motion_record_measures& m) {
-  const corrected_measures& k = *m.corrected;
-  std::string rotd;
-  if (k.no_rotd.empty())
-    rotd = "RotD50 of " +
-           display_name(r.comp[k.pair.first].name, static_cast<int>(k.pair.first) + 1) + " and " +
-           display_name(r.comp[k.pair.second].name, static_cast<int>(k.pair.second) + 1);
-  else
-    rotd = "no RotD50: " + k.no_rotd;
-  return {from_record(trimmed(r.file)) + middle_dot + "Volume-2" + middle_dot + "components " +
-              component_list(names_of(r)),
-          "At the " + std::to_string(summary_periods.size()) + " periods of the summary, " +
-              value_text(summary_periods.front()) + " to " + value_text(summary_periods.back()) +
-              " s" + middle_dot + rotd,
-          band_line(m.band)};
+// The lines under the title: the record, the periods, the RotD50 or why there is none (on as many
+// lines as the reason takes), the usable band.
+std::vector<std::string> psa_lines(const motion_record& r, const corrected_measures& k,
+                                   const motion::band& band) {
+  std::vector<std::string> lines = {
+      from_record(trimmed(r.file)) + middle_dot + "Volume-2" + middle_dot + "components " +
+          component_list(names_of(r)),
+      "At the " + std::to_string(summary_periods.size()) + " periods of the summary, " +
+          value_text(summary_periods.front()) + " to " + value_text(summary_periods.back()) +
+          " s, from the accelerations"};
+  const std::string rotd =
+      k.no_rotd.empty()
+          ? "RotD50 of " +
+                display_name(r.comp[k.pair.first].name, static_cast<int>(k.pair.first) + 1) +
+                " and " +
+                display_name(r.comp[k.pair.second].name, static_cast<int>(k.pair.second) + 1)
+          : "No RotD50: " + k.no_rotd;
+  for (std::string& part : wrapped(rotd, picture_width - left_margin - right_margin))
+    lines.push_back(std::move(part));
+  lines.push_back(band_line(band));
+  return lines;
 }
 
-std::vector<legend_entry> psa_entries(const motion_record& r) {
+std::vector<legend_entry> psa_entries(const motion_record& r, const corrected_measures& k) {
   std::vector<legend_entry> entries;
   for (std::size_t i = 0; i < components; ++i)
     entries.push_back({display_name(r.comp[i].name, static_cast<int>(i) + 1), component_stroke[i]});
-  entries.push_back({"RotD50, ringed", rotd_stroke});
+  if (!k.rotd50.empty()) entries.push_back({"RotD50, ringed", rotd_stroke});
   return entries;
 }
 
-double psa_top(const motion_record& r) {
-  return legend(nullptr, below_title + text_line, "5 % PSA:", psa_entries(r), "") + 4;
+// Where the panels' row starts: under the title, its lines and the legend.
+double psa_top(const motion_record& r, const motion_record_measures& m) {
+  const std::size_t lines = psa_lines(r, *m.corrected, m.band).size();
+  const double y = 28 + text_line * static_cast<double>(lines) + 16;
+  return legend(nullptr, y, "5 % PSA:", psa_entries(r, *m.corrected), "") + 4;
 }
 
 }  // namespace
 
 std::string psa_picture_name(std::string_view picture) { return picture_beside(picture, "_psa"); }
 
-picture_size psa_picture_size(const motion_record& r) {
+picture_size psa_picture_size(const motion_record& r, const motion_record_measures& m) {
+  if (!m.corrected) return {picture_width, 0};
   const double h =
-      psa_top(r) + row_title + psa_panel_h + x_labels + header_block_height(r.header) + 12;
+      psa_top(r, m) + row_title + psa_panel_h + x_labels + header_block_height(r.header) + 12;
   return {picture_width, static_cast<int>(std::ceil(h))};
 }
 
 std::string psa_svg(const motion_record& r, const motion_record_measures& m) {
   if (!m.corrected) return {};
   const corrected_measures& k = *m.corrected;
-  const picture_size size = psa_picture_size(r);
+  const picture_size size = psa_picture_size(r, m);
   const std::string title =
       display_site(r.site) + em_dash + "pseudo-spectral acceleration, 5 % damping";
   svg_document doc(size.width, size.height, title);
-  double y = title_block(doc, title, psa_lines(r, m));
-  legend(&doc, y, "5 % PSA:", psa_entries(r), "");
-  y = psa_top(r);
+  legend(&doc, title_block(doc, title, psa_lines(r, k, m.band)), "5 % PSA:", psa_entries(r, k), "");
+  double y = psa_top(r, m);
 
   const std::vector<float> periods(summary_periods.begin(), summary_periods.end());
   std::array<std::vector<float>, components> psa;

@@ -199,14 +199,17 @@ std::vector<summary_row> summarize(const motion_record& r, const motion_record_m
   }
   if (!m.corrected) return rows;
   const corrected_measures& k = *m.corrected;
+  // The row that speaks for the pair: its first horizontal, or without a pair the first row that
+  // is not the vertical, which gives the reason.
+  std::size_t lead = k.pair.found ? k.pair.first : 0;
+  if (!k.pair.found && k.pair.vertical && *k.pair.vertical == 0) lead = 1;
   for (std::size_t i = 0; i < components; ++i) {
     summary_row& s = rows[i];
     if (!k.psa[i].empty())
       for (std::size_t p = 0; p < summary_periods.size(); ++p)
         s.psa[p] = k.psa[i][p] / standard_gravity;
-    const bool horizontal = k.pair.found && (i == k.pair.first || i == k.pair.second);
-    s.lead = k.pair.found ? i == k.pair.first : i == 0;
-    if (k.pair.found && !horizontal) {
+    s.lead = i == lead;
+    if (k.pair.vertical && i == *k.pair.vertical) {
       s.rotd_pair = "none: the vertical";
     } else if (!k.no_rotd.empty()) {
       s.rotd_pair = "none: " + k.no_rotd;
