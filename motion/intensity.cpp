@@ -79,4 +79,22 @@ intensity_values intensity(samples acceleration, double dt, double g, double cav
       [&](const auto* a) { return integrate(a, acceleration.size(), dt, g, cav_threshold); });
 }
 
+std::vector<double> mean_removed(samples acceleration) {
+  const std::size_t n = acceleration.size();
+  std::vector<double> out(n);
+  double sum = 0.0;
+  std::size_t finite = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    out[j] = acceleration[j];
+    if (std::isfinite(out[j])) {
+      sum += out[j];
+      ++finite;
+    }
+  }
+  if (finite == 0) return out;
+  const double mean = sum / static_cast<double>(finite);
+  for (double& v : out) v -= mean;
+  return out;
+}
+
 }  // namespace motion

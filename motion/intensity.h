@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "motion/samples.h"
 
@@ -31,5 +32,11 @@ struct intensity_values {
 // dt finite above 0, g finite above 0 in the unit of the samples, cav_threshold finite and not
 // negative in that unit (50 for CAV5 of records in mm/s², 5 cm/s²); input_error otherwise.
 intensity_values intensity(samples acceleration, double dt, double g, double cav_threshold);
+
+// The series less the mean of its finite samples, as double. A raw record still holds its
+// instrument's offset, which would count in every integral as shaking; taking the mean off is the
+// least processing that makes its integrals mean something, and no more than that. Samples that
+// are not finite stay as they are (and count as zero in the integrals).
+std::vector<double> mean_removed(samples acceleration);
 
 }  // namespace motion

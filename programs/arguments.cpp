@@ -56,7 +56,9 @@ constexpr about viewer = {
     "Treskview",
     "Draws the record files named in flist.txt, in the current directory: a\r\n"
     "listed <stem>.v1a, .v2a or .v3a gives the picture <stem>_V1A.svg, _V2A.svg\r\n"
-    "or _V3A.svg beside it, and the folder gets one page, Treskview.html.\r\n"
+    "(and _V2A_psa.svg, its computed spectra) or _V3A.svg (and _V3A_log.svg)\r\n"
+    "beside it, and the folder gets one page, Treskview.html, and a summary of\r\n"
+    "its ground motion, Treskview.csv.\r\n"
     "flist.txt is read as Tresk1, Tresk2 and Tresk3 read it; no record file or\r\n"
     "CSV file is changed.\r\n",
     "treskview"};

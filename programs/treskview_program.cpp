@@ -1,9 +1,10 @@
 // Treskview's run: a picture of every record file listed in flist.txt, and one page for the folder.
 //
 // It reads the list by the converters' rules and each record with their readers, writes
-// <stem>_V1A.svg, _V2A.svg or _V3A.svg beside where the CSV file would be and Treskview.html,
-// and changes nothing else. A file that fails gets its report on standard error and in its row
-// of the page, and the run goes on; the status is that of the worst failure met.
+// <stem>_V1A.svg, _V2A.svg (and _V2A_psa.svg) or _V3A.svg (and _V3A_log.svg) beside where the CSV
+// file would be, Treskview.html and Treskview.csv, and changes nothing else. A file that fails
+// gets its report on standard error and in its row of the page, and the run goes on; the status is
+// that of the worst failure met.
 #include <cstring>
 #include <memory>
 #include <string>
@@ -94,26 +95,30 @@ void view_steps::convert(frame::run_context& ctx, const frame::file_job& job) {
   entry_of(kind).read(ctx, unit, record);
   ctx.units.close(unit, stmt::close_record);
 
-  std::string svg, log_svg;
+  // The main picture, and beside it the log-log spectra of a Volume-3 record or the computed PSA
+  // of a Volume-2 record.
+  std::string svg, second_svg, second;
   viewer::page_row row;
   if (record.spectra) {
     const viewer::spectra_record r = spectra_of(record);
     const viewer::spectra_record_measures m = viewer::measure_record(r);
     svg = viewer::spectra_svg(r, m);
     row = viewer::describe(r, m, picture);
-    log_svg = viewer::spectra_log_svg(r, m);
+    second_svg = viewer::spectra_log_svg(r, m);
+    second = row.log_picture;
   } else {
     const viewer::motion_record r = motion_of(record);
     const viewer::motion_record_measures m = viewer::measure_record(r);
     svg = viewer::motion_svg(r, m);
     row = viewer::describe(r, m, picture);
+    second_svg = viewer::psa_svg(r, m);
+    second = row.psa_picture;
   }
   write_text(ctx, picture, picture_unit, svg, stmt::open_picture, stmt::write_picture,
              stmt::close_picture);
-  // The log-log view of the spectra, beside the main picture.
-  if (!log_svg.empty())
-    write_text(ctx, row.log_picture, picture_unit, log_svg, stmt::open_picture,
-               stmt::write_picture, stmt::close_picture);
+  if (!second_svg.empty())
+    write_text(ctx, second, picture_unit, second_svg, stmt::open_picture, stmt::write_picture,
+               stmt::close_picture);
   // The page links the record's CSV file where a converter has written one.
   row.csv = existing_file(ctx, job.csv_name());
   rows_.push_back(std::move(row));

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Treskview's page in a real browser: headless Chromium, driven by Selenium, opens Treskview.html
-from file:// and checks that every picture loads, that nothing overflows sideways at 1000 px,
-that a click on the PGA column sorts the rows, and that the console shows no error.
+from file:// and checks that its heading names the folder, that every picture loads, that nothing
+overflows sideways at 1000 px, that a click on the PGA column sorts the rows with raw and corrected
+records kept apart, and that the console shows no error.
 
   browser_page_test.py TRESKVIEW TRESK2 GENERATE_RECORDS EXAMPLES_DIR
 
@@ -93,6 +94,10 @@ def main():
             driver.get("file://" + os.path.join(folder, "Treskview.html"))
             width = driver.execute_script("return window.innerWidth")
             check(abs(width - 1000) <= 20, "the window is about 1000 px wide (%d)" % width)
+            heading = driver.find_element("css selector", "h1").text
+            name = os.path.basename(folder)
+            check(heading == "Treskview: " + name, "the heading names the folder (%r)" % heading)
+            check(name in driver.title, "so does the title (%r)" % driver.title)
 
             # Thumbnails load lazily: scroll down the page, then wait for every one.
             height = driver.execute_script("return document.documentElement.scrollHeight")
@@ -128,32 +133,70 @@ def main():
             check(len(failed) == 1 and "missing.v2a" in failed[0] and "status 8" in failed[0],
                   "the missing file has its row in the table, with its status")
 
-            # Sorting: the first click on PGA puts the largest first, the second reverses.
-            def pga_column():
+            # Sorting: the first click on PGA puts the largest first, the second reverses; raw
+            # (Volume-1) and corrected (Volume-2) records stay in their own groups, each sorted.
+            def pga_groups():
                 return driver.execute_script(
                     "var t = document.getElementById('motion');"
                     "var heads = Array.from(t.tHead.rows[0].cells);"
                     "var k = heads.findIndex(function (h) {"
-                    " return h.textContent.indexOf('PGA (mm/s') === 0; });"
-                    "return [k, Array.from(t.tBodies[0].rows).map(function (r) {"
-                    " var c = r.cells[k]; return c ? c.getAttribute('data-v') : null; })];")
+                    " return h.textContent.indexOf('PGA (g)') === 0; });"
+                    "return [k, Array.from(t.tBodies).map(function (b) {"
+                    " return Array.from(b.rows).filter(function (r) {"
+                    "  return !r.classList.contains('group'); }).map(function (r) {"
+                    "  var c = r.cells[k];"
+                    "  return [r.cells[1].textContent,"
+                    "          c ? c.getAttribute('data-v') : null]; }); })];")
 
-            column, before = pga_column()
-            check(column > 0, "the motion table has a PGA (mm/s²) column")
-            values = [float(v) for v in before if v is not None]
+            column, before = pga_groups()
+            check(column > 0, "the motion table has a PGA (g) column")
+            check(len(before) == 2, "raw and corrected records in two groups (%d)" % len(before))
+            raw, corrected = before
+            check(all(f.endswith(".v1a") for f, _ in raw), "the first group holds the raw records")
+            check(all(f.endswith(".v2a") for f, _ in corrected),
+                  "the second group holds the corrected records")
+            values = [float(v) for group in before for _, v in group if v is not None]
             check(len(values) == 15, "a PGA for each of 5 records' 3 components (%d)" % len(values))
             head = driver.find_elements("css selector", "#motion thead th")[column]
             head.click()
-            _, after = pga_column()
-            down = [float(v) for v in after if v is not None]
-            check(down == sorted(values, reverse=True), "one click sorts by PGA, largest first")
+            _, after = pga_groups()
+            for was, now in zip(before, after):
+                down = [float(v) for _, v in now if v is not None]
+                check(sorted(f for f, _ in now) == sorted(f for f, _ in was),
+                      "sorting keeps each group's rows in it")
+                check(down == sorted(down, reverse=True),
+                      "one click sorts a group by PGA, largest first")
             check(after != before, "the sort reordered the rows")
-            check(after[-1] is None, "the failed file's row goes last")
+            check(after[1][-1][1] is None, "the failed file's row goes last in its group")
             check(head.get_attribute("aria-sort") == "descending", "the head tells the order")
             head.click()
-            _, again = pga_column()
-            up = [float(v) for v in again if v is not None]
-            check(up == sorted(values), "a second click sorts smallest first")
+            _, again = pga_groups()
+            for group in again:
+                up = [float(v) for _, v in group if v is not None]
+                check(up == sorted(up), "a second click sorts each group smallest first")
+
+            # Every head is aligned as its column's cells: text to the left, numbers to the right,
+            # wherever the column stands.
+            wrong = driver.execute_script(
+                "var out = [];"
+                "document.querySelectorAll('table.measures').forEach(function (t) {"
+                " var row = Array.from(t.tBodies[0].rows).find(function (r) {"
+                "  return !r.classList.contains('group') && !r.classList.contains('failed'); });"
+                " Array.from(t.tHead.rows[0].cells).forEach(function (h, k) {"
+                "  var cell = row.cells[k];"
+                "  var want = cell.classList.contains('num') ? 'right' : 'left';"
+                "  var got = getComputedStyle(h).textAlign;"
+                "  if (got !== want && !(want === 'left' && got === 'start'))"
+                "   out.push(t.id + ' ' + h.textContent + ': ' + got); }); });"
+                "return out;")
+            check(not wrong, "every head aligned as its column (%s)" % wrong)
+
+            # The RotD50 table: a row per Volume-2 record, naming its horizontals.
+            pairs = driver.execute_script(
+                "return Array.from(document.querySelectorAll('#rotd tbody tr')).map(function (r) {"
+                " return r.cells[3].textContent; })")
+            check(len(pairs) == 2 and all(p.count("/") == 1 for p in pairs),
+                  "a RotD50 row per Volume-2 record, naming its pair (%s)" % pairs)
 
             errors = [e for e in driver.get_log("browser") if e.get("level") == "SEVERE"]
             check(not errors, "no error on the console: %s" % errors)

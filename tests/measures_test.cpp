@@ -2,11 +2,17 @@
 // whose integrals are known: a sine of whole periods and a single rectangular pulse.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "motion/oscillator.h"
+#include "motion/rotd.h"
+#include "viewer/components.h"
 #include "viewer/measures.h"
 #include "viewer/summary.h"
 
@@ -125,13 +131,15 @@ TEST(measures, spectrum_interpolated_on_log_log_axes) {
   EXPECT_FALSE(viewer::five_percent({}));
 }
 
-// The CSV: a row per component, worked by hand. Component N00E is 0, 1000, 0 mm/s² at 0.5 s from
-// -5 s: PGA 1000 mm/s² = 0.101972 g at -4.5 s; the trapezoid integral of a² is 0.5 m²/s³, so
-// Arias is pi * 0.5 / 19.6133 = 0.0800883 m/s; the running integral is 0, 0.25 and 0.5, so 5 %
-// is a tenth into the first interval (-4.95 s) and 95 % nine tenths into the second (-4.05 s),
-// D5-95 0.9 s; CAV 500 mm/s = 0.5 m/s.
+// The CSV: a row per component, worked by hand. Component N00E is -500, 1000, -500 mm/s² at 0.5 s
+// from -5 s, a raw record whose mean is zero, so taking the mean off changes nothing: PGA
+// 1000 mm/s² = 0.101972 g at -4.5 s; the trapezoid integral of a² is 0.625 m²/s³, so Arias is
+// pi * 0.625 / 19.6133 = 0.10011 m/s; the running integral is 0, 0.3125 and 0.625, so 5 % is a
+// tenth into the first interval (-4.95 s), 75 % halfway into the second (-4.25 s) and 95 % nine
+// tenths into it (-4.05 s): D5-75 0.7 s, D5-95 0.9 s; CAV 750 mm/s = 0.75 m/s, and CAV5 the
+// same, no sample being under 50 mm/s². No filtering line: the band is unknown.
 TEST(summary, csv_rows_worked_by_hand) {
-  const std::vector<float> a = {0, 1000, 0}, flat = {0, 0};
+  const std::vector<float> a = {-500, 1000, -500}, flat = {0, 0};
   viewer::motion_record r;
   r.volume = 1;
   r.file = "one,\"two\".v1a";
@@ -157,20 +165,288 @@ TEST(summary, csv_rows_worked_by_hand) {
   rows.push_back(viewer::failed_summary("bad.v2a", 2, 12, "bad.v2a: the file ends early"));
 
   const std::string expected =
-      "file,kind,site,component,status,problem,samples,dt_s,PGA_g,PGA_mm_s2,PGA_time_s,PGV_mm_s,"
-      "PGD_mm,Arias_m_s,D5_95_s,CAV_m_s,Sa_0.1s_g,Sa_0.2s_g,Sa_0.3s_g,Sa_0.5s_g,Sa_1s_g,Sa_2s_g,"
-      "Sa_3s_g\r\n"
-      "\"one,\"\"two\"\".v1a\",V1A,ABC,N00E,0,,3,0.5,0.101972,1000,-4.5,,,0.0800883,0.9,0.5,,,,,,,"
-      "\r\n"
+      "file,kind,site,component,status,problem,processing,samples,dt_s,PGA_g,PGA_mm_s2,"
+      "PGA_time_s,PGV_mm_s,PGD_mm,Arias_m_s,D5_75_s,D5_95_s,CAV_m_s,CAV5_m_s,band,"
+      "longest_period_s,PSA_0.1s_g,PSA_0.2s_g,PSA_0.3s_g,PSA_0.5s_g,PSA_1s_g,PSA_2s_g,PSA_3s_g,"
+      "RotD_pair,RotD50_PGA_g,RotD50_PGV_mm_s,RotD50_PSA_0.1s_g,RotD50_PSA_0.2s_g,"
+      "RotD50_PSA_0.3s_g,RotD50_PSA_0.5s_g,RotD50_PSA_1s_g,RotD50_PSA_2s_g,RotD50_PSA_3s_g,"
+      "Sa_0.1s_g,Sa_0.2s_g,Sa_0.3s_g,Sa_0.5s_g,Sa_1s_g,Sa_2s_g,Sa_3s_g\r\n"
+      "\"one,\"\"two\"\".v1a\",V1A,ABC,N00E,0,,raw,3,0.5,0.101972,1000,-4.5,,,0.10011,0.7,0.9,"
+      "0.75,0.75,unknown,,,,,,,,,,,,,,,,,,,,,,,,,\r\n"
       // No sample interval: the peak only.
-      "\"one,\"\"two\"\".v1a\",V1A,ABC,component 2,0,,2,,0,0,,,,,,,,,,,,,\r\n"
-      "\"one,\"\"two\"\".v1a\",V1A,ABC,UP,0,,0,0.5,,,,,,,,,,,,,,,\r\n"
-      // 0.2 s: 0.1 g; 0.5 s: 0.25 g; 3 s: 0.5 / 9 g.
-      "sp.v3a,V3A,ABC,N90E,0,,3,,,,,,,,,,0.05,0.1,0.15,0.25,0.5,0.125,0.0555556\r\n"
-      "sp.v3a,V3A,ABC,N90E,0,,3,,,,,,,,,,0.05,0.1,0.15,0.25,0.5,0.125,0.0555556\r\n"
-      "sp.v3a,V3A,ABC,N90E,0,,3,,,,,,,,,,,,,,,,\r\n"
-      "bad.v2a,V2A,,,12,bad.v2a: the file ends early,,,,,,,,,,,,,,,,,\r\n";
+      "\"one,\"\"two\"\".v1a\",V1A,ABC,component 2,0,,raw,2,,0,0,,,,,,,,,unknown,,,,,,,,,,,,,,,"
+      ",,,,,,,,,,\r\n"
+      "\"one,\"\"two\"\".v1a\",V1A,ABC,UP,0,,raw,0,0.5,,,,,,,,,,,unknown,,,,,,,,,,,,,,,,,,,,,,,,,"
+      "\r\n"
+      // The file's own Sa, with no band known: the values stand. 0.2 s: 0.1 g; 0.5 s: 0.25 g;
+      // 3 s: 0.5 / 9 g.
+      "sp.v3a,V3A,ABC,N90E,0,,corrected,3,,,,,,,,,,,,unknown,,,,,,,,,,,,,,,,,,,0.05,0.1,0.15,"
+      "0.25,0.5,0.125,0.0555556\r\n"
+      "sp.v3a,V3A,ABC,N90E,0,,corrected,3,,,,,,,,,,,,unknown,,,,,,,,,,,,,,,,,,,0.05,0.1,0.15,"
+      "0.25,0.5,0.125,0.0555556\r\n"
+      "sp.v3a,V3A,ABC,N90E,0,,corrected,3,,,,,,,,,,,,unknown,,,,,,,,,,,,,,,,,,,,,,,,,\r\n"
+      "bad.v2a,V2A,,,12,bad.v2a: the file ends early,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r\n";
   EXPECT_EQ(viewer::summary_csv(rows), expected);
+}
+
+// A raw record keeps its instrument's offset; its integral measures are taken after removing the
+// mean. The sine of whole periods above with 25 mm/s² added has that mean: less it, the sine's
+// own Arias, durations and CAV come back, while the peak stays the samples' own (1025 mm/s²).
+// Taken as corrected, the offset counts as shaking and every integral grows.
+TEST(measures, raw_integrals_after_removing_the_mean) {
+  const double dt = 0.001;
+  std::vector<float> a(10001);
+  for (std::size_t j = 0; j < a.size(); ++j)
+    a[j] = static_cast<float>(25.0 + 1000.0 * std::sin(2.0 * pi * static_cast<double>(j) * dt));
+  const viewer::motion_measures raw =
+      viewer::measure_motion(view(a), {}, {}, 0.0, dt, viewer::processing::raw);
+  ASSERT_TRUE(raw.pga && raw.arias && raw.cav && raw.d5_75() && raw.d5_95());
+  EXPECT_FLOAT_EQ(static_cast<float>(*raw.pga), 1025.0f);
+  EXPECT_NEAR(*raw.arias, 0.800883, 0.800883 * 1e-5);
+  EXPECT_NEAR(*raw.d5_75(), 7.0, 2e-4);
+  EXPECT_NEAR(*raw.d5_95(), 9.0, 2e-4);
+  EXPECT_NEAR(*raw.cav, 20.0 / pi, 20.0 / pi * 1e-5);
+  const viewer::motion_measures kept =
+      viewer::measure_motion(view(a), {}, {}, 0.0, dt, viewer::processing::corrected);
+  ASSERT_TRUE(kept.arias && kept.cav);
+  // The offset adds (25 mm/s²)^2 * 10 s to the integral of a²: 0.00400 m/s more Arias.
+  EXPECT_NEAR(*kept.arias - *raw.arias, pi / (2 * 9.80665) * 25e-3 * 25e-3 * 10.0, 1e-5);
+  EXPECT_GT(*kept.cav, *raw.cav);
+}
+
+// --- Corrected records: PSA, RotD50 and the usable band ----------------------------------------
+
+// Two horizontals and a vertical, of different shapes, 20 s at 0.01 s.
+struct corrected_record {
+  std::vector<float> acc[3], vel[3];
+  viewer::motion_record r;
+  explicit corrected_record(const std::array<const char*, 3>& names,
+                            const char* filtering = "Filtered 0.10 Hz high-pass to 25.00 Hz "
+                                                    "low-pass, 2 poles each, zero phase") {
+    const double dt = 0.01;
+    r.volume = 2;
+    r.file = "c.v2a";
+    r.site = "COR ";
+    r.header.assign(16, std::string(80, ' '));
+    r.header[11] = filtering;
+    for (std::size_t i = 0; i < 3; ++i) {
+      acc[i].resize(2000);
+      vel[i].resize(2000);
+      const double k = static_cast<double>(i);
+      for (std::size_t j = 0; j < 2000; ++j) {
+        const double t = static_cast<double>(j) * dt;
+        const double envelope = t * std::exp(1.0 - t / 3.0) / 3.0;
+        acc[i][j] = static_cast<float>(envelope * (2000.0 * std::sin((3.0 + k) * t) +
+                                                   800.0 * std::cos((11.0 - 2.0 * k) * t)));
+        vel[i][j] = static_cast<float>(envelope * 100.0 * std::cos((2.0 + k) * t));
+      }
+      r.comp[i] = {names[i], dt, view(acc[i]), view(vel[i]), {}};
+    }
+  }
+};
+
+// The PSA columns are motion::spectrum of each component's accelerations at the summary periods,
+// in g; the RotD50 columns motion::rotd and motion::rotd_peak of the two horizontals, on both
+// their rows, with the pair named; the vertical's RotD cells are blank and say why.
+TEST(summary, psa_and_rotd50_of_a_corrected_record) {
+  const corrected_record c({"N15E", "S75E", "UP  "});
+  const std::vector<viewer::summary_row> rows = viewer::summarize(c.r);
+  ASSERT_EQ(rows.size(), 3u);
+  const std::vector<double> periods(viewer::summary_periods.begin(),
+                                    viewer::summary_periods.end());
+  const std::vector<double> p50 = {50.0};
+  const motion::rotd_values rotd =
+      motion::rotd(c.acc[0], c.acc[1], 0.01, periods, 0.05, p50);
+  const double pga50 = motion::rotd_peak(c.acc[0], c.acc[1], p50)[0];
+  const double pgv50 = motion::rotd_peak(c.vel[0], c.vel[1], p50)[0];
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    const viewer::summary_row& s = rows[i];
+    EXPECT_EQ(s.band.high_pass_hz, std::optional<double>(0.1));
+    const motion::spectrum_values own = motion::spectrum(c.acc[i], 0.01, periods, 0.05);
+    for (std::size_t p = 0; p < periods.size(); ++p) {
+      ASSERT_TRUE(s.psa[p]);
+      EXPECT_EQ(*s.psa[p], own.psa[p] / 9806.65) << periods[p];
+    }
+    EXPECT_EQ(s.lead, i == 0);
+    if (i < 2) {
+      EXPECT_EQ(s.rotd_pair, "N15E/S75E");
+      EXPECT_EQ(s.rotd50_pga, std::optional<double>(pga50));
+      EXPECT_EQ(s.rotd50_pgv, std::optional<double>(pgv50));
+      for (std::size_t p = 0; p < periods.size(); ++p)
+        EXPECT_EQ(s.rotd50_psa[p], std::optional<double>(rotd.psa[0][p] / 9806.65));
+    } else {
+      EXPECT_EQ(s.rotd_pair, "none: the vertical");
+      EXPECT_FALSE(s.rotd50_pga || s.rotd50_pgv || s.rotd50_psa[0]);
+    }
+  }
+}
+
+// RotD cells are blank, and the row says why, where the horizontals cannot be paired by name:
+// azimuths written in the names that are not at right angles, two components named alike, or no
+// vertical to tell the horizontals by.
+TEST(summary, rotd50_blank_where_the_horizontals_cannot_be_paired) {
+  struct row {
+    std::array<const char*, 3> names;
+    const char* why;
+  };
+  const row rows[] = {
+      {{"N15E", "S80E", "UP  "},
+       "none: N15E and S80E are not at right angles (azimuths 15 and 100 degrees)"},
+      {{"015 ", "100 ", "Z   "},
+       "none: 015 and 100 are not at right angles (azimuths 15 and 100 degrees)"},
+      {{"H1  ", "UP  ", "H1  "}, "none: both horizontals are named H1"},
+      {{"UP  ", "N15E", "N20W"},
+       "none: N15E and N20W are not at right angles (azimuths 15 and 340 degrees)"},
+      {{"A   ", "B   ", "C   "}, "none: no component is named as a vertical (A, B, C)"},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.why);
+    const corrected_record c(r.names);
+    const std::vector<viewer::summary_row> s = viewer::summarize(c.r);
+    for (const viewer::summary_row& one : s) {
+      if (one.component == "UP" || one.component == "Z") {
+        EXPECT_EQ(one.rotd_pair, "none: the vertical");
+        EXPECT_FALSE(one.lead);
+        continue;
+      }
+      EXPECT_EQ(one.rotd_pair, r.why);
+      EXPECT_FALSE(one.rotd50_pga || one.rotd50_pgv);
+      for (const auto& v : one.rotd50_psa) EXPECT_FALSE(v);
+      // The components' own PSA stands.
+      EXPECT_TRUE(one.psa[0]);
+    }
+    // One row speaks for the record on the page.
+    int leads = 0;
+    for (const viewer::summary_row& one : s) leads += one.lead ? 1 : 0;
+    EXPECT_EQ(leads, 1);
+  }
+}
+
+// The usable band: spectral values at periods past 0.8 / high-pass corner are blank, in the
+// computed PSA and RotD50 of a Volume-2 record as in a Volume-3 file's own Sa. High-passed at
+// 10 Hz, nothing is left past 0.08 s, so every summary period is blank; at 0.5 Hz the 2 and 3 s
+// cells go. A line whose corners cannot be told gives the values, flagged; a raw record's
+// "Filtering: none" is no filter at all.
+TEST(summary, spectral_cells_past_the_usable_band_are_blank) {
+  struct row {
+    const char* line;
+    const char* band;
+    double longest;   // 0: none
+    std::size_t kept;  // summary periods with a value
+    bool unsure;
+  };
+  const row rows[] = {
+      {"Filtered 10.00 Hz high-pass to 45.00 Hz low-pass, 2 poles each", "10-45 Hz", 0.08, 0,
+       false},
+      {"Filtered 0.50 Hz high-pass to 25.00 Hz low-pass, 2 poles each", "0.5-25 Hz", 1.6, 5,
+       false},
+      {"Band-pass 0.1-25 Hz", "0.1-25 Hz", 8, 7, false},
+      {"HP 0.25 Hz", "high-pass 0.25 Hz", 3.2, 7, false},
+      {"low-pass 25 Hz", "low-pass 25 Hz", 0, 7, true},
+      {"Filtered 0.1 Hz", "unknown", 0, 7, true},
+      {"Filtering: none", "none", 0, 7, true},
+  };
+  const std::vector<viewer::placed_column> columns = viewer::placed_columns();
+  auto cells_of = [&](const viewer::summary_row& s, const std::string& prefix) {
+    std::vector<viewer::cell> out;
+    for (const viewer::placed_column& c : columns)
+      if (c.name.rfind(prefix, 0) == 0) out.push_back(c.of(s));
+    return out;
+  };
+  auto text_of = [&](const viewer::summary_row& s, const std::string& name) {
+    for (const viewer::placed_column& c : columns)
+      if (c.name == name) return c.of(s);
+    return viewer::cell{};
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.line);
+    const corrected_record c({"N15E", "S75E", "UP  "}, r.line);
+    viewer::spectra_record v3;
+    v3.file = "c.v3a";
+    for (auto& comp : v3.comp) {
+      comp.name = "N15E";
+      comp.header.assign(16, "");
+      comp.header[11] = r.line;
+      comp.damping = {0.05f};
+      comp.period = {0.05f, 0.1f, 1.0f, 5.0f};
+      comp.sa = {{4000, 5000, 2000, 100}};
+    }
+    std::vector<viewer::summary_row> rows_of = viewer::summarize(c.r);
+    rows_of.push_back(viewer::summarize(v3)[0]);
+    for (const viewer::summary_row& s : rows_of) {
+      EXPECT_EQ(text_of(s, "band").text, r.band);
+      const auto longest = text_of(s, "longest_period_s").number;
+      if (r.longest == 0)
+        EXPECT_FALSE(longest);
+      else
+        EXPECT_NEAR(longest.value_or(0), r.longest, 1e-12);
+    }
+    for (const char* prefix : {"PSA_", "RotD50_PSA_"}) {
+      const std::vector<viewer::cell> cells = cells_of(rows_of[0], prefix);
+      ASSERT_EQ(cells.size(), 7u);
+      for (std::size_t p = 0; p < cells.size(); ++p) {
+        EXPECT_EQ(cells[p].number.has_value(), p < r.kept) << prefix << p;
+        EXPECT_EQ(cells[p].unsure, r.unsure && p < r.kept) << prefix << p;
+      }
+    }
+    // The file's own Sa runs from 0.05 to 5 s: every summary period is inside its table.
+    const std::vector<viewer::cell> sa = cells_of(rows_of[3], "Sa_");
+    for (std::size_t p = 0; p < sa.size(); ++p)
+      EXPECT_EQ(sa[p].number.has_value(), p < r.kept) << "Sa " << p;
+  }
+}
+
+// Which components are the horizontals, by name: the rule on a table of names.
+TEST(horizontals, told_by_name) {
+  struct row {
+    std::array<const char*, 3> names;
+    bool found;
+    std::size_t first, second;
+  };
+  const row rows[] = {
+      {{"N15E", "S75E", "UP"}, true, 0, 1},     // the examples' names: 15 and 105 degrees
+      {{"HNZ", "HNE", "HNN"}, true, 1, 2},      // channel codes: the vertical ends in Z
+      {{"015", "105", "up"}, true, 0, 1},       // bearings, and case aside
+      {{"DOWN", "N45W", "N45E"}, true, 1, 2},   // 315 and 45 degrees
+      {{"S15W", "N75W", "VERT"}, true, 0, 1},   // 195 and 285 degrees
+      {{"E", "N", "Z"}, true, 0, 1},
+      {{"H1", "H2", "V"}, true, 0, 1},          // no azimuths written: taken as the instrument's
+      {{"N15E", "X", "DN"}, true, 0, 1},        // one azimuth: nothing to check it against
+      {{"00.HNE", "00.HNN", "00.HNZ"}, true, 0, 1},
+      {{"N15E", "S80E", "UP"}, false, 0, 0},    // 15 and 100 degrees
+      {{"N00E", "N00E", "UP"}, false, 0, 0},
+      {{"A", "B", "C"}, false, 0, 0},           // no vertical
+      {{"UP", "Z", "N15E"}, false, 0, 0},       // two verticals
+      {{"", "", ""}, false, 0, 0},
+  };
+  for (const row& r : rows) {
+    SCOPED_TRACE(std::string(r.names[0]) + " " + r.names[1] + " " + r.names[2]);
+    const viewer::horizontal_pair p =
+        viewer::horizontals_of({r.names[0], r.names[1], r.names[2]});
+    EXPECT_EQ(p.found, r.found) << p.why;
+    EXPECT_EQ(p.why.empty(), r.found);
+    if (r.found) {
+      EXPECT_EQ(p.first, r.first);
+      EXPECT_EQ(p.second, r.second);
+    }
+  }
+  struct azimuth {
+    const char* name;
+    double degrees;  // -1: none written
+  };
+  const azimuth azimuths[] = {{"N15E", 15},  {"N15W", 345}, {"S75E", 105}, {"S15W", 195},
+                              {"N00E", 0},   {"S00E", 180}, {"N90E", 90},  {"015", 15},
+                              {"105 ", 105}, {"360", 0},    {"EW", 90},    {"HNE", 90},
+                              {"HNN", 0},    {"N95E", -1},  {"400", -1},   {"H1", -1},
+                              {"UP", -1},    {"", -1}};
+  for (const azimuth& a : azimuths) {
+    const std::optional<double> d = viewer::named_azimuth(a.name);
+    if (a.degrees < 0)
+      EXPECT_FALSE(d) << a.name;
+    else
+      EXPECT_EQ(d, std::optional<double>(a.degrees)) << a.name;
+  }
 }
 
 }  // namespace

@@ -403,6 +403,34 @@ TEST(intensity, rectangular_pulse) {
   EXPECT_NEAR(*m.d5_95(), 0.9, 1e-9);
 }
 
+// A raw record's offset taken off before its integrals: the sine of whole periods above with 25
+// mm/s² added has that mean (the samples of whole cycles sum to zero), so less its mean it gives
+// the sine's own Arias, CAV and durations. The mean is that of the finite samples alone.
+TEST(intensity, mean_removed_before_the_integrals) {
+  const double dt = 1.0 / 1200.0;
+  std::vector<double> a = sine(12001, dt, 1000.0, 1.0);
+  for (double& v : a) v += 25.0;
+  const std::vector<double> level = motion::mean_removed(a);
+  ASSERT_EQ(level.size(), a.size());
+  for (std::size_t j = 0; j < a.size(); j += 997) EXPECT_NEAR(level[j], a[j] - 25.0, 1e-9) << j;
+  const motion::intensity_values m = motion::intensity(level, dt, 9806.65, 50.0);
+  EXPECT_NEAR(m.arias, 800.88324, 1e-5);
+  EXPECT_NEAR(m.cav, 6366.18318, 1e-5);
+  ASSERT_TRUE(m.d5_75() && m.d5_95());
+  EXPECT_NEAR(*m.d5_75(), 7.0, 2e-6);
+  EXPECT_NEAR(*m.d5_95(), 9.0, 2e-6);
+
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const std::vector<float> some = {1.0f, 3.0f, nan, 5.0f};
+  const std::vector<double> less = motion::mean_removed(some);
+  ASSERT_EQ(less.size(), 4u);
+  EXPECT_EQ(less[0], -2.0);
+  EXPECT_EQ(less[1], 0.0);
+  EXPECT_TRUE(std::isnan(less[2]));
+  EXPECT_EQ(less[3], 2.0);
+  EXPECT_TRUE(motion::mean_removed(std::vector<double>{}).empty());
+}
+
 // CAV5's rule sample by sample, on five samples, dt 0.1 s, threshold 50: the samples below it
 // (0, 20, 40) count as zero, so the trapezoids are 0.1 * (0 + 100) / 2, (100 + 0) / 2,
 // (0 + 80) / 2, (80 + 0) / 2: 18. CAV takes every sample: 0.1 * (50 + 60 + 50 + 60) = 22.

@@ -84,6 +84,11 @@ std::vector<std::vector<std::string>> csv_cells(const std::string& text) {
   return rows;
 }
 
+// The index of a column of Treskview.csv by its name in the header row.
+std::size_t column_of(const std::vector<std::string>& header, const std::string& name) {
+  return static_cast<std::size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+}
+
 TEST(treskview, a_folder_with_failing_and_missing_files) {
   scratch_dir dir;
   generate("v1a", 3000, "alpha.v1a", 2);
@@ -122,8 +127,8 @@ TEST(treskview, a_folder_with_failing_and_missing_files) {
   // all that is new. Names are matched without regard to case: UPPER.V1A reads Upper.v1a.
   std::set<std::string> expected;
   for (const auto& entry : before) expected.insert(entry.first);
-  for (const char* made : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V3A.svg", "alpha_V3A_log.svg",
-                           "UPPER_V1A.svg", "Treskview.html", "Treskview.csv"})
+  for (const char* made : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V2A_psa.svg", "alpha_V3A.svg",
+                           "alpha_V3A_log.svg", "UPPER_V1A.svg", "Treskview.html", "Treskview.csv"})
     expected.insert(made);
   std::set<std::string> after = files_in(dir.path());
   after.erase(".stdout");
@@ -221,17 +226,19 @@ TEST(treskview, a_folder_with_failing_and_missing_files) {
   for (const char* picture : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V3A.svg", "UPPER_V1A.svg"})
     EXPECT_NE(page.find("<img src=\"" + std::string(picture) + "\""), std::string::npos);
   EXPECT_NE(page.find("<a href=\"alpha_V3A_log.svg\">"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"alpha_V2A_psa.svg\">computed PSA</a>"), std::string::npos);
 
-  // Every picture is well-formed and renders 800 px wide, at the size the page gives it, with
-  // something drawn.
-  for (const char* name : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V3A.svg", "alpha_V3A_log.svg",
-                           "UPPER_V1A.svg"}) {
+  // Every picture is well-formed and renders 800 px wide and at most 1100 px tall (a page 16 cm
+  // by 22 cm), at the size the page gives it, with something drawn.
+  for (const char* name : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V2A_psa.svg", "alpha_V3A.svg",
+                           "alpha_V3A_log.svg", "UPPER_V1A.svg"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(picture_check::well_formed_xml(name, &why)) << why;
     picture_check::image img;
     ASSERT_TRUE(picture_check::render(name, std::string(name) + ".png", &img, &why)) << why;
     EXPECT_EQ(img.width, 800);
     EXPECT_GT(img.height, 500);
+    EXPECT_LE(img.height, 1100);
     const std::size_t shown = page.find("<img src=\"" + std::string(name) + "\"");
     if (shown != std::string::npos) {
       const std::string tag = page.substr(shown, page.find("/>", shown) - shown);
@@ -256,10 +263,7 @@ TEST(treskview, peaks_are_those_of_the_converters_csv) {
   ASSERT_EQ(run_program(program_path("Tresk2"), dir.path()).status, 0);
   const std::vector<std::vector<std::string>> summary = csv_cells(read_file("Treskview.csv"));
   ASSERT_EQ(summary.size(), 7u);
-  auto column = [&](const std::string& name) {
-    const auto& head = summary[0];
-    return static_cast<std::size_t>(std::find(head.begin(), head.end(), name) - head.begin());
-  };
+  auto column = [&](const std::string& name) { return column_of(summary[0], name); };
   for (const char* kind : {"v1a", "v2a"}) {
     SCOPED_TRACE(kind);
     const bool v2 = kind[1] == '2';
@@ -292,6 +296,53 @@ TEST(treskview, peaks_are_those_of_the_converters_csv) {
       if (!v2) {
         EXPECT_EQ(cells[column("PGV_mm_s")], "");
       }
+    }
+  }
+}
+
+// The usable band from the files' own filtering lines: a record high-passed at 10 Hz is usable
+// to 0.8 / 10 = 0.08 s, short of every summary period, so its computed PSA and RotD50 and the
+// Volume-3 file's Sa are all blank, while its peaks and integrals stand. The raw record says it
+// is unfiltered.
+TEST(treskview, nothing_spectral_past_the_usable_band) {
+  scratch_dir dir;
+  generate("v1a", 2500, "hp.v1a", 8);
+  generate("v2a", 2500, "hp.v2a", 8);
+  generate("v3a", 2500, "hp.v3a", 8);
+  for (const char* name : {"hp.v2a", "hp.v3a"}) {
+    std::string text = read_file(name);
+    // Line 12 of every component's header, kept 80 characters long.
+    std::string line = "Filtered 10.00 Hz high-pass to 45.00 Hz low-pass, 2 poles each, zero phase";
+    line.resize(80, ' ');
+    std::size_t replaced = 0;
+    for (std::size_t at = 0; (at = text.find("\r\nFiltered ", at)) != std::string::npos;
+         ++replaced) {
+      text.replace(at + 2, 80, line);
+      at += 82;
+    }
+    EXPECT_EQ(replaced, 3u) << name;
+    write_file(name, text);
+  }
+  write_file("flist.txt", "hp.v1a\r\nhp.v2a\r\nhp.v3a\r\n");
+  ASSERT_EQ(run_program(program_path("Treskview"), dir.path()).status, 0);
+  const std::vector<std::vector<std::string>> csv = csv_cells(read_file("Treskview.csv"));
+  ASSERT_EQ(csv.size(), 10u);
+  auto column = [&](const std::string& name) { return column_of(csv[0], name); };
+  for (std::size_t k = 1; k < csv.size(); ++k) {
+    const std::vector<std::string>& row = csv[k];
+    SCOPED_TRACE(row[0] + " " + row[3]);
+    const bool raw = row[column("kind")] == "V1A";
+    EXPECT_EQ(row[column("processing")], raw ? "raw" : "corrected");
+    EXPECT_EQ(row[column("band")], raw ? "none" : "10-45 Hz");
+    EXPECT_EQ(row[column("longest_period_s")], raw ? "" : "0.08");
+    for (std::size_t c = 0; c < csv[0].size(); ++c) {
+      if (csv[0][c].find("Sa_") == 0 || csv[0][c].find("PSA_") != std::string::npos) {
+        EXPECT_EQ(row[c], "") << csv[0][c];
+      }
+    }
+    if (row[column("kind")] != "V3A") {
+      EXPECT_NE(row[column("PGA_g")], "");
+      EXPECT_NE(row[column("CAV5_m_s")], "");
     }
   }
 }

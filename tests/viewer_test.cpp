@@ -18,8 +18,11 @@
 #include "tests/support.h"
 #include "viewer/axis.h"
 #include "viewer/decimate.h"
+#include "viewer/layout.h"
 #include "viewer/page.h"
 #include "viewer/pictures.h"
+#include "viewer/record_measures.h"
+#include "viewer/spectrum_panels.h"
 #include "viewer/summary.h"
 #include "viewer/svg.h"
 #include "viewer/text.h"
@@ -270,6 +273,58 @@ TEST(text, values_for_people) {
   for (const row& r : rows) EXPECT_EQ(viewer::value_text(r.v), r.text) << r.v;
 }
 
+// The page writes each column's numbers in one form: fixed decimals giving the largest three
+// figures and the smallest two, or, where that would take more than six decimals or the values
+// reach a million, an exponent for every one ("5.95e-06" is never beside "2900").
+TEST(text, one_number_form_per_column) {
+  struct row {
+    std::vector<double> column;
+    std::vector<std::string> shown;
+  };
+  const row rows[] = {
+      {{2903.1, 7.0}, {"2903.1", "7.0"}},            // 7 keeps two figures
+      {{0.276037, 0.000714}, {"0.27604", "0.00071"}},
+      {{1.43, 0.596, 0.0}, {"1.43", "0.60", "0.00"}},  // zero is no smallest value
+      {{2903.1, 5.95e-06}, {"2.90e+03", "5.95e-06"}},
+      {{2.5e6, 3.0e6}, {"2.50e+06", "3.00e+06"}},
+      {{-0.5, 0.25}, {"-0.500", "0.250"}},
+      {{64.4, 238.0, 28.0}, {"64", "238", "28"}},
+  };
+  for (const row& r : rows) {
+    const viewer::number_style style = viewer::style_for(r.column);
+    for (std::size_t k = 0; k < r.column.size(); ++k)
+      EXPECT_EQ(viewer::styled(r.column[k], style), r.shown[k]) << r.column[k];
+  }
+}
+
+// A picture's line too long for it is cut at blanks into lines that fit; a word longer than the
+// width stands alone.
+TEST(text, long_lines_wrapped_at_blanks) {
+  const std::string reason =
+      "No RotD50: more than one component is named as a vertical (component 1, component 2, "
+      "component 3)";
+  struct row {
+    std::string line;
+    double width;
+    std::size_t lines;
+  };
+  const row rows[] = {{reason, 702, 2}, {reason, 2000, 1}, {"short", 702, 1},
+                      {"overlong", 20, 1}, {"a b c", 20, 3}};
+  for (const row& r : rows) {
+    SCOPED_TRACE(r.line + " " + std::to_string(r.width));
+    const std::vector<std::string> parts = viewer::wrapped(r.line, r.width);
+    EXPECT_EQ(parts.size(), r.lines);
+    std::string joined;
+    for (const std::string& p : parts) {
+      if (p.find(' ') != std::string::npos) {
+        EXPECT_LE(viewer::label_width(p), r.width) << p;
+      }
+      joined += (joined.empty() ? "" : " ") + p;
+    }
+    EXPECT_EQ(joined, r.line);
+  }
+}
+
 // --- Pictures and page ----------------------------------------------------------------------
 
 struct rendered {
@@ -309,13 +364,17 @@ TEST(pictures, three_kinds_render) {
   const viewer::motion_record v1 = read_motion(record1, "rec.v1a");
   const std::string svg1 = viewer::motion_svg(v1);
   const viewer::motion_record v2 = read_motion(record2, "rec.v2a");
-  const std::string svg2 = viewer::motion_svg(v2);
+  const viewer::motion_record_measures m2 = viewer::measure_record(v2);
+  const std::string svg2 = viewer::motion_svg(v2, m2);
+  const std::string svg2_psa = viewer::psa_svg(v2, m2);
   const viewer::spectra_record v3 = read_spectra("rec.v3a");
   const std::string svg3 = viewer::spectra_svg(v3);
   const std::string svg3_log = viewer::spectra_log_svg(v3);
-  // One ring per panel: a peak per trace; per spectra panel, the 5 % curve's alone.
+  // One ring per panel: a peak per trace; per spectra panel, the 5 % curve's alone; per PSA
+  // panel, RotD50's.
   const kind kinds[] = {{"v1", svg1, viewer::motion_picture_size(v1), 0x1f3f8f, 3},
                         {"v2", svg2, viewer::motion_picture_size(v2), 0x1f3f8f, 9},
+                        {"v2psa", svg2_psa, viewer::psa_picture_size(v2, m2), 0x10306e, 2},
                         {"v3", svg3, viewer::spectra_picture_size(v3), 0x10306e, 12},
                         {"v3log", svg3_log, viewer::spectra_log_picture_size(v3), 0x10306e, 9}};
   for (const kind& k : kinds) {
@@ -334,7 +393,9 @@ TEST(pictures, three_kinds_render) {
                 100)
           << "third " << third;
     std::size_t rings = 0;
-    for (std::size_t at = 0; (at = k.svg.find("<circle", at)) != std::string::npos; ++at) ++rings;
+    for (std::size_t at = 0; (at = k.svg.find("r=\"5\" fill=\"none\"", at)) != std::string::npos;
+         ++at)
+      ++rings;
     EXPECT_EQ(rings, static_cast<std::size_t>(k.rings));
     // No text smaller than 16 px of the 800: 9 pt when printed 16 cm wide.
     for (std::size_t at = 0; (at = k.svg.find("font-size=\"", at)) != std::string::npos; ++at)
@@ -381,8 +442,8 @@ TEST(pictures, header_lines_shown_as_written) {
   check_picture(svg, "id", viewer::motion_picture_size(r));
 }
 
-// The peak label of each series gives the data's own peak to three figures, with its time to
-// the sample interval's decimals; accelerations in g as well.
+// The peak label of each series gives the data's own peak to three figures with its unit and its
+// time to the sample interval's decimals; accelerations in g as well, on the line above.
 TEST(pictures, peaks_are_the_datas) {
   scratch_dir dir;
   generate("v2a", 3000, "rec.v2a", 11);
@@ -390,6 +451,7 @@ TEST(pictures, peaks_are_the_datas) {
   const viewer::motion_record r = read_motion(record, "rec.v2a");
   ASSERT_FLOAT_EQ(static_cast<float>(r.comp[0].dt), 0.005f);
   const std::string svg = viewer::motion_svg(r);
+  const char* const units[] = {" mm/s\xC2\xB2", " mm/s", " mm"};
   for (const auto& c : r.comp) {
     int q = 0;
     for (viewer::samples s : {c.acc, c.vel, c.dsp}) {
@@ -398,31 +460,39 @@ TEST(pictures, peaks_are_the_datas) {
         if (std::fabs(s.data[j]) > std::fabs(s.data[at])) at = j;
       const double v = s.data[at];
       // At 0.005 s, three decimals.
-      const std::string label =
-          q++ == 0 ? ">" + viewer::three_figures(v) + " = " + viewer::three_figures(v / 9806.65) +
-                         " g<"
-                   : ">" + viewer::three_figures(v) + " at " +
-                         viewer::with_minus_sign(
-                             viewer::fixed_text(static_cast<double>(at) * c.dt - 5.0, 3)) +
-                         " s<";
-      EXPECT_NE(svg.find(label), std::string::npos) << label;
+      const double t = static_cast<double>(at) * c.dt - 5.0;
+      const std::string when = "at " + viewer::with_minus_sign(viewer::fixed_text(t, 3)) + " s<";
+      const std::vector<std::string> labels =
+          q == 0 ? std::vector<std::string>{">" + viewer::three_figures(v) + units[0] + " = " +
+                                                viewer::three_figures(v / 9806.65) + " g<",
+                                            ">" + when}
+                 : std::vector<std::string>{">" + viewer::three_figures(v) + units[q] + " " + when};
+      for (const std::string& label : labels)
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
+      ++q;
     }
   }
 }
 
-// Spectra as engineers read them: Sa in g on a linear ordinate over log period, the 5 % curve
-// strong and the others thin and dashed, the Fourier spectrum against frequency.
+// Spectra as engineers read them: Sa in g on a linear ordinate over log period, scaled to the 5 %
+// curve, which is strong, the others thin, dashed and cut at the frame with a mark; every peak
+// label says its damping; the periods past the usable band greyed; the Fourier spectrum against
+// frequency.
 TEST(pictures, spectra_conventions) {
   viewer::spectra_record s;
   s.file = "sp.v3a";
   for (auto& c : s.comp) {
     c.name = "N00E";
     c.site = "SP  ";
+    // High-passed at 2 Hz: periods past 0.8 / 2 = 0.4 s are outside the usable band.
+    c.header.assign(16, "");
+    c.header[11] = "Filtered 2.00 Hz high-pass to 25.00 Hz low-pass";
     c.damping = {0.0f, 0.02f, 0.05f, 0.1f};
     c.period = {0.04f, 0.1f, 0.2f, 0.5f, 1.0f, 4.0f};
     for (float d : c.damping) {
       std::vector<float> sa;
-      // 5 % peaks at 0.2 s with 4903.325 mm/s², half of g.
+      // 5 % peaks at 0.2 s with 4903.325 mm/s², half of g; 0 % at 4/3 g and 2 % at 0.8 g run
+      // past the top of a scale made for the 5 % curve (0.54 g), 10 % stays under it.
       for (float p : c.period) sa.push_back(4903.325f * (p == 0.2f ? 1.0f : 0.4f) * 0.08f / (d + 0.03f));
       c.sa.push_back(sa);
       c.sv.push_back(sa);
@@ -432,11 +502,13 @@ TEST(pictures, spectra_conventions) {
     c.fourier = {1, 2, 3, 40, 5, 6};
   }
   const std::string svg = viewer::spectra_svg(s);
-  EXPECT_NE(svg.find(">0.500 g at 0.200 s<"), std::string::npos);
+  EXPECT_NE(svg.find(">0.500 g at 0.200 s, 5 %<"), std::string::npos);
   EXPECT_NE(svg.find(">40.0 mm/s at 2.00 Hz<"), std::string::npos);
   EXPECT_NE(svg.find(">Frequency (Hz)<"), std::string::npos);
-  EXPECT_NE(svg.find(">Sa: absolute acceleration response spectrum (g)<"), std::string::npos);
-  EXPECT_NE(svg.find(">Sv: relative velocity response spectrum (mm/s)<"), std::string::npos);
+  for (const char* title : {">Sa (g)<", ">Sv (mm/s)<", ">Sd (mm)<", ">absolute<", ">relative<"})
+    EXPECT_NE(svg.find(title), std::string::npos) << title;
+  EXPECT_NE(svg.find(">Usable band: periods up to 0.4 s (0.8 / 2 Hz high-pass); greyed past it<"),
+            std::string::npos);
   // Per panel of the three response spectra rows: one strong curve, three dashed.
   std::size_t strong = 0, dashed = 0;
   for (std::size_t at = 0; (at = svg.find("<path clip-path", at)) != std::string::npos; ++at) {
@@ -446,10 +518,41 @@ TEST(pictures, spectra_conventions) {
   }
   EXPECT_EQ(strong, 9u);
   EXPECT_EQ(dashed, 27u);
+  auto count = [](const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = 0; (at = text.find(what, at)) != std::string::npos; ++at) ++n;
+    return n;
+  };
+  // The 0 % and 2 % curves cut at the top of each of the 9 linear panels, one run each.
+  EXPECT_EQ(count(svg, "Z\" fill=\"#d95f02\"/>") + count(svg, "Z\" fill=\"#1b9e77\"/>"), 18u);
+  // The band greyed in every panel: 9 response spectra and 3 Fourier spectra.
+  EXPECT_EQ(count(svg, "fill=\"#d9d9d9\""), 12u);
   scratch_dir dir;
   check_picture(svg, "sp", viewer::spectra_picture_size(s));
-  check_picture(viewer::spectra_log_svg(s), "sp_log", viewer::spectra_log_picture_size(s));
+  const std::string log = viewer::spectra_log_svg(s);
+  // Log ordinates span every curve: nothing is cut.
+  EXPECT_EQ(count(log, "Z\" fill=\""), 0u);
+  EXPECT_EQ(count(log, "fill=\"#d9d9d9\""), 9u);
+  check_picture(log, "sp_log", viewer::spectra_log_picture_size(s));
   EXPECT_EQ(viewer::log_picture_name("a/sp_V3A.svg"), "a/sp_V3A_log.svg");
+  EXPECT_EQ(viewer::psa_picture_name("a/sp_V2A.svg"), "a/sp_V2A_psa.svg");
+}
+
+// The value scales of spectra: a linear one runs from zero to a little above the 5 % curves, so
+// the others are cut; a log one spans every curve's values with no decade to spare.
+TEST(axes, spectrum_scales_follow_the_data) {
+  viewer::extent five, all;
+  for (double v : {0.02, 0.5, 1.4}) five.add(v);
+  for (double v : {0.001, 0.02, 0.5, 1.4, 8.0}) all.add(v);
+  const viewer::scale linear = viewer::spectrum_scale(false, five, all, 100);
+  EXPECT_DOUBLE_EQ(linear.lo, 0.0);
+  EXPECT_GT(linear.hi, 1.4);
+  EXPECT_LT(linear.hi, 1.6);
+  const viewer::scale log = viewer::spectrum_scale(true, five, all, 100);
+  EXPECT_LT(log.lo, 0.001);
+  EXPECT_GT(log.lo, 0.001 / 1.5);
+  EXPECT_GT(log.hi, 8.0);
+  EXPECT_LT(log.hi, 8.0 * 1.5);
 }
 
 // Text from record files goes into the pictures and the page escaped, whatever its bytes; odd
@@ -542,12 +645,20 @@ TEST(page, rows_facts_and_reports) {
   ASSERT_NE(two, std::string::npos);
   EXPECT_LT(one, gone);
   EXPECT_LT(gone, two);
-  // 7 mm/s² is 7 / 9806.65 = 7.13801e-4 g; the full value is kept for sorting.
-  for (const char* cell : {"<td>N00E</td><td class=\"num\" data-v=\"0.000713801\">0.000714</td>"
-                           "<td class=\"num\" data-v=\"7\">7.00</td>",
+  // 7 mm/s² is 7 / 9806.65 = 7.13801e-4 g; the full value is kept for sorting. The column's
+  // values run from 2.04e-4 to 7.14e-4: six decimals give the largest three figures.
+  for (const char* cell : {"<td>ABC</td><td>N00E</td><td class=\"num\" "
+                           "data-v=\"0.000713801\">0.000714</td><td class=\"num\"></td>",
                            "<td>N90E</td><td class=\"num\" data-v=\"0.000203943\">0.000204</td>",
                            "<td>UP</td><td class=\"num\" data-v=\"0.000407886\">0.000408</td>"})
     EXPECT_NE(motion.find(cell), std::string::npos) << cell;
+  // Raw and corrected records in groups of their own, each saying what its measures are.
+  const std::size_t raw_group = motion.find(">Raw records (Volume-1): integral measures after "
+                                            "removing the mean<"),
+                    corrected_group = motion.find(">Corrected records (Volume-2)<");
+  EXPECT_LT(raw_group, one);
+  EXPECT_LT(one, corrected_group);
+  EXPECT_LT(corrected_group, gone);
   // PGV only for the Volume-2 record.
   EXPECT_NE(motion.substr(two).find("<td class=\"num\" data-v=\"0.5\">0.500</td>"),
             std::string::npos);
@@ -586,7 +697,12 @@ TEST(page, summary_tables_show_the_csv_cells) {
   r.file = "two.v2a";
   r.site = "ABC ";
   for (auto& c : r.comp) c = {"N00E", 0.5, {a.data(), a.size()}, {v.data(), v.size()}, {}};
+  r.comp[1].name = "N90E";
+  r.comp[2].name = "UP  ";
   r.comp[2].dt = 0.0;
+  viewer::motion_record raw = r;
+  raw.volume = 1;
+  raw.file = "one.v1a";
   viewer::spectra_record s;
   s.file = "three.v3a";
   for (auto& c : s.comp) {
@@ -594,13 +710,16 @@ TEST(page, summary_tables_show_the_csv_cells) {
     c.sa = {{1, 1, 1}, {490.3325f, 4903.325f, 49.03325f}};
   }
   s.comp[1].damping = {0.02f, 0.1f};
+  // List order mixes raw and corrected records; the motion table keeps them in groups.
   const std::vector<viewer::page_row> rows = {
       viewer::describe(r, "two_V2A.svg"), viewer::failed_row("gone.v1a", 1, "gone", 8),
-      viewer::describe(s, "three_V3A.svg"), viewer::failed_row("cut.v3a", 3, "cut", 12)};
+      viewer::describe(s, "three_V3A.svg"), viewer::describe(raw, "one_V1A.svg"),
+      viewer::failed_row("cut.v3a", 3, "cut", 12)};
   const std::string page = viewer::page_html(rows);
+  const std::vector<viewer::summary_row> summary = viewer::summary_of(rows);
 
   std::vector<std::vector<std::string>> csv;
-  const std::string text = viewer::summary_csv(viewer::summary_of(rows));
+  const std::string text = viewer::summary_csv(summary);
   for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
     csv.emplace_back(1);
     for (char ch : text.substr(at, end - at)) {
@@ -625,11 +744,17 @@ TEST(page, summary_tables_show_the_csv_cells) {
   struct table {
     const char* id;
     viewer::page_tables which;
-    std::vector<std::string> kinds;
-    std::size_t columns;  // besides the number and the file
+    std::vector<std::string> kinds;  // in the order of the table's groups
+    std::size_t columns;             // besides the number and the file
+    bool leads;                      // a row per record
+    bool failed;                     // failed files have their rows
   };
-  for (const table& t : {table{"motion", viewer::page_tables::motion, {"V1A", "V2A"}, 8},
-                         table{"spectra", viewer::page_tables::spectra, {"V3A"}, 8}}) {
+  using pt = viewer::page_tables;
+  const table tables[] = {{"motion", pt::motion, {"V1A", "V2A"}, 10, false, true},
+                          {"psa", pt::psa, {"V2A"}, 10, false, false},
+                          {"rotd", pt::rotd, {"V2A"}, 11, true, false},
+                          {"spectra", pt::spectra, {"V3A"}, 10, false, true}};
+  for (const table& t : tables) {
     SCOPED_TRACE(t.id);
     const std::string html = between(page, 0, std::string("id=\"") + t.id + "\">", "</table>");
     std::vector<std::string> names;
@@ -638,38 +763,46 @@ TEST(page, summary_tables_show_the_csv_cells) {
     ASSERT_EQ(names.size(), t.columns);
     std::size_t heads = 0;
     for (std::size_t at = 0; (at = html.find("</th>", at)) != std::string::npos; ++at) ++heads;
-    EXPECT_EQ(heads, 2 + t.columns);
+    EXPECT_EQ(heads, 2 + t.columns + (t.kinds.size() > 1 ? t.kinds.size() : 0));
 
-    // The CSV file's rows of the table's kinds, in order: the table's rows.
+    // The CSV file's rows of the table's kinds, a group after the other: the table's rows.
     std::vector<std::size_t> lines;
-    for (std::size_t line = 1; line < csv.size(); ++line)
-      if (std::find(t.kinds.begin(), t.kinds.end(), csv[line][csv_column("kind")]) !=
-          t.kinds.end())
+    for (const std::string& kind : t.kinds)
+      for (std::size_t line = 1; line < csv.size(); ++line) {
+        const viewer::summary_row& row = summary[line - 1];
+        if (csv[line][csv_column("kind")] != kind || (row.failed && !t.failed) ||
+            (t.leads && !row.failed && !row.lead))
+          continue;
         lines.push_back(line);
+      }
     std::size_t shown = 0, cells_seen = 0;
-    const std::string body = between(html, 0, "<tbody>", "</tbody>");
-    for (std::size_t at = 0; (at = body.find("<tr", at)) != std::string::npos; ++at, ++shown) {
-      ASSERT_LT(shown, lines.size());
-      const std::vector<std::string>& line = csv[lines[shown]];
-      const std::string tr = body.substr(at, body.find("</tr>", at) - at);
-      if (tr.find("class=\"failed\"") != std::string::npos) {
-        EXPECT_EQ(between(tr, 0, "colspan=\"", "\""), std::to_string(t.columns));
-        EXPECT_NE(line[csv_column("status")], "0");
-        continue;
-      }
-      std::vector<std::string> cells;
-      for (std::size_t td = 0; (td = tr.find("<td", td)) != std::string::npos; ++td) {
-        const std::string tag = tr.substr(td, tr.find('>', td) - td);
-        cells.push_back(tag.find("data-v=") != std::string::npos
-                            ? between(tag, 0, "data-v=\"", "\"")
-                        : tag == "<td class=\"num\"" ? std::string()
-                                                     : between(tr, td, ">", "</td>"));
-      }
-      ASSERT_EQ(cells.size(), 2 + t.columns);
-      for (std::size_t k = 0; k < names.size(); ++k) {
-        SCOPED_TRACE(names[k]);
-        EXPECT_EQ(cells[2 + k], line[csv_column(names[k])]);
-        if (!cells[2 + k].empty()) ++cells_seen;
+    for (std::size_t body_at = 0; (body_at = html.find("<tbody>", body_at)) != std::string::npos;
+         ++body_at) {
+      const std::string body = between(html, body_at, "<tbody>", "</tbody>");
+      for (std::size_t at = 0; (at = body.find("<tr", at)) != std::string::npos; ++at) {
+        const std::string tr = body.substr(at, body.find("</tr>", at) - at);
+        if (tr.find("class=\"group\"") != std::string::npos) continue;
+        ASSERT_LT(shown, lines.size());
+        const std::vector<std::string>& line = csv[lines[shown++]];
+        if (tr.find("class=\"failed\"") != std::string::npos) {
+          EXPECT_EQ(between(tr, 0, "colspan=\"", "\""), std::to_string(t.columns));
+          EXPECT_NE(line[csv_column("status")], "0");
+          continue;
+        }
+        std::vector<std::string> cells;
+        for (std::size_t td = 0; (td = tr.find("<td", td)) != std::string::npos; ++td) {
+          const std::string tag = tr.substr(td, tr.find('>', td) - td);
+          cells.push_back(tag.find("data-v=") != std::string::npos
+                              ? between(tag, 0, "data-v=\"", "\"")
+                          : tag == "<td class=\"num\"" ? std::string()
+                                                       : between(tr, td, ">", "</td>"));
+        }
+        ASSERT_EQ(cells.size(), 2 + t.columns);
+        for (std::size_t k = 0; k < names.size(); ++k) {
+          SCOPED_TRACE(names[k]);
+          EXPECT_EQ(cells[2 + k], line[csv_column(names[k])]);
+          if (!cells[2 + k].empty()) ++cells_seen;
+        }
       }
     }
     EXPECT_EQ(shown, lines.size());
@@ -733,7 +866,9 @@ TEST(pictures, labels_and_end_spikes_keep_clear) {
       // The text's box: from 13 px above its baseline to 4 px below.
       for (const viewer::box& b : plots) EXPECT_FALSE(y + 4 > b.y && y - 13 < b.bottom()) << y;
     }
-    EXPECT_EQ(labels, volume == 1 ? 3 : 6);
+    // Volume-1: a label per panel; Volume-2: the accelerations' on two lines, the velocities' on
+    // one, and no displacements.
+    EXPECT_EQ(labels, volume == 1 ? 3 : 9);
     // The rings of the first-sample and last-sample spikes lie inside their panels.
     for (std::size_t at = 0; (at = svg.find("<circle", at)) != std::string::npos; ++at) {
       const double cx = std::stod(svg.substr(svg.find(" cx=\"", at) + 5));
@@ -744,8 +879,9 @@ TEST(pictures, labels_and_end_spikes_keep_clear) {
   }
 }
 
-// The 5-95 % Arias window is shaded; where it is shorter than a quarter of the record, a row of
-// panels zoomed to it is added.
+// The 5-95 % and 5-75 % Arias windows are shaded; where the strongest shaking (5-75 % and the
+// PGA) fills less than a quarter of the record, a row of panels zoomed to it is added, even when
+// later events spread the 5-95 % window over most of the record.
 TEST(pictures, strong_motion_window_and_zoom) {
   // 1200 s of quiet at 0.01 s, with 20 s of motion from 100 s after the first sample.
   std::vector<float> quiet(120000, 0.0f);
@@ -758,19 +894,37 @@ TEST(pictures, strong_motion_window_and_zoom) {
   r.site = "ZOOM";
   for (auto& c : r.comp) c = {"N00E", 0.01, {quiet.data(), quiet.size()}, {}, {}};
   const viewer::strong_motion sm = viewer::strong_motion_of(r);
-  // The motion runs from 95 s to 115 s (time 0 five seconds after the first sample): the window
-  // is about 1 s to 19 s into it, so 5-95 % lies within.
+  // The motion runs from 95 s to 115 s (time 0 five seconds after the first sample) at an even
+  // amplitude, so the Husid curve rises evenly through it: 5-95 % takes 18 s of it, 5-75 % 14 s.
   ASSERT_FALSE(sm.window[0].empty());
   EXPECT_GT(sm.window[0].lo, 95.0);
   EXPECT_LT(sm.window[0].hi, 115.0);
   EXPECT_NEAR(sm.window[0].hi - sm.window[0].lo, 18.0, 0.1);
+  EXPECT_NEAR(sm.strongest[0].hi - sm.strongest[0].lo, 14.0, 0.1);
+  EXPECT_DOUBLE_EQ(sm.strongest[0].lo, sm.window[0].lo);
   ASSERT_FALSE(sm.zoom.empty());
-  EXPECT_LE(sm.zoom.lo, sm.window[0].lo);
-  EXPECT_GE(sm.zoom.hi, sm.window[0].hi);
+  EXPECT_LE(sm.zoom.lo, sm.strongest[0].lo);
+  EXPECT_GE(sm.zoom.hi, sm.strongest[0].hi);
   EXPECT_LT(sm.zoom.hi - sm.zoom.lo, 30.0);
   const std::string svg = viewer::motion_svg(r);
-  EXPECT_NE(svg.find(">Zoomed to the strong motion: "), std::string::npos);
-  EXPECT_NE(svg.find("fill=\"#f9e9b8\""), std::string::npos);
+  EXPECT_NE(svg.find(">Zoomed to the strongest shaking, "), std::string::npos);
+  EXPECT_NE(svg.find("fill=\"#fbefcb\""), std::string::npos);
+  EXPECT_NE(svg.find("fill=\"#f2d78c\""), std::string::npos);
+
+  // Ten later events of 200 mm/s², 20 s each, every 100 s: each holds (200 / 1500)^2 of the main
+  // shock's energy, 8/45 of it in all. 75 % of the whole is still within the main shock, 95 %
+  // only in the seventh of them: the 5-95 % window is most of the record, the zoom the main shock.
+  std::vector<float> events = quiet;
+  for (std::size_t e = 0; e < 10; ++e)
+    for (std::size_t j = 20000 + e * 10000; j < 22000 + e * 10000; ++j)
+      events[j] = static_cast<float>(200.0 * std::sin(0.2 * static_cast<double>(j)));
+  viewer::motion_record several = r;
+  for (auto& c : several.comp) c = {"N00E", 0.01, {events.data(), events.size()}, {}, {}};
+  const viewer::strong_motion sm2 = viewer::strong_motion_of(several);
+  EXPECT_GT(sm2.window[0].hi - sm2.window[0].lo, 0.25 * 1200);
+  ASSERT_FALSE(sm2.zoom.empty());
+  EXPECT_GT(sm2.zoom.lo, 90.0);
+  EXPECT_LT(sm2.zoom.hi, 120.0);
 
   viewer::motion_record all_along = r;
   for (auto& c : all_along.comp) c = {"N00E", 0.01, {busy.data(), busy.size()}, {}, {}};
@@ -779,6 +933,58 @@ TEST(pictures, strong_motion_window_and_zoom) {
   EXPECT_LT(viewer::motion_picture_size(all_along).height, viewer::motion_picture_size(r).height);
   scratch_dir dir;
   check_picture(svg, "zoom", viewer::motion_picture_size(r));
+}
+
+// Every picture fits a page 16 cm wide and at most 22 cm tall with its caption: at 800 px to
+// 16 cm, no taller than 1100 px as rendered, with a zoomed row, twelve header lines, nine
+// dampings.
+TEST(pictures, every_kind_fits_a_page) {
+  std::vector<float> quiet(120000, 0.0f);
+  for (std::size_t j = 10000; j < 12000; ++j)
+    quiet[j] = static_cast<float>(1500.0 * std::sin(0.2 * static_cast<double>(j)));
+  std::vector<std::string> header(16, std::string(80, 'x'));
+  header[11] = "Filtered 0.10 Hz high-pass to 25.00 Hz low-pass";
+  struct picture {
+    std::string name, svg;
+    viewer::picture_size size;
+  };
+  std::vector<picture> pictures;
+  for (int volume : {1, 2}) {
+    viewer::motion_record r;
+    r.volume = volume;
+    r.site = "PAGE";
+    r.header = header;
+    for (auto& c : r.comp)
+      c = {"N00E", 0.01, {quiet.data(), quiet.size()}, {quiet.data(), quiet.size()},
+           {quiet.data(), quiet.size()}};
+    r.comp[1].name = "N90E";
+    r.comp[2].name = "UP  ";
+    const viewer::motion_record_measures m = viewer::measure_record(r);
+    ASSERT_FALSE(m.strong.zoom.empty());
+    pictures.push_back({"v" + std::to_string(volume), viewer::motion_svg(r, m),
+                        viewer::motion_picture_size(r, m.strong)});
+    if (volume == 2)
+      pictures.push_back({"psa", viewer::psa_svg(r, m), viewer::psa_picture_size(r, m)});
+  }
+  viewer::spectra_record s;
+  for (auto& c : s.comp) {
+    c.header = header;
+    c.damping = {0, 0.01f, 0.02f, 0.03f, 0.05f, 0.07f, 0.1f, 0.15f, 0.2f};
+    c.period = {0.1f, 1.0f};
+    c.sa = c.sv = c.sd = std::vector<std::vector<float>>(9, {1.0f, 2.0f});
+    c.fourier = {1.0f, 2.0f};
+  }
+  pictures.push_back({"v3", viewer::spectra_svg(s), viewer::spectra_picture_size(s)});
+  pictures.push_back({"v3log", viewer::spectra_log_svg(s), viewer::spectra_log_picture_size(s)});
+  scratch_dir dir;
+  for (const picture& p : pictures) {
+    SCOPED_TRACE(p.name);
+    const rendered out = check_picture(p.svg, p.name, p.size);
+    EXPECT_EQ(out.png.width, 800);
+    EXPECT_LE(out.png.height, viewer::most_picture_height);
+    EXPECT_GT(out.png.height, 600);
+  }
+  EXPECT_EQ(viewer::most_picture_height, 1100);
 }
 
 // --- Failures in plain words -----------------------------------------------------------------

@@ -26,6 +26,27 @@ std::size_t header_lines_shown(const std::vector<std::string>& header) {
 
 }  // namespace
 
+std::vector<std::string> wrapped(const std::string& line, double width) {
+  std::vector<std::string> out;
+  std::string current;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    std::size_t end = line.find(' ', at);
+    if (end == std::string::npos) end = line.size();
+    const std::string word = line.substr(at, end - at);
+    const std::string longer = current.empty() ? word : current + " " + word;
+    if (!current.empty() && label_width(longer) > width) {
+      out.push_back(current);
+      current = word;
+    } else {
+      current = longer;
+    }
+    at = end + 1;
+  }
+  if (!current.empty() || out.empty()) out.push_back(current);
+  return out;
+}
+
 double title_block(svg_document& doc, std::string_view title,
                    const std::vector<std::string>& lines) {
   doc.text(left_margin, 28, title, anchor::start, title_style);
@@ -65,15 +86,22 @@ void panel_grid::column_heads(svg_document& doc, double y,
 }
 
 void peak_above(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x,
-                double y, const std::string& label) {
+                double y, const std::string& label, const std::string& upper) {
   draw_marker(doc, b, xs, ys, x, y, peak_colour);
+  if (!upper.empty()) doc.text(b.right(), b.y - 6 - label_line, upper, anchor::end, peak_style);
   doc.text(b.right(), b.y - 6, label, anchor::end, peak_style);
 }
 
-void peak_in_corner(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x,
-                    double y, const std::string& label) {
-  draw_marker(doc, b, xs, ys, x, y, peak_colour);
-  corner_label(doc, b, right_is_clear(b, xs, x), label, peak_colour);
+void turned_title(svg_document& doc, double y, std::string_view first, std::string_view second) {
+  doc.upright_text(18, y, first, bold_style);
+  doc.upright_text(38, y, second, axis_title_style);
+}
+
+std::string picture_beside(std::string_view picture, std::string_view suffix) {
+  std::string name(picture);
+  const std::size_t dot_at = name.rfind('.');
+  name.insert(dot_at == std::string::npos ? name.size() : dot_at, suffix);
+  return name;
 }
 
 void panel_note(svg_document& doc, const box& b, std::string_view note) {

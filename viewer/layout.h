@@ -22,13 +22,19 @@ constexpr std::string_view axis_title_style = "font-size=\"16\" fill=\"#222\"";
 constexpr std::string_view bold_style = "font-size=\"16\" font-weight=\"bold\" fill=\"#111\"";
 constexpr std::string_view note_style = "font-size=\"16\" fill=\"#777\"";
 
-// Margins and gaps, in pixels. The left margin holds the value labels and a turned title.
+// Margins and gaps, in pixels. The left margin holds the value labels and a turned title; a
+// wider one, two turned lines.
 constexpr double left_margin = 84, right_margin = 14, column_gap = 22;
+constexpr double turned_left_margin = 100;
 constexpr double text_line = 22;  // from one line of a text block to the next
 constexpr double row_title = 24;  // a title line above a row of panels, or a peak's label
 constexpr double x_labels = 54;   // below a panel: its tick labels and the axis title
 // Where the panels may start under a title and its two lines (title_block).
 constexpr double below_title = 28 + 2 * text_line + 16;
+
+// A line of text cut at blanks into lines no wider than `width` pixels, as label_width judges
+// them (a word longer than that stands alone).
+std::vector<std::string> wrapped(const std::string& line, double width);
 
 // The title and the lines under it; returns where the next block may start.
 double title_block(svg_document& doc, std::string_view title,
@@ -59,12 +65,16 @@ std::array<std::string, components> names_of(const record& r) {
 }
 
 // A peak at data (x, y): a ring on it, and its label on the line above the panel, right
-// aligned, where it can cover neither the trace nor the ring however busy the record is.
+// aligned, where it can cover neither the trace nor the ring however busy the record is; `upper`,
+// where given, on a line above that.
 void peak_above(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x,
-                double y, const std::string& label);
-// The same with the label inside a top corner of the panel, on the side clear of the ring.
-void peak_in_corner(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x,
-                    double y, const std::string& label);
+                double y, const std::string& label, const std::string& upper = {});
+// A row's title turned beside its panels, on two lines (the first bold), centred at y.
+void turned_title(svg_document& doc, double y, std::string_view first, std::string_view second);
+
+// A picture's name with `suffix` before its extension: sp_V3A.svg and "_log" give sp_V3A_log.svg.
+std::string picture_beside(std::string_view picture, std::string_view suffix);
+
 // A note across the middle of an empty panel ("no samples").
 void panel_note(svg_document& doc, const box& b, std::string_view note);
 

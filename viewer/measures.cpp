@@ -6,13 +6,12 @@
 #include <utility>
 #include <vector>
 
+#include "motion/intensity.h"
+#include "viewer/record.h"
+
 namespace viewer {
 
 namespace {
-
-constexpr double pi = 3.14159265358979323846;
-
-double finite_or_zero(float v) { return std::isfinite(v) ? static_cast<double>(v) : 0.0; }
 
 std::optional<double> largest_magnitude(samples s) {
   const peak p = find_peak(s);
@@ -20,63 +19,45 @@ std::optional<double> largest_magnitude(samples s) {
   return std::fabs(static_cast<double>(p.value));
 }
 
-double a_at(samples s, std::size_t j) { return finite_or_zero(s.data[j]); }
-
-// The trapezoid integral of a² from the first sample to sample j, step by step: the pass that
-// finds where it reaches a share of the total goes over the samples again instead of keeping
-// every running value, so a long record costs no memory here.
-struct share_finder {
-  samples s;
-  double t0, dt;
-  double time_of(double wanted) const {
-    double sum = 0.0, prev = a_at(s, 0);
-    for (std::size_t j = 1; j < s.count; ++j) {
-      const double a = a_at(s, j);
-      const double next = sum + 0.5 * (prev * prev + a * a) * dt;
-      if (next >= wanted && next > sum) {
-        const double f = (wanted - sum) / (next - sum);
-        return t0 + (static_cast<double>(j - 1) + f) * dt;
-      }
-      sum = next;
-      prev = a;
-    }
-    return t0 + static_cast<double>(s.count - 1) * dt;
-  }
-};
+std::optional<double> after(double t0, const std::optional<double>& t) {
+  if (!t) return std::nullopt;
+  return t0 + *t;
+}
 
 }  // namespace
+
+std::optional<double> motion_measures::d5_75() const {
+  if (!t5 || !t75) return std::nullopt;
+  return *t75 - *t5;
+}
 
 std::optional<double> motion_measures::d5_95() const {
   if (!t5 || !t95) return std::nullopt;
   return *t95 - *t5;
 }
 
-motion_measures measure_motion(samples acc, samples vel, samples dsp, double t0, double dt) {
+motion_measures measure_motion(samples acc, samples vel, samples dsp, double t0, double dt,
+                               processing how) {
   motion_measures m;
   const peak p = find_peak(acc);
   if (p.found) m.pga = std::fabs(static_cast<double>(p.value));
   m.pgv = largest_magnitude(vel);
   m.pgd = largest_magnitude(dsp);
-  if (!(std::isfinite(dt) && dt > 0.0) || acc.count == 0) return m;
+  if (!usable_dt(dt) || acc.count == 0) return m;
   if (p.found) m.pga_time = t0 + static_cast<double>(p.index) * dt;
 
-  // The integrals in mm²/s³ and mm/s.
-  double squares = 0.0, magnitudes = 0.0;
-  double a_prev = a_at(acc, 0);
-  for (std::size_t j = 1; j < acc.count; ++j) {
-    const double a = a_at(acc, j);
-    squares += 0.5 * (a_prev * a_prev + a * a) * dt;
-    magnitudes += 0.5 * (std::fabs(a_prev) + std::fabs(a)) * dt;
-    a_prev = a;
-  }
-  // mm²/s³ to m²/s³, then over g in m/s²; |a| in mm/s to m/s.
-  m.arias = pi / (2.0 * standard_gravity * 1e-3) * squares * 1e-6;
-  m.cav = magnitudes * 1e-3;
-  if (squares > 0.0) {
-    const share_finder find{acc, t0, dt};
-    m.t5 = find.time_of(0.05 * squares);
-    m.t95 = find.time_of(0.95 * squares);
-  }
+  const motion::samples a(acc.data, acc.count);
+  const motion::intensity_values v =
+      how == processing::raw
+          ? motion::intensity(motion::mean_removed(a), dt, standard_gravity, cav5_threshold)
+          : motion::intensity(a, dt, standard_gravity, cav5_threshold);
+  // mm/s to m/s.
+  m.arias = v.arias * 1e-3;
+  m.cav = v.cav * 1e-3;
+  m.cav5 = v.cav5 * 1e-3;
+  m.t5 = after(t0, v.t5);
+  m.t75 = after(t0, v.t75);
+  m.t95 = after(t0, v.t95);
   return m;
 }
 

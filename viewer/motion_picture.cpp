@@ -13,12 +13,14 @@ namespace viewer {
 namespace {
 
 constexpr std::string_view quantity_colour[] = {"#1f3f8f", "#1b6b3a", "#8a3b12"};
-constexpr std::string_view window_fill = "#f9e9b8";
+// The 5-95 % Arias window pale, the 5-75 % window within it (the strongest shaking) deeper.
+constexpr std::string_view window_fill = "#fbefcb";
+constexpr std::string_view strongest_fill = "#f2d78c";
 constexpr const char* quantity_name[] = {"Acceleration", "Velocity", "Displacement"};
 constexpr const char* unit_name[] = {"mm/s\xC2\xB2", "mm/s", "mm"};
 
 // Volume-2 turns its row titles on two lines.
-constexpr double v2_left_margin = 100;
+constexpr double v2_left_margin = turned_left_margin;
 // A Volume-1 panel has a second axis in g on its right.
 constexpr double g_axis_margin = 70;
 
@@ -71,24 +73,34 @@ std::string samples_summary(const motion_record& r) {
 // A symmetric scale about zero that holds every finite sample with some room above and below.
 scale symmetric_scale(double top, double length) {
   const double m = top > 0.0 && std::isfinite(top) ? top * 1.15 : 1.0;
-  return linear_scale(-m, m, length, 34.0);
+  // About a labelled tick every 28 px: a lower panel (beside a zoomed row) keeps more than one.
+  return linear_scale(-m, m, length, 28.0);
 }
 
 double magnitude(const extent& e) {
   return e.empty() ? 0.0 : std::max(std::fabs(e.lo), std::fabs(e.hi));
 }
 
-// The peak of a trace, ringed and labelled above its panel.
+// The peak of a trace, ringed and labelled above its panel (on two lines where `upper` is given).
 void peak_mark(svg_document& doc, const box& b, const scale& xs, const scale& ys,
                const sampling& how, const motion_component& c, const series_stats& st,
-               const std::string& label) {
+               const std::string& label, const std::string& upper = {}) {
   const peak p = st.largest();
   if (!p.found) {
     panel_note(doc, b, "no samples");
     return;
   }
   peak_above(doc, b, xs, ys, how.t0(c) + static_cast<double>(p.index) * how.dt(c), p.value,
-             label);
+             label, upper);
+}
+
+// The strong-motion windows of component i shaded in its acceleration panel.
+void shade_windows(svg_document& doc, const box& b, const scale& xs, const strong_motion& sm,
+                   std::size_t i) {
+  const extent& all = sm.window[i];
+  if (!all.empty()) shade(doc, b, xs, all.lo, all.hi, window_fill);
+  const extent& strongest = sm.strongest[i];
+  if (!strongest.empty()) shade(doc, b, xs, strongest.lo, strongest.hi, strongest_fill);
 }
 
 // The time axis of the samples, a little wider than they run, so that a spike at the first or
@@ -116,10 +128,17 @@ std::string motion_title(const motion_record& r) {
 std::vector<std::string> motion_lines(const motion_record& r, const strong_motion& sm) {
   std::string shaded;
   for (const extent& w : sm.window)
-    if (!w.empty()) shaded = middle_dot + std::string("shaded: 5\xE2\x80\x93" "95 % Arias intensity");
-  return {from_record(trimmed(r.file)) + middle_dot + "Volume-" + std::to_string(r.volume) +
-              middle_dot + "components " + component_list(names_of(r)),
-          samples_summary(r) + shaded};
+    if (!w.empty())
+      shaded = middle_dot + std::string("shaded: 5\xE2\x80\x93" "75 % (darker) and 5\xE2\x80\x93"
+                                        "95 % of Arias intensity");
+  std::vector<std::string> lines = {from_record(trimmed(r.file)) + middle_dot + "Volume-" +
+                                        std::to_string(r.volume) + middle_dot + "components " +
+                                        component_list(names_of(r)),
+                                    samples_summary(r) + shaded};
+  if (r.volume == 1)
+    lines.push_back("Raw samples, the instrument's offset kept; Arias windows after removing the "
+                    "mean");
+  return lines;
 }
 
 std::string time_axis_title(const sampling& how) {
@@ -130,36 +149,45 @@ std::string g_text(double mm_s2) {
   return three_figures(mm_s2 / standard_gravity) + " g";
 }
 
-// The heights of a motion picture's parts, so the picture and its size agree.
+// The heights of a motion picture's parts, so the picture and its size agree. With a zoomed row
+// the panels are lower, so that the picture and its header lines still fit a page.
 struct motion_layout {
-  double top, panels, zoom, header, height;
+  double top, panel_h, panels, zoom_h, zoom, header, height;
 };
 
-constexpr double v1_panel_h = 130, v2_panel_h = 120, v2_gap = 8, zoom_h = 120;
+constexpr double v2_gap = 8;
+// A Volume-2 acceleration's peak label takes two lines above its panel.
+constexpr double v2_acc_title = row_title + label_line;
 
 motion_layout layout_of(const motion_record& r, const strong_motion& sm) {
   motion_layout l;
-  l.top = below_title;
-  if (r.volume == 1)
-    l.panels = l.top + 3 * (row_title + v1_panel_h) + x_labels;
-  else
-    l.panels = l.top + text_line + 3 * (row_title + v2_panel_h) + 2 * v2_gap + x_labels;
-  l.zoom = l.panels + (sm.zoom.empty() ? 0.0 : 10 + text_line + row_title + zoom_h + x_labels);
+  const bool zoomed = !sm.zoom.empty();
+  // A raw record's title block has a third line, which says what its windows are of.
+  l.top = below_title + (r.volume == 1 ? text_line : 0.0);
+  if (r.volume == 1) {
+    l.panel_h = zoomed ? 110 : 130;
+    l.panels = l.top + 3 * (row_title + l.panel_h) + x_labels;
+  } else {
+    l.panel_h = zoomed ? 100 : 120;
+    l.panels = l.top + text_line + v2_acc_title + 2 * row_title + 3 * l.panel_h + 2 * v2_gap +
+               x_labels;
+  }
+  l.zoom_h = l.panel_h;
+  l.zoom = l.panels + (zoomed ? 10 + text_line + row_title + l.zoom_h + x_labels : 0.0);
   l.header = l.zoom;
   l.height = std::ceil(l.header + header_block_height(r.header) + 12);
   return l;
 }
 
-// A row of acceleration panels over the strong-motion window, one per component, on the scale
-// `ys` of the panels above.
+// A row of acceleration panels over the strongest shaking, one per component, on the scale `ys`
+// of the panels above.
 void zoom_row(svg_document& doc, const motion_record& r, const strong_motion& sm,
-              const sampling& how, const scale& ys, double y) {
+              const sampling& how, const scale& ys, double y, double h) {
   const panel_grid grid(r.volume == 1 ? left_margin : v2_left_margin);
   const motion_component& first = r.comp[0];
   doc.text(grid.left, y + 16,
-           "Zoomed to the strong motion: " + seconds_text(sm.zoom.lo, first.dt) + " to " +
-               seconds_text(sm.zoom.hi, first.dt) +
-               " (5\xE2\x80\x93" "95 % Arias intensity shaded)",
+           "Zoomed to the strongest shaking, " + seconds_text(sm.zoom.lo, first.dt) + " to " +
+               seconds_text(sm.zoom.hi, first.dt) + ": 5\xE2\x80\x93" "75 % of Arias and the PGA",
            anchor::start, line_style);
   y += text_line;
   grid.column_heads(doc, y + 16, names_of(r));
@@ -167,13 +195,12 @@ void zoom_row(svg_document& doc, const motion_record& r, const strong_motion& sm
   const scale xs = linear_scale(sm.zoom.lo, sm.zoom.hi, grid.w, 70.0);
   for (int i = 0; i < components; ++i) {
     const motion_component& c = r.comp[static_cast<std::size_t>(i)];
-    const box b = grid.panel(i, y, zoom_h);
+    const box b = grid.panel(i, y, h);
     draw_axes(doc, b, xs, ys, {true, i == 0});
-    const extent& w = sm.window[static_cast<std::size_t>(i)];
-    if (!w.empty()) shade(doc, b, xs, w.lo, w.hi, window_fill);
+    shade_windows(doc, b, xs, sm, static_cast<std::size_t>(i));
     draw_trace(doc, b, xs, ys, c.acc, how.t0(c), how.dt(c), quantity_colour[0]);
   }
-  doc.text(picture_width / 2.0, y + zoom_h + 44, "Time (s)", anchor::middle, axis_title_style);
+  doc.text(picture_width / 2.0, y + h + 44, "Time (s)", anchor::middle, axis_title_style);
 }
 
 std::string volume1_svg(const motion_record& r, const strong_motion& sm) {
@@ -190,15 +217,14 @@ std::string volume1_svg(const motion_record& r, const strong_motion& sm) {
     stats[i] = stats_of(r.comp[i].acc);
     all.add(stats[i]);
   }
-  const scale ys = symmetric_scale(magnitude(all), v1_panel_h);
-  const scale gs = linear_scale(ys.lo / standard_gravity, ys.hi / standard_gravity, v1_panel_h,
-                                34.0);
+  const double panel_h = layout.panel_h;
+  const scale ys = symmetric_scale(magnitude(all), panel_h);
+  const scale gs = linear_scale(ys.lo / standard_gravity, ys.hi / standard_gravity, panel_h, 34.0);
   for (int i = 0; i < components; ++i) {
     const motion_component& c = r.comp[static_cast<std::size_t>(i)];
-    const box b{left_margin, layout.top + row_title + i * (row_title + v1_panel_h), w, v1_panel_h};
+    const box b{left_margin, layout.top + row_title + i * (row_title + panel_h), w, panel_h};
     draw_axes(doc, b, xs, ys, {i == components - 1, true});
-    const extent& win = sm.window[static_cast<std::size_t>(i)];
-    if (!win.empty()) shade(doc, b, xs, win.lo, win.hi, window_fill);
+    shade_windows(doc, b, xs, sm, static_cast<std::size_t>(i));
     draw_trace(doc, b, xs, ys, c.acc, how.t0(c), how.dt(c), quantity_colour[0]);
     draw_right_axis(doc, b, gs);
     // The component's name stands outside the panel, where it can cover nothing.
@@ -212,10 +238,10 @@ std::string volume1_svg(const motion_record& r, const strong_motion& sm) {
                 : std::string();
     peak_mark(doc, b, xs, ys, how, c, stats[static_cast<std::size_t>(i)], label);
   }
-  const double bottom = layout.top + components * (row_title + v1_panel_h);
+  const double bottom = layout.top + components * (row_title + panel_h);
   doc.text(left_margin + w / 2, bottom + 44, time_axis_title(how), anchor::middle,
            axis_title_style);
-  if (!sm.zoom.empty()) zoom_row(doc, r, sm, how, ys, layout.panels + 10);
+  if (!sm.zoom.empty()) zoom_row(doc, r, sm, how, ys, layout.panels + 10, layout.zoom_h);
   header_block(doc, layout.header, r.header);
   return doc.finish();
 }
@@ -239,33 +265,40 @@ std::string volume2_svg(const motion_record& r, const strong_motion& sm) {
       stats[i] = stats_of(series_of(r.comp[i], q));
       all.add(stats[i]);
     }
-    const scale ys = symmetric_scale(magnitude(all), v2_panel_h);
+    const double panel_h = layout.panel_h;
+    const scale ys = symmetric_scale(magnitude(all), panel_h);
     if (q == 0) acc_scale = ys;
-    y += row_title;
+    y += q == 0 ? v2_acc_title : row_title;
     // The row's quantity and unit, turned, on two lines: one would be longer than the panel.
-    doc.upright_text(18, y + v2_panel_h / 2, quantity_name[q], bold_style);
-    doc.upright_text(38, y + v2_panel_h / 2, std::string("(") + unit_name[q] + ")", bold_style);
+    doc.upright_text(18, y + panel_h / 2, quantity_name[q], bold_style);
+    doc.upright_text(38, y + panel_h / 2, std::string("(") + unit_name[q] + ")", bold_style);
     for (int i = 0; i < components; ++i) {
       const motion_component& c = r.comp[static_cast<std::size_t>(i)];
-      const box b = grid.panel(i, y, v2_panel_h);
+      const box b = grid.panel(i, y, panel_h);
       draw_axes(doc, b, xs, ys, {q == 2, i == 0});
-      const extent& win = sm.window[static_cast<std::size_t>(i)];
-      if (q == 0 && !win.empty()) shade(doc, b, xs, win.lo, win.hi, window_fill);
+      if (q == 0) shade_windows(doc, b, xs, sm, static_cast<std::size_t>(i));
       const samples s = series_of(c, q);
       draw_trace(doc, b, xs, ys, s, how.t0(c), how.dt(c), quantity_colour[q]);
-      // Units stand in the row's title; an acceleration's peak is given in g beside it.
+      // Every peak with its unit and time; an acceleration's in g as well, on a line above.
       const peak p = stats[static_cast<std::size_t>(i)].largest();
-      std::string label;
-      if (p.found)
-        label = q == 0 ? three_figures(p.value) + " = " + g_text(p.value)
-                       : three_figures(p.value) + " at " + time_text(how, p.index, how.dt(c));
-      peak_mark(doc, b, xs, ys, how, c, stats[static_cast<std::size_t>(i)], label);
+      std::string label, upper;
+      if (p.found) {
+        const std::string when = " at " + time_text(how, p.index, how.dt(c));
+        if (q == 0) {
+          upper = three_figures(p.value) + " " + unit_name[q] + " = " + g_text(p.value);
+          label = when.substr(1);
+        } else {
+          label = three_figures(p.value) + " " + unit_name[q] + when;
+        }
+      }
+      peak_mark(doc, b, xs, ys, how, c, stats[static_cast<std::size_t>(i)], label, upper);
     }
-    y += v2_panel_h + (q < 2 ? v2_gap : 0);
+    y += panel_h + (q < 2 ? v2_gap : 0);
   }
   doc.text(grid.left + (picture_width - right_margin - grid.left) / 2, y + 44,
            time_axis_title(how), anchor::middle, axis_title_style);
-  if (!sm.zoom.empty()) zoom_row(doc, r, sm, how, acc_scale, layout.panels + 10);
+  if (!sm.zoom.empty())
+    zoom_row(doc, r, sm, how, acc_scale, layout.panels + 10, layout.zoom_h);
   header_block(doc, layout.header, r.header);
   return doc.finish();
 }

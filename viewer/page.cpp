@@ -1,8 +1,11 @@
 // Treskview.html.
 #include "viewer/page.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "viewer/text.h"
 
@@ -23,16 +26,16 @@ const char* kind_text(int volume) {
                        : "Volume-3 spectra";
 }
 
-// A number cell: three significant figures shown, the full value kept for sorting; a whole
-// number shown in full.
-void number_cell(std::string& out, cell_format format, const std::optional<double>& v) {
-  if (!v || !std::isfinite(*v)) {
+void number_cell(std::string& out, const cell& c, number_style form) {
+  if (!c.number || !std::isfinite(*c.number)) {
     out += "<td class=\"num\"></td>";
     return;
   }
-  const std::string full = number_text(format, *v);
-  out += "<td class=\"num\" data-v=\"" + full + "\">";
-  out += format == cell_format::whole ? full : three_figures(*v, false);
+  out += c.unsure ? "<td class=\"num unsure\" title=\"usable band not known\" data-v=\""
+                  : "<td class=\"num\" data-v=\"";
+  out += number_text(cell_format::figures, *c.number);
+  out += "\">";
+  out += styled(*c.number, form);
   out += "</td>";
 }
 
@@ -48,24 +51,49 @@ void link(std::string& out, std::string_view target, std::string_view text) {
   out += "</a>";
 }
 
-// The page's two summary tables: the motion measures of Volume-1 and -2 records, and the
-// spectral values of Volume-3 records. Their columns are the summary's that name them.
+// The page's summary tables, each of the columns that name it. The motion table keeps raw and
+// corrected records in groups of their own, each sorted apart; the RotD table has a row per
+// record (its lead row), the others a row per component.
 struct summary_table {
   page_tables which;
   const char* id;
   const char* caption;
   bool units_in_heads;  // false where the caption gives the one unit of every column
-  bool holds(int volume) const { return (volume == 3) == (which == page_tables::spectra); }
+  bool leads_only;      // a row per record
+  bool shows_failed;    // a failed file has its row here
+  bool holds(int volume) const {
+    switch (which) {
+      case page_tables::motion: return volume != 3;
+      case page_tables::spectra: return volume == 3;
+      default: return volume == 2;
+    }
+  }
 };
 
 constexpr summary_table motion_table = {
     page_tables::motion, "motion",
-    "Ground motion of the Volume-1 and Volume-2 records, per component", true};
+    "Ground motion per component. Raw (Volume-1) records keep the instrument's offset: their "
+    "peaks are the file's own, their Arias intensity, durations, CAV and CAV5 are taken after "
+    "removing the mean",
+    true, false, true};
+constexpr summary_table psa_table = {
+    page_tables::psa, "psa",
+    "Pseudo-spectral acceleration PSA at 5 % damping (g), computed from the Volume-2 "
+    "accelerations, per component; blank past the longest usable period (0.8 / high-pass "
+    "corner), in grey italics where no high-pass corner is known",
+    false, false, false};
+constexpr summary_table rotd_table = {
+    page_tables::rotd, "rotd",
+    "RotD50 of the two horizontals of each Volume-2 record: the median over rotation angles of "
+    "the peak of PGA, PGV and PSA at 5 % damping; blank, with the reason, where the horizontals "
+    "cannot be paired",
+    true, true, false};
 constexpr summary_table spectra_table = {
     page_tables::spectra, "spectra",
-    "Absolute acceleration response spectra Sa at 5 % damping (g), per component; "
-    "blank outside the periods of the file or where it has no 5 % damping",
-    false};
+    "Absolute acceleration response spectra Sa at 5 % damping (g) from each Volume-3 file's own "
+    "table, per component; blank outside the periods of the file, where it has no 5 % damping, "
+    "or past the longest usable period",
+    false, false, true};
 
 // A failed file's row across a table: its status, what is wrong, and the report, folded.
 void failed_summary_row(std::string& out, std::size_t number, const page_row& r, int span) {
@@ -81,18 +109,102 @@ void failed_summary_row(std::string& out, std::size_t number, const page_row& r,
   out += "</pre></td></tr>\n";
 }
 
-// A table of summary rows: its order in the list and file lead, then the table's columns.
+// The rows a table shows, each with its order in the list and its record.
+struct shown_row {
+  std::size_t number;
+  const page_row* record;
+  const summary_row* row;  // null for a failed file
+};
+
+std::vector<shown_row> rows_of(const std::vector<page_row>& rows, const summary_table& t,
+                               processing group) {
+  std::vector<shown_row> out;
+  std::size_t number = 0;
+  for (const page_row& r : rows) {
+    ++number;
+    if (!t.holds(r.volume)) continue;
+    if (t.which == page_tables::motion && (r.volume == 1) != (group == processing::raw)) continue;
+    if (r.failed) {
+      if (t.shows_failed) out.push_back({number, &r, nullptr});
+      continue;
+    }
+    for (const summary_row& s : r.summary)
+      if (!t.leads_only || s.lead) out.push_back({number, &r, &s});
+  }
+  return out;
+}
+
+void table_body(std::string& out, const std::vector<shown_row>& rows,
+                const std::vector<placed_column>& columns, const std::vector<number_style>& styles,
+                const char* group_head) {
+  if (rows.empty()) return;
+  out += "<tbody>\n";
+  if (group_head != nullptr) {
+    out += "<tr class=\"group\"><th colspan=\"" + std::to_string(columns.size() + 2) + "\">";
+    out += group_head;
+    out += "</th></tr>\n";
+  }
+  for (const shown_row& r : rows) {
+    if (r.row == nullptr) {
+      failed_summary_row(out, r.number, *r.record, static_cast<int>(columns.size()));
+      continue;
+    }
+    out += "<tr><td class=\"num\" data-v=\"" + std::to_string(r.number) + "\">" +
+           std::to_string(r.number) + "</td><td class=\"file\">";
+    link(out, r.record->picture, from_record(r.record->file));
+    out += "</td>";
+    for (std::size_t k = 0; k < columns.size(); ++k) {
+      const cell value = columns[k].of(*r.row);
+      if (columns[k].column->format == cell_format::text)
+        text_cell(out, value.text);
+      else
+        number_cell(out, value, styles[k]);
+    }
+    out += "</tr>\n";
+  }
+  out += "</tbody>\n";
+}
+
+// A table of summary rows: its order in the list and file lead, then the table's columns. Each
+// column's numbers are written in one style, chosen from all of its cells.
 void table_html(std::string& out, const std::vector<page_row>& rows, const summary_table& t) {
   std::vector<placed_column> columns;
   for (placed_column& c : placed_columns())
     if (c.column->on(t.which)) columns.push_back(std::move(c));
+  struct group {
+    processing which;
+    const char* head;
+    std::vector<shown_row> rows;
+  };
+  std::vector<group> groups;
+  if (t.which == page_tables::motion) {
+    groups.push_back({processing::raw,
+                      "Raw records (Volume-1): integral measures after removing the mean",
+                      rows_of(rows, t, processing::raw)});
+    groups.push_back({processing::corrected, "Corrected records (Volume-2)",
+                      rows_of(rows, t, processing::corrected)});
+  } else {
+    groups.push_back({processing::corrected, nullptr, rows_of(rows, t, processing::corrected)});
+  }
+  std::vector<number_style> styles;
+  for (const placed_column& c : columns) {
+    std::vector<double> values;
+    if (c.column->format != cell_format::text)
+      for (const group& g : groups)
+        for (const shown_row& r : g.rows)
+          if (r.row != nullptr)
+            if (const std::optional<double> v = c.of(*r.row).number) values.push_back(*v);
+    styles.push_back(style_for(values));
+  }
+
   out += "<table class=\"sortable measures\" id=\"";
   out += t.id;
   out += "\">\n<caption>";
   out += t.caption;
-  out += "</caption>\n<thead><tr><th title=\"order in flist.txt\">#</th><th>File</th>";
+  out += "</caption>\n<thead><tr><th class=\"num\" title=\"order in flist.txt\">#</th>"
+         "<th class=\"text\">File</th>";
   for (const placed_column& c : columns) {
-    out += "<th";
+    out += c.column->format == cell_format::text ? "<th class=\"text\"" : "<th class=\"num\"";
     if (!c.column->title.empty()) {
       out += " title=\"";
       out += c.column->title;
@@ -107,31 +219,9 @@ void table_html(std::string& out, const std::vector<page_row>& rows, const summa
     }
     out += "</th>";
   }
-  out += "</tr></thead>\n<tbody>\n";
-  std::size_t number = 0;
-  for (const page_row& r : rows) {
-    ++number;
-    if (!t.holds(r.volume)) continue;
-    if (r.failed) {
-      failed_summary_row(out, number, r, static_cast<int>(columns.size()));
-      continue;
-    }
-    for (const summary_row& s : r.summary) {
-      out += "<tr><td class=\"num\" data-v=\"" + std::to_string(number) + "\">" +
-             std::to_string(number) + "</td><td class=\"file\">";
-      link(out, r.picture, from_record(r.file));
-      out += "</td>";
-      for (const placed_column& c : columns) {
-        const cell value = c.of(s);
-        if (c.column->format == cell_format::text)
-          text_cell(out, value.text);
-        else
-          number_cell(out, c.column->format, value.number);
-      }
-      out += "</tr>\n";
-    }
-  }
-  out += "</tbody>\n</table>\n";
+  out += "</tr></thead>\n";
+  for (const group& g : groups) table_body(out, g.rows, columns, styles, g.head);
+  out += "</table>\n";
 }
 
 void record_card(std::string& out, std::size_t number, const page_row& r) {
@@ -164,6 +254,10 @@ void record_card(std::string& out, std::size_t number, const page_row& r) {
     out += " \xC2\xB7 ";
     link(out, r.log_picture, "log\xE2\x80\x93log spectra");
   }
+  if (!r.psa_picture.empty()) {
+    out += " \xC2\xB7 ";
+    link(out, r.psa_picture, "computed PSA");
+  }
   if (!r.csv.empty()) {
     out += " \xC2\xB7 ";
     link(out, r.csv, "CSV file");
@@ -189,13 +283,17 @@ table.measures { border-collapse: collapse; margin: 0 0 18px 0; max-width: 100%;
 table.measures caption { text-align: left; font-weight: bold; padding: 0 0 6px 0; }
 table.measures th { background: #eef1f5; text-align: right; padding: 5px 6px;
        border-bottom: 2px solid #99a; cursor: pointer; vertical-align: bottom; }
-table.measures th:nth-child(2), table.measures th:nth-child(3) { text-align: left; }
+table.measures th.text { text-align: left; }
+table.measures tr.group th { background: #f7f4ea; text-align: left; font-weight: normal;
+       font-style: italic; cursor: auto; border-bottom: 1px solid #ccb; }
 table.measures th[aria-sort="ascending"]::after { content: " \25B2"; }
 table.measures th[aria-sort="descending"]::after { content: " \25BC"; }
 table.measures td { padding: 3px 6px; border-bottom: 1px solid #e3e5ea; }
 table.measures tbody tr:hover { background: #f6f8fb; }
 td.num { text-align: right; white-space: nowrap; font-variant-numeric: tabular-nums; }
-td.file { font-family: "DejaVu Sans Mono", Consolas, monospace; overflow-wrap: anywhere; }
+td.unsure { color: #777; font-style: italic; }
+/* A name breaks only where it cannot fit whole: the column gets its longest name first. */
+td.file { font-family: "DejaVu Sans Mono", Consolas, monospace; overflow-wrap: break-word; }
 tr.failed { background: #fff4f2; }
 div.records { display: grid; grid-template-columns: repeat(auto-fill, minmax(300px, 1fr));
        gap: 14px; }
@@ -219,9 +317,21 @@ pre.report { margin: 4px 0 0 0; padding: 6px; background: #fff; border: 1px soli
 )";
 
 // Sorting by any column of a summary table: a click on its head sorts the rows by the cells'
-// values (numbers largest first at the first click), a second click reverses the order. The
-// page reads in list order without it.
+// values (numbers largest first at the first click), a second click reverses the order. Each
+// group of rows (a tbody: raw records apart from corrected ones) is sorted within itself, its
+// head row first. The page reads in list order without it. The heading names the folder the page
+// lies in, read from its own address.
 constexpr std::string_view script = R"(//<![CDATA[
+(function () {
+  var path = decodeURIComponent(location.pathname).replace(/\\/g, "/").split("/");
+  path.pop();
+  var name = path.length ? path[path.length - 1] : "";
+  if (location.protocol === "file:" && name) {
+    document.getElementById("folder").textContent = ": " + name;
+    document.getElementById("where").textContent = "Folder " + path.join("/") + ". ";
+    document.title = "Treskview: " + name;
+  }
+})();
 document.querySelectorAll("table.sortable").forEach(function (table) {
   var heads = Array.prototype.slice.call(table.tHead.rows[0].cells);
   function key(row, column) {
@@ -230,24 +340,33 @@ document.querySelectorAll("table.sortable").forEach(function (table) {
     var v = cell.getAttribute("data-v");
     return v === null ? cell.textContent.trim() : parseFloat(v);
   }
+  function rows_of(body) {
+    return Array.prototype.slice.call(body.rows).filter(function (row) {
+      return !row.classList.contains("group");
+    });
+  }
   heads.forEach(function (head, column) {
     head.tabIndex = 0;
     function sort() {
-      var body = table.tBodies[0];
-      var rows = Array.prototype.slice.call(body.rows);
-      var numeric = rows.some(function (row) { return typeof key(row, column) === "number"; });
+      var bodies = Array.prototype.slice.call(table.tBodies);
+      var numeric = bodies.some(function (body) {
+        return rows_of(body).some(function (row) { return typeof key(row, column) === "number"; });
+      });
       var was = head.getAttribute("aria-sort");
       var descending = was ? was === "ascending" : numeric;
       heads.forEach(function (h) { h.removeAttribute("aria-sort"); });
       head.setAttribute("aria-sort", descending ? "descending" : "ascending");
-      rows.sort(function (a, b) {
-        var x = key(a, column), y = key(b, column);
-        if (x === null || x === "") return y === null || y === "" ? 0 : 1;
-        if (y === null || y === "") return -1;
-        var order = numeric ? x - y : String(x).localeCompare(String(y));
-        return descending ? -order : order;
+      bodies.forEach(function (body) {
+        var rows = rows_of(body);
+        rows.sort(function (a, b) {
+          var x = key(a, column), y = key(b, column);
+          if (x === null || x === "") return y === null || y === "" ? 0 : 1;
+          if (y === null || y === "") return -1;
+          var order = numeric ? x - y : String(x).localeCompare(String(y));
+          return descending ? -order : order;
+        });
+        rows.forEach(function (row) { body.appendChild(row); });
       });
-      rows.forEach(function (row) { body.appendChild(row); });
     }
     head.addEventListener("click", sort);
     head.addEventListener("keydown", function (e) { if (e.key === "Enter") sort(); });
@@ -276,11 +395,39 @@ std::string url_path(std::string_view name) {
   return out;
 }
 
+number_style style_for(const std::vector<double>& values) {
+  double largest = 0.0, smallest = 0.0;
+  for (double v : values) {
+    const double a = std::fabs(v);
+    if (!(a > 0.0) || !std::isfinite(a)) continue;
+    largest = std::max(largest, a);
+    smallest = smallest == 0.0 ? a : std::min(smallest, a);
+  }
+  if (largest == 0.0) return {false, 0};
+  // The decimals that give a value three (or two) significant figures, after it is rounded.
+  auto decimals_for = [](double a, int figures) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.*e", figures - 1, a);
+    return figures - 1 - std::atoi(std::strchr(buf, 'e') + 1);
+  };
+  const int decimals = std::max({decimals_for(largest, 3), decimals_for(smallest, 2), 0});
+  if (decimals > 6 || largest >= 999999.5) return {true, 2};
+  return {false, decimals};
+}
+
+std::string styled(double v, number_style form) {
+  if (!form.exponent) return fixed_text(v == 0.0 ? 0.0 : v, form.decimals);
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%.*e", form.decimals, v == 0.0 ? 0.0 : v);
+  return buf;
+}
+
 page_row describe(const motion_record& r, const motion_record_measures& m,
                   std::string picture) {
   page_row row;
   row.file = r.file;
   row.volume = r.volume;
+  if (m.corrected) row.psa_picture = psa_picture_name(picture);
   row.picture = std::move(picture);
   row.summary = summarize(r, m);
   row.size = motion_picture_size(r, m.strong);
@@ -348,10 +495,11 @@ std::vector<summary_row> summary_of(const std::vector<page_row>& rows) {
 }
 
 std::string page_html(const std::vector<page_row>& rows) {
-  std::size_t failed = 0, motion = 0, spectra = 0;
+  std::size_t failed = 0, motion = 0, corrected = 0, spectra = 0;
   for (const page_row& r : rows) {
     failed += r.failed ? 1 : 0;
     (r.volume == 3 ? spectra : motion) += 1;
+    corrected += r.volume == 2 && !r.failed ? 1 : 0;
   }
   std::string out;
   out.reserve(8192 + rows.size() * 2048);
@@ -360,7 +508,8 @@ std::string page_html(const std::vector<page_row>& rows) {
       "<meta charset=\"utf-8\"/>\n<meta name=\"viewport\" content=\"width=device-width\"/>\n"
       "<title>Treskview</title>\n<style>";
   out += style;
-  out += "</style>\n</head>\n<body>\n<h1>Treskview</h1>\n<p class=\"summary\">";
+  out += "</style>\n</head>\n<body>\n<h1>Treskview<span id=\"folder\"></span></h1>\n"
+         "<p class=\"summary\"><span id=\"where\"></span>";
   out += std::to_string(rows.size()) + (rows.size() == 1 ? " record" : " records") +
          " listed in flist.txt";
   if (failed > 0) out += "; " + std::to_string(failed) + " could not be read";
@@ -368,6 +517,10 @@ std::string page_html(const std::vector<page_row>& rows) {
       ". The measures are in Treskview.csv too. Click a column's head to sort by it, a file to "
       "open its picture.</p>\n";
   if (motion > 0) table_html(out, rows, motion_table);
+  if (corrected > 0) {
+    table_html(out, rows, psa_table);
+    table_html(out, rows, rotd_table);
+  }
   if (spectra > 0) table_html(out, rows, spectra_table);
   out += "<h2>Records</h2>\n<div class=\"records\">\n";
   std::size_t number = 0;

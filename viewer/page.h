@@ -17,6 +17,7 @@ struct page_row {
   int volume = 1;           // 1, 2 or 3
   std::string picture;      // the picture's file name, relative to the page
   std::string log_picture;  // Volume-3: the log-log picture's
+  std::string psa_picture;  // Volume-2: the computed PSA picture's
   std::string csv;          // the converter's CSV file of the record, where one exists
   picture_size size{0, 0};
   std::string report;       // what the program reported when the file could not be read
@@ -43,8 +44,20 @@ page_row failed_row(std::string file, int volume, std::string report, int status
 // The summary rows of all records, in the page's order: what Treskview.csv holds.
 std::vector<summary_row> summary_of(const std::vector<page_row>& rows);
 
-// The page, as HTML that is also well-formed XML, rows in the order given.
+// The page, as HTML that is also well-formed XML, rows in the order given. It names the folder it
+// lies in from its own address when opened, so it says the same bytes wherever it was written.
 std::string page_html(const std::vector<page_row>& rows);
+
+// How the page writes every number of one column, so that a column reads in one form: fixed
+// decimals, as many as give the largest value three significant figures and the smallest (not
+// zero) two, at most six; past that, or from a million up, every value with an exponent
+// ("5.95e-06").
+struct number_style {
+  bool exponent = false;
+  int decimals = 0;
+};
+number_style style_for(const std::vector<double>& values);
+std::string styled(double v, number_style form);
 
 // A relative file name as a URL path: '\' becomes '/', bytes outside the
 // unreserved set are percent-encoded.

@@ -1,26 +1,110 @@
-// A record's measures, for its picture, its page row and its summary rows alike.
+// A record's measures, for its pictures, its page rows and its summary rows alike.
 #include "viewer/record_measures.h"
 
 #include <algorithm>
+#include <future>
+#include <system_error>
+
+#include "motion/check.h"
+#include "motion/oscillator.h"
+#include "motion/rotd.h"
 
 namespace viewer {
 
 namespace {
+
+constexpr double five_percent_damping = 0.05;
+constexpr double rotd50[] = {50.0};
 
 std::optional<double> in_g(const std::optional<double>& mm_s2) {
   if (!mm_s2) return std::nullopt;
   return *mm_s2 / standard_gravity;
 }
 
+motion::samples view(samples s) { return {s.data, s.count}; }
+motion::samples periods() { return {summary_periods.data(), summary_periods.size()}; }
+
+// A component with samples on a time axis, as the oscillator needs them.
+bool drivable(const motion_component& c) { return c.acc.count > 1 && usable_dt(c.dt); }
+
+// 5 % PSA of one component at summary_periods; empty where it cannot be had. A response beyond
+// double precision (samples of an extreme size) gives no values rather than a wrong one.
+std::vector<double> psa_of(const motion_component& c) {
+  if (!drivable(c)) return {};
+  try {
+    return motion::spectrum(view(c.acc), c.dt, periods(), five_percent_damping).psa;
+  } catch (const motion::input_error&) {
+    return {};
+  }
+}
+
+void rotd_of(const motion_record& r, corrected_measures& m) {
+  if (!m.pair.found) {
+    m.no_rotd = m.pair.why;
+    return;
+  }
+  const motion_component &a = r.comp[m.pair.first], &b = r.comp[m.pair.second];
+  if (!drivable(a) || !drivable(b)) {
+    m.no_rotd = "a horizontal has no samples on a time axis";
+    return;
+  }
+  if (a.acc.count != b.acc.count || a.dt != b.dt) {
+    m.no_rotd = "the horizontals differ in their number of samples or sample interval";
+    return;
+  }
+  const motion::samples p50(rotd50, std::size(rotd50));
+  try {
+    m.rotd50 = motion::rotd(view(a.acc), view(b.acc), a.dt,
+                            periods(), five_percent_damping, p50)
+                   .psa[0];
+    m.rotd50_pga = motion::rotd_peak(view(a.acc), view(b.acc), p50)[0];
+    if (a.vel.count > 0 && a.vel.count == b.vel.count)
+      m.rotd50_pgv = motion::rotd_peak(view(a.vel), view(b.vel), p50)[0];
+  } catch (const motion::input_error&) {
+    m.rotd50.clear();
+    m.rotd50_pga.reset();
+    m.rotd50_pgv.reset();
+    m.no_rotd = "the samples are of a size beyond double precision";
+  }
+}
+
 }  // namespace
+
+motion::band band_of(const std::vector<std::string>& header) {
+  constexpr std::size_t filtering_line = 11;  // line 12, from 0
+  return motion::usable_band(header.size() > filtering_line ? header[filtering_line]
+                                                            : std::string());
+}
+
+corrected_measures measure_corrected(const motion_record& r) {
+  corrected_measures m;
+  std::array<std::string, components> names;
+  for (std::size_t i = 0; i < components; ++i) names[i] = r.comp[i].name;
+  m.pair = horizontals_of(names);
+  // The RotD of the horizontals on a second thread while this one takes the components' spectra:
+  // the two cost about the same, and together they are most of what a corrected record costs.
+  // The two write apart members of m. Where no thread can be had, one after the other.
+  std::future<void> pair;
+  try {
+    pair = std::async(std::launch::async, [&r, &m] { rotd_of(r, m); });
+  } catch (const std::system_error&) {
+    rotd_of(r, m);
+  }
+  for (std::size_t i = 0; i < components; ++i) m.psa[i] = psa_of(r.comp[i]);
+  if (pair.valid()) pair.get();
+  return m;
+}
 
 motion_record_measures measure_record(const motion_record& r) {
   motion_record_measures m;
+  const processing how = r.volume == 1 ? processing::raw : processing::corrected;
   for (std::size_t i = 0; i < components; ++i) {
     const motion_component& c = r.comp[i];
-    m.comp[i] = measure_motion(c.acc, c.vel, c.dsp, first_sample_time, c.dt);
+    m.comp[i] = measure_motion(c.acc, c.vel, c.dsp, first_sample_time, c.dt, how);
   }
   m.strong = strong_motion_of(r, m.comp);
+  m.band = band_of(r.header);
+  if (r.volume == 2) m.corrected = measure_corrected(r);
   return m;
 }
 
@@ -34,32 +118,44 @@ spectra_record_measures measure_record(const spectra_record& r) {
       for (std::size_t p = 0; p < summary_periods.size(); ++p)
         s.sa[p] = in_g(log_log_at(c.period, c.sa[*s.five], summary_periods[p]));
   }
+  m.band = band_of(r.comp[0].header);
   return m;
 }
 
-strong_motion strong_motion_of(const motion_record& r) { return measure_record(r).strong; }
+strong_motion strong_motion_of(const motion_record& r) {
+  const processing how = r.volume == 1 ? processing::raw : processing::corrected;
+  std::array<motion_measures, components> measures;
+  for (std::size_t i = 0; i < components; ++i) {
+    const motion_component& c = r.comp[i];
+    measures[i] = measure_motion(c.acc, {}, {}, first_sample_time, c.dt, how);
+  }
+  return strong_motion_of(r, measures);
+}
 
 strong_motion strong_motion_of(const motion_record& r,
                                const std::array<motion_measures, components>& measures) {
   strong_motion sm;
   if (!timed(r)) return sm;
-  extent windows, span;
+  extent strongest, span;
   for (std::size_t i = 0; i < components; ++i) {
     const motion_component& c = r.comp[i];
     if (c.acc.count == 0) continue;
     span.add(first_sample_time);
     span.add(first_sample_time + static_cast<double>(c.acc.count - 1) * c.dt);
     const motion_measures& m = measures[i];
-    if (!m.t5 || !m.t95) continue;
+    if (!m.t5 || !m.t75 || !m.t95) continue;
     sm.window[i].add(*m.t5);
     sm.window[i].add(*m.t95);
-    windows.add(sm.window[i]);
+    sm.strongest[i].add(*m.t5);
+    sm.strongest[i].add(*m.t75);
+    strongest.add(sm.strongest[i]);
+    if (m.pga_time) strongest.add(*m.pga_time);
   }
   const double length = span.empty() ? 0.0 : span.hi - span.lo;
-  if (!windows.empty() && windows.hi - windows.lo < 0.25 * length) {
-    const double margin = 0.15 * (windows.hi - windows.lo) + 0.5 * r.comp[0].dt;
-    sm.zoom.add(std::max(span.lo, windows.lo - margin));
-    sm.zoom.add(std::min(span.hi, windows.hi + margin));
+  if (!strongest.empty() && strongest.hi - strongest.lo < 0.25 * length) {
+    const double margin = 0.15 * (strongest.hi - strongest.lo) + 0.5 * r.comp[0].dt;
+    sm.zoom.add(std::max(span.lo, strongest.lo - margin));
+    sm.zoom.add(std::min(span.hi, strongest.hi + margin));
     if (!(sm.zoom.hi > sm.zoom.lo)) sm.zoom = extent{};
   }
   return sm;

@@ -1,29 +1,52 @@
-// The measures of a whole record, taken once: its picture, its page row and its summary rows all
+// The measures of a whole record, taken once: its pictures, its page rows and its summary rows all
 // show these.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
+#include <vector>
 
+#include "motion/band.h"
+#include "viewer/components.h"
 #include "viewer/decimate.h"
 #include "viewer/measures.h"
 #include "viewer/record.h"
 
 namespace viewer {
 
-// Where 5 % and 95 % of each component's Arias intensity are reached, and the window the zoomed
-// panels show when the strong motion is short against the record (empty otherwise).
+// The strong shaking of each component, and the window the zoomed panels show when it is short
+// against the record (empty otherwise).
 struct strong_motion {
-  std::array<extent, components> window;  // s; empty without one
-  extent zoom;                            // s
+  std::array<extent, components> window;     // s: 5 to 95 % of the Arias intensity
+  std::array<extent, components> strongest;  // s: 5 to 75 %, the strongest shaking
+  // The components' 5-75 % windows and PGA times together, with a margin: the zoomed panels show
+  // it where it fills less than a quarter of the time axis. On a record of several events the
+  // 5-95 % window takes in the later ones, while 5-75 % stays with the main shock.
+  extent zoom;  // s
+};
+
+// What is computed from a corrected (Volume-2) record's accelerations: the 5 % PSA of each
+// component and the RotD50 of its horizontals, in the records' units (mm/s², mm/s).
+struct corrected_measures {
+  horizontal_pair pair;
+  // PSA at summary_periods; empty for a component without samples or sample interval.
+  std::array<std::vector<double>, components> psa;
+  // RotD50 of PSA at summary_periods, of the accelerations (PGA) and of the velocities (PGV);
+  // empty and none where the horizontals cannot be paired, and then `no_rotd` says why.
+  std::vector<double> rotd50;
+  std::optional<double> rotd50_pga, rotd50_pgv;
+  std::string no_rotd;
 };
 
 struct motion_record_measures {
   // Of each component's accelerations (and, for Volume-2, its velocities and displacements),
-  // on the records' time axis.
+  // on the records' time axis; of a raw record, the integrals after taking off the mean.
   std::array<motion_measures, components> comp;
-  strong_motion strong;  // empty where the record is not timed
+  strong_motion strong;                         // empty where the record is not timed
+  motion::band band;                            // read from the record's filtering line
+  std::optional<corrected_measures> corrected;  // Volume-2 only
 };
 
 // One component of a Volume-3 record.
@@ -37,15 +60,22 @@ struct spectrum_measures {
 
 struct spectra_record_measures {
   std::array<spectrum_measures, components> comp;
+  motion::band band;  // read from the first component's filtering line
 };
 
 motion_record_measures measure_record(const motion_record& r);
 spectra_record_measures measure_record(const spectra_record& r);
+
+// The band of a record whose text header lines are these: line 12 is its filtering line.
+motion::band band_of(const std::vector<std::string>& header);
 
 // The strong motion alone: measure_record(r).strong.
 strong_motion strong_motion_of(const motion_record& r);
 // The same from the components' measures already taken (measure_motion of each acceleration).
 strong_motion strong_motion_of(const motion_record& r,
                                const std::array<motion_measures, components>& measures);
+
+// The PSA and RotD50 of a corrected record (measure_record(r).corrected of a Volume-2 record).
+corrected_measures measure_corrected(const motion_record& r);
 
 }  // namespace viewer

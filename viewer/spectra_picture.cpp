@@ -5,6 +5,7 @@
 #include "viewer/axis.h"
 #include "viewer/layout.h"
 #include "viewer/pictures.h"
+#include "viewer/spectrum_panels.h"
 #include "viewer/svg.h"
 #include "viewer/text.h"
 
@@ -56,7 +57,8 @@ std::string damping_legend_text(const spectra_record& r, std::size_t k) {
   return out;
 }
 
-std::vector<std::string> spectra_lines(const spectra_record& r) {
+std::vector<std::string> spectra_lines(const spectra_record& r, const motion::band& band,
+                                       bool linear) {
   const spectra_component& a = r.comp[0];
   std::string counts = std::to_string(a.damping.size()) + " dampings, " +
                        std::to_string(a.period.size()) + " periods";
@@ -65,9 +67,11 @@ std::vector<std::string> spectra_lines(const spectra_record& r) {
     if (p > 0.0f) periods.add(p);
   if (!periods.empty())
     counts += " from " + three_figures(periods.lo) + " to " + three_figures(periods.hi) + " s";
+  // Linear ordinates are the 5 % curves': the others can run past the frame.
+  if (linear) counts += middle_dot + std::string(clipped_note);
   return {from_record(trimmed(r.file)) + middle_dot + "Volume-3" + middle_dot + "components " +
               component_list(names_of(r)),
-          counts};
+          counts, band_line(band)};
 }
 
 // The stroke of damping k of a component whose quoted damping is `quoted`.
@@ -75,20 +79,6 @@ stroke damping_stroke(std::size_t k, std::size_t quoted) {
   if (k == quoted) return {strong_colour, 2.6, {}};
   const std::size_t other = (k < quoted ? k : k - 1) % std::size(damping_colour);
   return {damping_colour[other], 1.3, damping_dashes[other]};
-}
-
-// Room above the highest value for one line of label, on a linear axis from zero.
-scale spectrum_linear_scale(double top, double length) {
-  if (!(top > 0.0) || !std::isfinite(top)) top = 1.0;
-  return linear_scale(0.0, top * length / (length - label_line - 10.0), length, 34.0);
-}
-
-// The same on a log axis, over `decades` below the top.
-scale spectrum_log_scale(const extent& values, double length, double decades) {
-  if (values.empty()) return log_scale(1.0, 10.0);
-  const double lo = std::max(values.lo, values.hi * std::pow(10.0, -decades));
-  const double room = (label_line + 10.0) / (length - label_line - 10.0);
-  return log_scale(lo, values.hi * std::pow(values.hi / lo, room));
 }
 
 extent period_extent(const spectra_record& r) {
@@ -99,7 +89,7 @@ extent period_extent(const spectra_record& r) {
   return periods;
 }
 
-constexpr double spectra_panel_h = 120, spectra_gap = 8;
+constexpr double spectra_gap = 8;
 
 std::size_t most_dampings(const spectra_record& r) {
   std::size_t dampings = 0;
@@ -107,92 +97,109 @@ std::size_t most_dampings(const spectra_record& r) {
   return dampings;
 }
 
-double legend_height(const spectra_record& r) {
-  return most_dampings(r) > 5 ? 2 * text_line : text_line;
+// The entries of the damping legend, drawn as their curves are, the first component's quoted one
+// ringed.
+std::vector<legend_entry> damping_entries(const spectra_record& r) {
+  const std::size_t quoted = five_percent(r.comp[0].damping).value_or(0);
+  std::vector<legend_entry> entries;
+  for (std::size_t k = 0; k < most_dampings(r); ++k)
+    entries.push_back({damping_legend_text(r, k) + (k == quoted ? ", ringed" : ""),
+                       damping_stroke(k, quoted)});
+  return entries;
 }
 
-// The damping legend: one entry per damping, drawn as its curves are, the first component's
-// quoted one ringed. Returns the next y.
-double damping_legend(svg_document& doc, const spectra_record& r, std::size_t quoted, double y) {
-  const std::size_t dampings = most_dampings(r);
-  double x = left_margin;
-  doc.text(x, y + 16, "Damping:", anchor::start, line_style);
-  x += 82;
-  for (std::size_t k = 0; k < dampings; ++k) {
-    std::string label = damping_legend_text(r, k);
-    if (k == quoted) label += ", ringed";
-    const double width = 38 + label_width(label) + 16;
-    if (x + width > picture_width - right_margin) {
-      x = left_margin + 82;
-      y += text_line;
-    }
-    const stroke how = damping_stroke(k, quoted);
-    std::string style = "stroke=\"" + std::string(how.colour) + "\" stroke-width=\"";
-    append_px(style, how.width);
-    style += '"';
-    if (!how.dashes.empty()) style += " stroke-dasharray=\"" + std::string(how.dashes) + "\"";
-    doc.line(x, y + 10, x + 30, y + 10, style);
-    doc.text(x + 38, y + 16, label, anchor::start, line_style);
-    x += width;
-  }
-  return y + text_line;
-}
-
-const char* const spectrum_title[] = {
-    "Sa: absolute acceleration response spectrum (g)",
-    "Sv: relative velocity response spectrum (mm/s)",
-    "Sd: relative displacement response spectrum (mm)",
-};
+// Each row's quantity and unit, and what kind of response it is, turned beside its panels.
+const char* const spectrum_name[] = {"Sa (g)", "Sv (mm/s)", "Sd (mm)"};
+const char* const spectrum_kind[] = {"absolute", "relative", "relative"};
 const char* const spectrum_unit[] = {"g", "mm/s", "mm"};
 
+// The label of a spectrum's peak above its panel: its value, period and damping; without "at"
+// where that would reach the panel beside it.
+std::string spectral_peak_label(const box& b, const std::string& value, double period,
+                                const std::string& damping) {
+  const std::string t = three_figures(period) + " s, " + damping;
+  const std::string label = value + " at " + t;
+  if (label_width(label) <= b.w + column_gap - 6) return label;
+  return value + ", " + t;
+}
+
+// The heights of a spectra picture: its panels take what a page leaves after the title, legend,
+// axes and header lines, up to a height that reads well.
+struct spectra_layout {
+  double top, panel_h;
+};
+
+spectra_layout layout_of(const spectra_record& r, bool with_fourier) {
+  spectra_layout l;
+  l.top = legend(nullptr, below_title + text_line, "Damping:", damping_entries(r), "") + 4;
+  const double rows = with_fourier ? 4 : 3;
+  const double fixed = l.top + text_line + 3 * row_title + 2 * spectra_gap + x_labels +
+                       (with_fourier ? 10 + row_title + x_labels : 0.0) +
+                       header_block_height(r.comp[0].header) + 12;
+  l.panel_h = std::clamp(std::floor((most_picture_height - fixed) / rows), 60.0, 120.0);
+  return l;
+}
+
 // A row of response spectra panels: every damping, the quoted one strong and ringed, its peak
-// labelled in the top band the scale keeps free of curves.
+// labelled above the panel. A linear scale is the quoted curves'; the others are cut at its top,
+// with a mark.
 void spectra_row(svg_document& doc, const spectra_record& r, const spectra_record_measures& m,
-                 int q, double y, const scale& xs, bool log_values, bool x_labels_shown) {
-  const panel_grid grid;
+                 int q, double y, double h, const scale& xs, bool log_values, bool x_labels_shown) {
+  const panel_grid grid(turned_left_margin);
   // Accelerations in g.
   const double factor = q == 0 ? 1.0 / standard_gravity : 1.0;
   std::array<std::vector<std::vector<float>>, components> tables;
-  extent values;
+  extent all, leading;
   for (std::size_t i = 0; i < components; ++i) {
     const spectra_component& c = r.comp[i];
-    for (const std::vector<float>& curve : table_of(c, q)) {
-      std::vector<float> scaled(curve.size());
-      for (std::size_t k = 0; k < curve.size(); ++k) {
-        scaled[k] = static_cast<float>(curve[k] * factor);
-        if (k < c.period.size() && c.period[k] > 0.0f && scaled[k] > 0.0f) values.add(scaled[k]);
+    const std::size_t quoted = m.comp[i].quoted();
+    const std::vector<std::vector<float>>& table = table_of(c, q);
+    for (std::size_t k = 0; k < table.size(); ++k) {
+      std::vector<float> scaled(table[k].size());
+      for (std::size_t p = 0; p < scaled.size(); ++p) {
+        scaled[p] = static_cast<float>(table[k][p] * factor);
+        if (p < c.period.size() && c.period[p] > 0.0f && scaled[p] > 0.0f &&
+            std::isfinite(scaled[p])) {
+          all.add(scaled[p]);
+          if (k == quoted) leading.add(scaled[p]);
+        }
       }
       tables[i].push_back(std::move(scaled));
     }
   }
-  const scale ys = log_values ? spectrum_log_scale(values, spectra_panel_h, 5.0)
-                              : spectrum_linear_scale(values.empty() ? 0.0 : values.hi,
-                                                      spectra_panel_h);
-  doc.text(left_margin, y + 16, spectrum_title[q], anchor::start, bold_style);
+  const scale ys = spectrum_scale(log_values, leading, all, h);
   y += row_title;
+  turned_title(doc, y + h / 2, spectrum_name[q], spectrum_kind[q]);
   for (int i = 0; i < components; ++i) {
     const spectra_component& c = r.comp[static_cast<std::size_t>(i)];
     const auto& table = tables[static_cast<std::size_t>(i)];
-    const box b = grid.panel(i, y, spectra_panel_h);
+    const box b = grid.panel(i, y, h);
     draw_axes(doc, b, xs, ys, {x_labels_shown, i == 0});
     const std::size_t quoted = m.comp[static_cast<std::size_t>(i)].quoted();
     // The quoted curve last, on top of the others.
+    std::vector<spectrum_curve> curves;
     for (std::size_t k = 0; k < table.size(); ++k)
-      if (k != quoted) draw_curve(doc, b, xs, ys, c.period, table[k], damping_stroke(k, quoted));
+      if (k != quoted) curves.push_back({&c.period, &table[k], damping_stroke(k, quoted), true});
+    if (quoted < table.size())
+      curves.push_back({&c.period, &table[quoted], damping_stroke(quoted, quoted), false});
+    draw_spectrum_curves(doc, b, xs, ys, curves);
+    grey_outside_band(doc, b, xs, m.band, false);
     if (quoted < table.size()) {
-      draw_curve(doc, b, xs, ys, c.period, table[quoted], damping_stroke(quoted, quoted));
       const curve_peak p = peak_of_curve(c.period, table[quoted]);
       if (p.found)
-        peak_in_corner(doc, b, xs, ys, p.period, p.value,
-                       three_figures(p.value) + " " + spectrum_unit[q] + " at " +
-                           three_figures(p.period) + " s");
+        peak_above(doc, b, xs, ys, p.period, p.value,
+                   spectral_peak_label(b, three_figures(p.value) + " " + spectrum_unit[q],
+                                       p.period,
+                                       quoted < c.damping.size() ? percent_text(c.damping[quoted])
+                                                                 : std::string("?")));
     }
     if (c.period.empty()) panel_note(doc, b, "no periods");
   }
 }
 
-void fourier_row(svg_document& doc, const spectra_record& r, double y) {
-  const panel_grid grid;
+void fourier_row(svg_document& doc, const spectra_record& r, const spectra_record_measures& m,
+                 double y, double h) {
+  const panel_grid grid(turned_left_margin);
   std::array<std::vector<float>, components> frequency;
   extent hz, values;
   for (std::size_t i = 0; i < components; ++i) {
@@ -207,87 +214,87 @@ void fourier_row(svg_document& doc, const spectra_record& r, double y) {
     }
   }
   const scale xs = hz.empty() ? log_scale(0.1, 100.0) : log_scale(hz.lo, hz.hi, true);
-  const scale ys = spectrum_log_scale(values, spectra_panel_h, 4.0);
-  doc.text(left_margin, y + 16, "Fourier amplitude spectrum (mm/s)", anchor::start, bold_style);
+  const scale ys = spectrum_scale(true, values, values, h);
   y += row_title;
+  turned_title(doc, y + h / 2, "Fourier", "(mm/s)");
   for (int i = 0; i < components; ++i) {
     const spectra_component& c = r.comp[static_cast<std::size_t>(i)];
-    const box b = grid.panel(i, y, spectra_panel_h);
+    const box b = grid.panel(i, y, h);
     draw_axes(doc, b, xs, ys, {true, i == 0});
     const std::vector<float>& f = frequency[static_cast<std::size_t>(i)];
-    draw_curve(doc, b, xs, ys, f, c.fourier, {fourier_colour, 1.8, {}});
+    draw_spectrum_curves(doc, b, xs, ys, {{&f, &c.fourier, {fourier_colour, 1.8, {}}}});
+    grey_outside_band(doc, b, xs, m.band, true);
     const curve_peak p = peak_of_curve(c.period, c.fourier);
     if (p.found) {
       const double at = 1.0 / static_cast<double>(p.period);
-      peak_in_corner(doc, b, xs, ys, at, p.value,
-                     three_figures(p.value) + " mm/s at " + three_figures(at) + " Hz");
+      peak_above(doc, b, xs, ys, at, p.value,
+                 three_figures(p.value) + " mm/s at " + three_figures(at) + " Hz");
     }
   }
-  doc.text(picture_width / 2.0, y + spectra_panel_h + 44, "Frequency (Hz)", anchor::middle,
-           axis_title_style);
+  doc.text((grid.left + picture_width - right_margin) / 2, y + h + 44, "Frequency (Hz)",
+           anchor::middle, axis_title_style);
 }
-
-double spectra_top(const spectra_record& r) { return below_title + legend_height(r) + 4; }
 
 // The rows of response spectra, sharing one period axis; returns the y below its title.
 double response_rows(svg_document& doc, const spectra_record& r, const spectra_record_measures& m,
-                     double y, bool log_values) {
-  const panel_grid grid;
+                     double y, double h, bool log_values) {
+  const panel_grid grid(turned_left_margin);
   grid.column_heads(doc, y + 16, names_of(r));
   y += text_line;
   const extent periods = period_extent(r);
   // The axis runs where the periods do, not to the next round value.
-  const scale xs = periods.empty() ? log_scale(0.01, 10.0) : log_scale(periods.lo, periods.hi, true);
+  const scale xs =
+      periods.empty() ? log_scale(0.01, 10.0) : log_scale(periods.lo, periods.hi, true);
   for (int q = 0; q < 3; ++q) {
-    spectra_row(doc, r, m, q, y, xs, log_values, q == 2);
-    y += row_title + spectra_panel_h + (q < 2 ? spectra_gap : 0);
+    spectra_row(doc, r, m, q, y, h, xs, log_values, q == 2);
+    y += row_title + h + (q < 2 ? spectra_gap : 0);
   }
-  doc.text(picture_width / 2.0, y + 44, "Period (s)", anchor::middle, axis_title_style);
+  doc.text((grid.left + picture_width - right_margin) / 2, y + 44, "Period (s)", anchor::middle,
+           axis_title_style);
   return y + x_labels;
 }
 
-double response_rows_height() {
-  return text_line + 3 * (row_title + spectra_panel_h) + 2 * spectra_gap + x_labels;
+double response_rows_height(double h) {
+  return text_line + 3 * (row_title + h) + 2 * spectra_gap + x_labels;
 }
 
-double fourier_row_height() { return 10 + row_title + spectra_panel_h + x_labels; }
+double fourier_row_height(double h) { return 10 + row_title + h + x_labels; }
 
 // What both pictures open with: the title block and the damping legend; returns the y below.
 double spectra_head(svg_document& doc, const spectra_record& r, const spectra_record_measures& m,
-                    const std::string& title) {
-  const double y = title_block(doc, title, spectra_lines(r));
-  return damping_legend(doc, r, m.comp[0].quoted(), y) + 4;
+                    const std::string& title, bool linear) {
+  const double y = title_block(doc, title, spectra_lines(r, m.band, linear));
+  return legend(&doc, y, "Damping:", damping_entries(r), "") + 4;
 }
 
 }  // namespace
 
 picture_size spectra_picture_size(const spectra_record& r) {
-  const double h = spectra_top(r) + response_rows_height() + fourier_row_height() +
+  const spectra_layout l = layout_of(r, true);
+  const double h = l.top + response_rows_height(l.panel_h) + fourier_row_height(l.panel_h) +
                    header_block_height(r.comp[0].header) + 12;
   return {picture_width, static_cast<int>(std::ceil(h))};
 }
 
 picture_size spectra_log_picture_size(const spectra_record& r) {
+  const spectra_layout l = layout_of(r, false);
   const double h =
-      spectra_top(r) + response_rows_height() + header_block_height(r.comp[0].header) + 12;
+      l.top + response_rows_height(l.panel_h) + header_block_height(r.comp[0].header) + 12;
   return {picture_width, static_cast<int>(std::ceil(h))};
 }
 
-std::string log_picture_name(std::string_view picture) {
-  std::string name(picture);
-  const std::size_t dot_at = name.rfind('.');
-  name.insert(dot_at == std::string::npos ? name.size() : dot_at, "_log");
-  return name;
-}
+std::string log_picture_name(std::string_view picture) { return picture_beside(picture, "_log"); }
 
 std::string spectra_svg(const spectra_record& r, const spectra_record_measures& m) {
   const picture_size size = spectra_picture_size(r);
   const std::string title =
       display_site(r.comp[0].site) + em_dash + "response spectra, Fourier spectrum";
   svg_document doc(size.width, size.height, title);
-  const double y = response_rows(doc, r, m, spectra_head(doc, r, m, title), false);
-  fourier_row(doc, r, y + 10);
-  header_block(doc, y + fourier_row_height(), r.comp[0].header);
+  const spectra_layout l = layout_of(r, true);
+  spectra_head(doc, r, m, title, true);
+  const double y = response_rows(doc, r, m, l.top, l.panel_h, false);
+  fourier_row(doc, r, m, y + 10, l.panel_h);
+  header_block(doc, y + fourier_row_height(l.panel_h), r.comp[0].header);
   return doc.finish();
 }
 
@@ -295,7 +302,9 @@ std::string spectra_log_svg(const spectra_record& r, const spectra_record_measur
   const picture_size size = spectra_log_picture_size(r);
   const std::string title = display_site(r.comp[0].site) + em_dash + "response spectra, log-log";
   svg_document doc(size.width, size.height, title);
-  const double y = response_rows(doc, r, m, spectra_head(doc, r, m, title), true);
+  const spectra_layout l = layout_of(r, false);
+  spectra_head(doc, r, m, title, false);
+  const double y = response_rows(doc, r, m, l.top, l.panel_h, true);
   header_block(doc, y, r.comp[0].header);
   return doc.finish();
 }

@@ -19,24 +19,42 @@ std::optional<double> in_g(const std::optional<double>& mm_s2) {
 cell text(std::string t) { return {std::move(t), std::nullopt}; }
 cell number(std::optional<double> v) { return {{}, v}; }
 
+// A spectral value at summary period p: blank past the record's longest usable period, flagged
+// where the band is not known.
+cell spectral(const summary_row& r, std::size_t p, std::optional<double> v) {
+  switch (motion::usable_at(r.band, summary_periods[p])) {
+    case motion::usability::usable: return number(v);
+    case motion::usability::outside: return number(std::nullopt);
+    case motion::usability::unknown: break;
+  }
+  cell c = number(v);
+  c.unsure = v.has_value();
+  return c;
+}
+
 // The columns of Treskview.csv, in order; README and the manual page list them with their units.
-// The page's motion table shows the motion measures, its spectra table the spectral values; both
-// lead with the order in the list and the file, which are the page's own.
+// The page's tables lead with the order in the list and the file, which are the page's own.
 using row = const summary_row&;
+using pt = page_tables;
 constexpr page_tables csv_only = page_tables::none;
 constexpr summary_column summary_columns[] = {
     {"file", "", cell_format::text, csv_only, "", "",
      [](row r, std::size_t) { return text(from_record(r.file)); }},
     {"kind", "", cell_format::text, csv_only, "", "",
      [](row r, std::size_t) { return text("V" + std::to_string(r.volume) + "A"); }},
-    {"site", "", cell_format::text, csv_only, "", "",
+    {"site", "", cell_format::text, pt::motion | pt::psa | pt::rotd | pt::spectra, "Site", "",
      [](row r, std::size_t) { return text(r.site); }},
-    {"component", "", cell_format::text, page_tables::both, "Component", "",
+    {"component", "", cell_format::text, pt::motion | pt::psa | pt::spectra, "Component", "",
      [](row r, std::size_t) { return text(r.component); }},
     {"status", "", cell_format::whole, csv_only, "", "",
      [](row r, std::size_t) { return number(r.status); }},
     {"problem", "", cell_format::text, csv_only, "", "",
      [](row r, std::size_t) { return text(r.problem); }},
+    {"processing", "", cell_format::text, csv_only, "", "",
+     [](row r, std::size_t) {
+       if (r.failed) return text({});
+       return text(r.how() == processing::raw ? "raw" : "corrected");
+     }},
     {"samples", "", cell_format::whole, csv_only, "", "",
      [](row r, std::size_t) {
        return number(r.failed ? std::nullopt
@@ -44,32 +62,54 @@ constexpr summary_column summary_columns[] = {
      }},
     {"dt_s", "s", cell_format::figures, csv_only, "", "",
      [](row r, std::size_t) { return number(r.dt); }},
-    {"PGA_g", "g", cell_format::figures, page_tables::motion, "PGA",
+    {"PGA_g", "g", cell_format::figures, pt::motion, "PGA",
      "largest absolute acceleration, in units of standard gravity",
      [](row r, std::size_t) { return number(in_g(r.motion.pga)); }},
-    {"PGA_mm_s2", "mm/s\xC2\xB2", cell_format::figures, page_tables::motion, "PGA",
-     "largest absolute acceleration", [](row r, std::size_t) { return number(r.motion.pga); }},
+    {"PGA_mm_s2", "mm/s\xC2\xB2", cell_format::figures, csv_only, "", "",
+     [](row r, std::size_t) { return number(r.motion.pga); }},
     {"PGA_time_s", "s", cell_format::figures, csv_only, "", "",
      [](row r, std::size_t) { return number(r.motion.pga_time); }},
-    {"PGV_mm_s", "mm/s", cell_format::figures, page_tables::motion, "PGV",
+    {"PGV_mm_s", "mm/s", cell_format::figures, pt::motion, "PGV",
      "largest absolute velocity (Volume-2 files)",
      [](row r, std::size_t) { return number(r.motion.pgv); }},
-    {"PGD_mm", "mm", cell_format::figures, page_tables::motion, "PGD",
+    {"PGD_mm", "mm", cell_format::figures, pt::motion, "PGD",
      "largest absolute displacement (Volume-2 files)",
      [](row r, std::size_t) { return number(r.motion.pgd); }},
-    {"Arias_m_s", "m/s", cell_format::figures, page_tables::motion, "Arias",
+    {"Arias_m_s", "m/s", cell_format::figures, pt::motion, "Arias",
      "Arias intensity: pi / 2g times the integral of the squared acceleration",
      [](row r, std::size_t) { return number(r.motion.arias); }},
-    {"D5_95_s", "s", cell_format::figures, page_tables::motion,
-     "D5\xE2\x80\x93"
-     "95",
+    {"D5_75_s", "s", cell_format::figures, pt::motion, "D5\xE2\x80\x93" "75",
+     "significant duration: from 5 % to 75 % of the Arias intensity",
+     [](row r, std::size_t) { return number(r.motion.d5_75()); }},
+    {"D5_95_s", "s", cell_format::figures, pt::motion, "D5\xE2\x80\x93" "95",
      "significant duration: from 5 % to 95 % of the Arias intensity",
      [](row r, std::size_t) { return number(r.motion.d5_95()); }},
-    {"CAV_m_s", "m/s", cell_format::figures, page_tables::motion, "CAV",
+    {"CAV_m_s", "m/s", cell_format::figures, pt::motion, "CAV",
      "cumulative absolute velocity: the integral of the absolute acceleration",
      [](row r, std::size_t) { return number(r.motion.cav); }},
-    {"Sa_{T}s_g", "g", cell_format::figures, page_tables::spectra, "Sa {T} s", "",
-     [](row r, std::size_t p) { return number(r.sa[p]); }},
+    {"CAV5_m_s", "m/s", cell_format::figures, pt::motion, "CAV5",
+     "the integral of the absolute acceleration where it is at least 5 cm/s\xC2\xB2",
+     [](row r, std::size_t) { return number(r.motion.cav5); }},
+    {"band", "", cell_format::text, pt::psa | pt::spectra, "Band",
+     "filter corners read from the record's filtering line (header line 12)",
+     [](row r, std::size_t) { return text(r.failed ? std::string() : band_text(r.band)); }},
+    {"longest_period_s", "s", cell_format::figures, csv_only, "", "",
+     [](row r, std::size_t) { return number(r.band.longest_period()); }},
+    {"PSA_{T}s_g", "g", cell_format::figures, pt::psa, "PSA {T}\xC2\xA0s", "",
+     [](row r, std::size_t p) { return spectral(r, p, r.psa[p]); }},
+    {"RotD_pair", "", cell_format::text, pt::rotd, "Horizontals",
+     "the two horizontals RotD50 is of, or why it is not given",
+     [](row r, std::size_t) { return text(r.rotd_pair); }},
+    {"RotD50_PGA_g", "g", cell_format::figures, pt::rotd, "PGA",
+     "median over rotation angles of the peak of the rotated horizontal accelerations",
+     [](row r, std::size_t) { return number(in_g(r.rotd50_pga)); }},
+    {"RotD50_PGV_mm_s", "mm/s", cell_format::figures, pt::rotd, "PGV",
+     "median over rotation angles of the peak of the rotated horizontal velocities",
+     [](row r, std::size_t) { return number(r.rotd50_pgv); }},
+    {"RotD50_PSA_{T}s_g", "g", cell_format::figures, pt::rotd, "PSA {T}\xC2\xA0s", "",
+     [](row r, std::size_t p) { return spectral(r, p, r.rotd50_psa[p]); }},
+    {"Sa_{T}s_g", "g", cell_format::figures, pt::spectra, "Sa {T}\xC2\xA0s", "",
+     [](row r, std::size_t p) { return spectral(r, p, r.sa[p]); }},
 };
 
 // The row of component i of a record, before its counts and measures.
@@ -135,6 +175,18 @@ std::vector<placed_column> placed_columns() {
   return out;
 }
 
+std::string band_text(const motion::band& b) {
+  switch (b.kind) {
+    case motion::band_kind::unknown: return "unknown";
+    case motion::band_kind::unfiltered: return "none";
+    case motion::band_kind::filtered: break;
+  }
+  if (b.high_pass_hz && b.low_pass_hz)
+    return csv_number(*b.high_pass_hz) + "-" + csv_number(*b.low_pass_hz) + " Hz";
+  if (b.high_pass_hz) return "high-pass " + csv_number(*b.high_pass_hz) + " Hz";
+  return "low-pass " + csv_number(*b.low_pass_hz) + " Hz";
+}
+
 std::vector<summary_row> summarize(const motion_record& r, const motion_record_measures& m) {
   std::vector<summary_row> rows;
   for (std::size_t i = 0; i < components; ++i) {
@@ -143,6 +195,31 @@ std::vector<summary_row> summarize(const motion_record& r, const motion_record_m
     s.samples = c.acc.count;
     if (usable_dt(c.dt)) s.dt = c.dt;
     s.motion = m.comp[i];
+    s.band = m.band;
+  }
+  if (!m.corrected) return rows;
+  const corrected_measures& k = *m.corrected;
+  // The row that speaks for the pair: its first horizontal, or without a pair the first row that
+  // is not the vertical, which gives the reason.
+  std::size_t lead = k.pair.found ? k.pair.first : 0;
+  if (!k.pair.found && k.pair.vertical && *k.pair.vertical == 0) lead = 1;
+  for (std::size_t i = 0; i < components; ++i) {
+    summary_row& s = rows[i];
+    if (!k.psa[i].empty())
+      for (std::size_t p = 0; p < summary_periods.size(); ++p)
+        s.psa[p] = k.psa[i][p] / standard_gravity;
+    s.lead = i == lead;
+    if (k.pair.vertical && i == *k.pair.vertical) {
+      s.rotd_pair = "none: the vertical";
+    } else if (!k.no_rotd.empty()) {
+      s.rotd_pair = "none: " + k.no_rotd;
+    } else {
+      s.rotd_pair = rows[k.pair.first].component + "/" + rows[k.pair.second].component;
+      s.rotd50_pga = k.rotd50_pga;
+      s.rotd50_pgv = k.rotd50_pgv;
+      for (std::size_t p = 0; p < summary_periods.size(); ++p)
+        s.rotd50_psa[p] = k.rotd50[p] / standard_gravity;
+    }
   }
   return rows;
 }
@@ -154,6 +231,7 @@ std::vector<summary_row> summarize(const spectra_record& r, const spectra_record
     summary_row& s = rows.emplace_back(component_row(r.file, 3, c.site, c.name, i));
     s.samples = c.period.size();
     s.sa = m.comp[i].sa;
+    s.band = m.band;
   }
   return rows;
 }

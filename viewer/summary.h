@@ -10,11 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "motion/band.h"
 #include "viewer/measures.h"
 #include "viewer/record.h"
 #include "viewer/record_measures.h"
 
 namespace viewer {
+
+using period_values = std::array<std::optional<double>, summary_periods.size()>;
 
 struct summary_row {
   std::string file;       // the record file's name, as listed
@@ -26,8 +29,18 @@ struct summary_row {
   std::size_t samples = 0;          // accelerations, or periods for Volume-3
   std::optional<double> dt;         // s
   motion_measures motion;           // Volume-1 and -2
-  std::array<std::optional<double>, summary_periods.size()> sa;  // g, 5 % damping, Volume-3
+  motion::band band;                // of the record's filtering line
+  period_values psa;                // g, 5 % damping, computed: Volume-2
+  std::string rotd_pair;            // Volume-2: "N15E/S75E", or "none: " and why
+  std::optional<double> rotd50_pga;  // mm/s², of the pair (Volume-2 horizontals)
+  std::optional<double> rotd50_pgv;  // mm/s
+  period_values rotd50_psa;          // g
+  period_values sa;                  // g, 5 % damping, the file's own table: Volume-3
+  // The row that speaks for its record's horizontal pair: the first horizontal, or the first row
+  // when there is none. The page's RotD table shows these rows alone.
+  bool lead = false;
   bool failed = false;    // the file could not be read: no measures
+  processing how() const { return volume == 1 ? processing::raw : processing::corrected; }
 };
 
 // The rows of a record from the measures taken for its picture.
@@ -47,14 +60,20 @@ enum class cell_format : std::uint8_t {
   figures,  // six significant figures in the CSV file; three on the page, the six kept for sorting
 };
 
-// What a row holds in one column: text, or a number (none: a blank cell).
+// What a row holds in one column: text, or a number (none: a blank cell). `unsure`: a spectral
+// value of a record whose usable band is not known (no high-pass corner read): it stands, flagged.
 struct cell {
   std::string text;
   std::optional<double> number;
+  bool unsure = false;
 };
 
-// The page's summary tables that show a column.
-enum class page_tables : std::uint8_t { none, motion, spectra, both };
+// The page's summary tables that show a column, as a set: the motion measures of Volume-1 and -2
+// records, the computed PSA of Volume-2 records, their RotD50, and the Volume-3 files' own Sa.
+enum class page_tables : std::uint8_t { none = 0, motion = 1, psa = 2, rotd = 4, spectra = 8 };
+constexpr page_tables operator|(page_tables a, page_tables b) {
+  return static_cast<page_tables>(static_cast<std::uint8_t>(a) | static_cast<std::uint8_t>(b));
+}
 
 // One column of the summary, or one per summary period where its name holds "{T}" (the period
 // in seconds, as csv_number writes it). A new column is one more row of summary_columns.
@@ -66,7 +85,9 @@ struct summary_column {
   std::string_view head;   // its head there, without the unit; "{T}" as in the name
   std::string_view title;  // the head's tooltip there: how it is measured; empty for none
   cell (*make)(const summary_row& row, std::size_t period);  // period: an index of summary_periods
-  bool on(page_tables table) const { return shown == table || shown == page_tables::both; }
+  bool on(page_tables table) const {
+    return (static_cast<std::uint8_t>(shown) & static_cast<std::uint8_t>(table)) != 0;
+  }
 };
 
 // A declared column at one period (0 for a column of its own), with its name and head written.
@@ -87,5 +108,9 @@ std::string summary_csv(const std::vector<summary_row>& rows);
 std::string csv_number(double v);
 // A finite number of a column as Treskview.csv writes it, and as the page keeps it for sorting.
 std::string number_text(cell_format format, double v);
+
+// A band as the summary's `band` column gives it: "0.5-25 Hz", "high-pass 0.5 Hz", "low-pass
+// 25 Hz", "none" (unfiltered) or "unknown".
+std::string band_text(const motion::band& b);
 
 }  // namespace viewer

@@ -8,20 +8,20 @@
 
 namespace viewer {
 
-namespace {
-
-constexpr std::string_view font =
-    "font-family=\"DejaVu Sans, Verdana, Arial, Helvetica, sans-serif\"";
-constexpr std::string_view frame_colour = "#3a3a3a";
-constexpr std::string_view tick_style = "font-size=\"16\" fill=\"#333\"";
-
-void attr_px(std::string& out, std::string_view name, double v) {
+void append_attribute(std::string& out, std::string_view name, double v) {
   out += ' ';
   out += name;
   out += "=\"";
   append_px(out, v);
   out += '"';
 }
+
+namespace {
+
+constexpr std::string_view font =
+    "font-family=\"DejaVu Sans, Verdana, Arial, Helvetica, sans-serif\"";
+constexpr std::string_view frame_colour = "#3a3a3a";
+constexpr std::string_view tick_style = "font-size=\"16\" fill=\"#333\"";
 
 const char* anchor_name(anchor a) {
   return a == anchor::start ? "start" : a == anchor::middle ? "middle" : "end";
@@ -46,8 +46,8 @@ svg_document::svg_document(int width, int height, std::string_view title) {
 void svg_document::text(double x, double y, std::string_view content, anchor a,
                         std::string_view style) {
   out_ += "<text";
-  attr_px(out_, "x", x);
-  attr_px(out_, "y", y);
+  append_attribute(out_, "x", x);
+  append_attribute(out_, "y", y);
   out_ += " text-anchor=\"";
   out_ += anchor_name(a);
   out_ += "\" ";
@@ -72,10 +72,10 @@ void svg_document::upright_text(double x, double y, std::string_view content,
 
 void svg_document::line(double x1, double y1, double x2, double y2, std::string_view style) {
   out_ += "<line";
-  attr_px(out_, "x1", x1);
-  attr_px(out_, "y1", y1);
-  attr_px(out_, "x2", x2);
-  attr_px(out_, "y2", y2);
+  append_attribute(out_, "x1", x1);
+  append_attribute(out_, "y1", y1);
+  append_attribute(out_, "x2", x2);
+  append_attribute(out_, "y2", y2);
   out_ += ' ';
   out_ += style;
   out_ += "/>\n";
@@ -89,10 +89,10 @@ std::string svg_document::clip(const box& b) {
   clipped_ = b;
   std::string id = "plot" + std::to_string(++clips_);
   out_ += "<clipPath id=\"" + id + "\"><rect";
-  attr_px(out_, "x", b.x);
-  attr_px(out_, "y", b.y);
-  attr_px(out_, "width", b.w);
-  attr_px(out_, "height", b.h);
+  append_attribute(out_, "x", b.x);
+  append_attribute(out_, "y", b.y);
+  append_attribute(out_, "width", b.w);
+  append_attribute(out_, "height", b.h);
   out_ += "/></clipPath>\n";
   return id;
 }
@@ -165,10 +165,10 @@ void draw_axes(svg_document& doc, const box& b, const scale& xs, const scale& ys
   }
   std::string& out = doc.buffer();
   out += "<rect";
-  attr_px(out, "x", b.x);
-  attr_px(out, "y", b.y);
-  attr_px(out, "width", b.w);
-  attr_px(out, "height", b.h);
+  append_attribute(out, "x", b.x);
+  append_attribute(out, "y", b.y);
+  append_attribute(out, "width", b.w);
+  append_attribute(out, "height", b.h);
   out += " fill=\"none\" stroke=\"";
   out += frame_colour;
   out += "\" stroke-width=\"1\"/>\n";
@@ -236,18 +236,34 @@ void draw_curve(svg_document& doc, const box& b, const scale& xs, const scale& y
   out += "\"/>\n";
 }
 
-void draw_marker(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x,
-                 double y, std::string_view colour) {
+namespace {
+
+// A circle at data (x, y) when inside the plot, `paint` its radius and colours.
+void circle(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x, double y,
+            std::string_view paint, std::string_view colour, std::string_view end) {
   const double px = xs.place(x, b.x, b.right()), py = ys.place(y, b.bottom(), b.y);
   if (!(px >= b.x - 0.5 && px <= b.right() + 0.5 && py >= b.y - 0.5 && py <= b.bottom() + 0.5))
     return;
   std::string& out = doc.buffer();
   out += "<circle";
-  attr_px(out, "cx", px);
-  attr_px(out, "cy", py);
-  out += " r=\"5\" fill=\"none\" stroke=\"";
+  append_attribute(out, "cx", px);
+  append_attribute(out, "cy", py);
+  out += paint;
   out += colour;
-  out += "\" stroke-width=\"2\"/>\n";
+  out += end;
+}
+
+}  // namespace
+
+void draw_marker(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x,
+                 double y, std::string_view colour) {
+  circle(doc, b, xs, ys, x, y, " r=\"5\" fill=\"none\" stroke=\"", colour,
+         "\" stroke-width=\"2\"/>\n");
+}
+
+void draw_dot(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x,
+              double y, std::string_view colour) {
+  circle(doc, b, xs, ys, x, y, " r=\"3\" fill=\"", colour, "\"/>\n");
 }
 
 void draw_right_axis(svg_document& doc, const box& b, const scale& ys) {
@@ -263,23 +279,25 @@ void draw_right_axis(svg_document& doc, const box& b, const scale& ys) {
 }
 
 void shade(svg_document& doc, const box& b, const scale& xs, double x0, double x1,
-           std::string_view fill) {
+           std::string_view fill, double opacity) {
   const double p0 = std::clamp(xs.place(x0, b.x, b.right()), b.x, b.right());
   const double p1 = std::clamp(xs.place(x1, b.x, b.right()), b.x, b.right());
   if (!(p1 > p0)) return;
   std::string& out = doc.buffer();
   out += "<rect";
-  attr_px(out, "x", p0);
-  attr_px(out, "y", b.y);
-  attr_px(out, "width", p1 - p0);
-  attr_px(out, "height", b.h);
+  append_attribute(out, "x", p0);
+  append_attribute(out, "y", b.y);
+  append_attribute(out, "width", p1 - p0);
+  append_attribute(out, "height", b.h);
   out += " fill=\"";
   out += fill;
-  out += "\"/>\n";
-}
-
-bool right_is_clear(const box& b, const scale& xs, double avoid_x) {
-  return !(xs.place(avoid_x, b.x, b.right()) > b.x + b.w * 0.5);
+  out += '"';
+  if (opacity < 1.0) {
+    out += " fill-opacity=\"";
+    append_px(out, opacity);
+    out += '"';
+  }
+  out += "/>\n";
 }
 
 void corner_label(svg_document& doc, const box& b, bool right, std::string_view content,

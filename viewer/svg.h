@@ -19,6 +19,9 @@ struct box {
 
 enum class anchor { start, middle, end };
 
+// ` name="v"` with v in pixels, one decimal, appended to markup being built.
+void append_attribute(std::string& out, std::string_view name, double v);
+
 class svg_document {
  public:
   svg_document(int width, int height, std::string_view title);
@@ -70,16 +73,17 @@ void draw_curve(svg_document& doc, const box& b, const scale& xs, const scale& y
 // Tick marks and labels of a second value axis on the right edge of the plot (no grid).
 void draw_right_axis(svg_document& doc, const box& b, const scale& ys);
 
-// A band shaded across the plot's height between data x0 and x1, behind what follows.
+// A band shaded across the plot's height between data x0 and x1, behind what follows; or, less
+// than opaque, over what came before.
 void shade(svg_document& doc, const box& b, const scale& xs, double x0, double x1,
-           std::string_view fill);
+           std::string_view fill, double opacity = 1.0);
 
-// A dot at (x, y) in data units, when inside the plot.
+// A ring at (x, y) in data units, when inside the plot.
 void draw_marker(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x,
                  double y, std::string_view colour);
-
-// Whether a label in the top right corner keeps clear of a point at data x.
-bool right_is_clear(const box& b, const scale& xs, double avoid_x);
+// A small filled dot there: a value computed at that point.
+void draw_dot(svg_document& doc, const box& b, const scale& xs, const scale& ys, double x, double y,
+              std::string_view colour);
 
 // Every text in a picture is at least this size: 16 px of an 800 px wide picture print at
 // 9 pt when the picture is 16 cm wide.

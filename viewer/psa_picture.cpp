@@ -1,0 +1,154 @@
+// The computed PSA of a Volume-2 record: each component's 5 % PSA and the RotD50 of its
+// horizontals, on a linear and on a log ordinate over log period.
+#include <algorithm>
+#include <cmath>
+
+#include "viewer/axis.h"
+#include "viewer/layout.h"
+#include "viewer/pictures.h"
+#include "viewer/spectrum_panels.h"
+#include "viewer/svg.h"
+#include "viewer/text.h"
+
+namespace viewer {
+
+namespace {
+
+// RotD50 strong and dark, as the quoted damping of the Volume-3 pictures; the components thin,
+// each in its own colour and dashes, the vertical greyer.
+constexpr stroke rotd_stroke = {"#10306e", 2.6, {}};
+constexpr stroke component_stroke[] = {
+    {"#d95f02", 1.5, "8 4"}, {"#1b9e77", 1.5, "2 3"}, {"#7570b3", 1.3, "10 3 2 3"}};
+
+// Two panels side by side, the gap between them wide enough for the second's value labels and
+// turned title.
+constexpr double psa_panel_h = 240, panel_gap = 84;
+
+std::vector<float> in_g(const std::vector<double>& mm_s2) {
+  std::vector<float> g;
+  for (double v : mm_s2) g.push_back(static_cast<float>(v / standard_gravity));
+  return g;
+}
+
+// The lines under the title: the record, the periods, the RotD50 or why there is none (on as many
+// lines as the reason takes), the usable band.
+std::vector<std::string> psa_lines(const motion_record& r, const corrected_measures& k,
+                                   const motion::band& band) {
+  std::vector<std::string> lines = {
+      from_record(trimmed(r.file)) + middle_dot + "Volume-2" + middle_dot + "components " +
+          component_list(names_of(r)),
+      "At the " + std::to_string(summary_periods.size()) + " periods of the summary, " +
+          value_text(summary_periods.front()) + " to " + value_text(summary_periods.back()) +
+          " s, from the accelerations"};
+  const std::string rotd =
+      k.no_rotd.empty()
+          ? "RotD50 of " +
+                display_name(r.comp[k.pair.first].name, static_cast<int>(k.pair.first) + 1) +
+                " and " +
+                display_name(r.comp[k.pair.second].name, static_cast<int>(k.pair.second) + 1)
+          : "No RotD50: " + k.no_rotd;
+  for (std::string& part : wrapped(rotd, picture_width - left_margin - right_margin))
+    lines.push_back(std::move(part));
+  lines.push_back(band_line(band));
+  return lines;
+}
+
+std::vector<legend_entry> psa_entries(const motion_record& r, const corrected_measures& k) {
+  std::vector<legend_entry> entries;
+  for (std::size_t i = 0; i < components; ++i)
+    entries.push_back({display_name(r.comp[i].name, static_cast<int>(i) + 1), component_stroke[i]});
+  if (!k.rotd50.empty()) entries.push_back({"RotD50, ringed", rotd_stroke});
+  return entries;
+}
+
+// Where the panels' row starts: under the title, its lines and the legend.
+double psa_top(const motion_record& r, const motion_record_measures& m) {
+  const std::size_t lines = psa_lines(r, *m.corrected, m.band).size();
+  const double y = 28 + text_line * static_cast<double>(lines) + 16;
+  return legend(nullptr, y, "5 % PSA:", psa_entries(r, *m.corrected), "") + 4;
+}
+
+}  // namespace
+
+std::string psa_picture_name(std::string_view picture) { return picture_beside(picture, "_psa"); }
+
+picture_size psa_picture_size(const motion_record& r, const motion_record_measures& m) {
+  if (!m.corrected) return {picture_width, 0};
+  const double h =
+      psa_top(r, m) + row_title + psa_panel_h + x_labels + header_block_height(r.header) + 12;
+  return {picture_width, static_cast<int>(std::ceil(h))};
+}
+
+std::string psa_svg(const motion_record& r, const motion_record_measures& m) {
+  if (!m.corrected) return {};
+  const corrected_measures& k = *m.corrected;
+  const picture_size size = psa_picture_size(r, m);
+  const std::string title =
+      display_site(r.site) + em_dash + "pseudo-spectral acceleration, 5 % damping";
+  svg_document doc(size.width, size.height, title);
+  legend(&doc, title_block(doc, title, psa_lines(r, k, m.band)), "5 % PSA:", psa_entries(r, k), "");
+  double y = psa_top(r, m);
+
+  const std::vector<float> periods(summary_periods.begin(), summary_periods.end());
+  std::array<std::vector<float>, components> psa;
+  const std::vector<float> rotd = in_g(k.rotd50);
+  extent values;
+  for (std::size_t i = 0; i < components; ++i) {
+    psa[i] = in_g(k.psa[i]);
+    for (float v : psa[i])
+      if (v > 0.0f && std::isfinite(v)) values.add(v);
+  }
+  for (float v : rotd)
+    if (v > 0.0f && std::isfinite(v)) values.add(v);
+  std::vector<spectrum_curve> curves;
+  for (std::size_t i = 0; i < components; ++i)
+    curves.push_back({&periods, &psa[i], component_stroke[i], false});
+  curves.push_back({&periods, &rotd, rotd_stroke, false});
+
+  // The peak quoted: RotD50's, or the largest component's where there is no RotD50.
+  const std::vector<float>* quoted = &rotd;
+  std::string whose = "RotD50";
+  if (rotd.empty()) {
+    float best = 0.0f;
+    for (std::size_t i = 0; i < components; ++i)
+      for (float v : psa[i])
+        if (v > best) {
+          best = v;
+          quoted = &psa[i];
+          whose = display_name(r.comp[i].name, static_cast<int>(i) + 1);
+        }
+  }
+  std::size_t at = 0;
+  for (std::size_t p = 1; p < quoted->size(); ++p)
+    if ((*quoted)[p] > (*quoted)[at]) at = p;
+
+  // A little room either side, so that the dots at the first and last periods are not on the frame.
+  const scale xs = log_scale(summary_periods.front() / 1.15, summary_periods.back() * 1.15, true);
+  const double w = (picture_width - left_margin - right_margin - panel_gap) / 2;
+  y += row_title;
+  for (int panel = 0; panel < 2; ++panel) {
+    const bool log_values = panel == 1;
+    const box b{left_margin + panel * (w + panel_gap), y, w, psa_panel_h};
+    doc.upright_text(b.x - 70, y + psa_panel_h / 2, "PSA (g)", bold_style);
+    const scale ys = spectrum_scale(log_values, values, values, psa_panel_h);
+    draw_axes(doc, b, xs, ys, {true, true});
+    draw_spectrum_curves(doc, b, xs, ys, curves);
+    // A dot at each period computed: the curves join a few values, and the dots show which.
+    for (const spectrum_curve& c : curves)
+      for (std::size_t p = 0; p < std::min(c.x->size(), c.y->size()); ++p)
+        if ((*c.y)[p] > 0.0f && std::isfinite((*c.y)[p]))
+          draw_dot(doc, b, xs, ys, (*c.x)[p], (*c.y)[p], c.how.colour);
+    grey_outside_band(doc, b, xs, m.band, false);
+    if (!quoted->empty() && (*quoted)[at] > 0.0f)
+      peak_above(doc, b, xs, ys, summary_periods[at], (*quoted)[at],
+                 whose + " " + three_figures((*quoted)[at]) + " g at " +
+                     three_figures(summary_periods[at]) + " s, 5 %");
+    if (values.empty()) panel_note(doc, b, "no samples");
+  }
+  doc.text(left_margin + (picture_width - left_margin - right_margin) / 2, y + psa_panel_h + 44,
+           "Period (s)", anchor::middle, axis_title_style);
+  header_block(doc, y + psa_panel_h + x_labels, r.header);
+  return doc.finish();
+}
+
+}  // namespace viewer
