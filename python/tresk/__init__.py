@@ -90,8 +90,9 @@ class MissingFileError(Error, FileNotFoundError):
 
 
 # The measures a record's rich form shows, by Treskview.csv's column names.
-_SHOWN_MEASURES = ("component", "samples", "dt_s", "PGA_g", "PGV_mm_s", "PGD_mm", "Arias_m_s",
-                   "D5_95_s", "Sa_0.2s_g", "Sa_1s_g")
+_SHOWN_MEASURES = ("component", "processing", "samples", "dt_s", "PGA_g", "PGV_mm_s", "PGD_mm",
+                   "Arias_m_s", "D5_75_s", "D5_95_s", "CAV5_m_s", "band", "PSA_0.2s_g",
+                   "PSA_1s_g", "RotD50_PGA_g", "RotD50_PSA_1s_g", "Sa_0.2s_g", "Sa_1s_g")
 
 
 def _cell_text(v) -> str:
