@@ -179,6 +179,8 @@ rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damp
   for (std::size_t k = 0; k < periods.size(); ++k) out.periods.push_back(periods[k]);
   for (std::size_t i = 0; i < percentiles.size(); ++i) out.percentiles.push_back(percentiles[i]);
   out.psa.assign(percentiles.size(), std::vector<double>(periods.size()));
+  out.psa1.assign(periods.size(), 0.0);
+  out.psa2.assign(periods.size(), 0.0);
   const std::size_t n = periods.size();
   std::vector<double> kept(count > 1 ? (count - 1) * 2 * lanes : 0);
   std::vector<double> moved;
@@ -206,6 +208,8 @@ rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damp
         if (count > 1) look_at_angles(a, b, count, o, moved.data(), kept.data(), 2 * p, &peaks);
         const std::vector<double> at_angles = peaks.values();
         const double w2 = o.omega() * o.omega();
+        out.psa1[at] = w2 * at_angles[0];
+        out.psa2[at] = w2 * at_angles[90];
         for (std::size_t i = 0; i < percentiles.size(); ++i) {
           out.psa[i][at] = w2 * percentile(at_angles, percentiles[i]);
           if (!std::isfinite(out.psa[i][at])) throw input_error(beyond_double(periods[at]));

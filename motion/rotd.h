@@ -28,6 +28,9 @@ struct rotd_values {
   std::vector<double> periods;           // s, as asked
   std::vector<double> percentiles;       // as asked
   std::vector<std::vector<double>> psa;  // [percentile][period], unit of h1 and h2
+  // Each component's own PSA at the periods: the peaks at 0 and 90 degrees, where the rotation
+  // is exact. They are spectrum()'s psa of h1 and h2, from the same points, at no extra cost.
+  std::vector<double> psa1, psa2;
 };
 
 // h1 and h2 of the same length (input_error otherwise, and for dt, periods, damping or

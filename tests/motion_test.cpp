@@ -316,6 +316,25 @@ TEST(rotd, a_pair_turned_by_30_degrees_keeps_its_percentiles) {
   EXPECT_GT(std::fabs(c.psa[0][1] - a.psa[0][1]), 1e-6 * a.psa[0][1]);
 }
 
+// At 0 and 90 degrees the rotation is exact: the peaks there are each component's own PSA, the
+// same numbers spectrum() gives from the same points, for two independent shakings and periods
+// whose intervals are cut and not.
+TEST(rotd, the_axes_give_each_components_own_psa) {
+  const double dt = 0.01;
+  const std::vector<double> h1 = shaking(2500, dt, 31), h2 = shaking(2500, dt, 32);
+  const std::vector<double> periods = {0.02, 0.1, 0.3, 1.0, 3.0};
+  const std::vector<double> p50 = {50};
+  const motion::rotd_values r = motion::rotd(h1, h2, dt, periods, 0.05, p50);
+  const motion::spectrum_values s1 = motion::spectrum(h1, dt, periods, 0.05);
+  const motion::spectrum_values s2 = motion::spectrum(h2, dt, periods, 0.05);
+  for (std::size_t k = 0; k < periods.size(); ++k) {
+    SCOPED_TRACE(periods[k]);
+    EXPECT_EQ(r.psa1[k], s1.psa[k]);
+    EXPECT_EQ(r.psa2[k], s2.psa[k]);
+    EXPECT_NE(r.psa1[k], r.psa2[k]);
+  }
+}
+
 // With h2 zero, the peak at angle theta is |cos theta| Sd1: RotD100 is PSA of h1, RotD0 is 0,
 // and RotD50, the mean of the 90th and 91st of |cos k|, is cos 45 degrees times PSA. The same
 // for the series themselves with the peak of |h1|.

@@ -38,33 +38,56 @@ std::vector<double> psa_of(const motion_component& c) {
   }
 }
 
-void rotd_of(const motion_record& r, corrected_measures& m) {
+// Whether the horizontals can be rotated; where not, `m.no_rotd` says why.
+bool rotatable(const motion_record& r, corrected_measures& m) {
   if (!m.pair.found) {
     m.no_rotd = m.pair.why;
-    return;
+    return false;
   }
   const motion_component &a = r.comp[m.pair.first], &b = r.comp[m.pair.second];
   if (!drivable(a) || !drivable(b)) {
     m.no_rotd = "a horizontal has no samples on a time axis";
-    return;
+    return false;
   }
   if (a.acc.count != b.acc.count || a.dt != b.dt) {
     m.no_rotd = "the horizontals differ in their number of samples or sample interval";
-    return;
+    return false;
   }
+  return true;
+}
+
+// RotD50 of PSA at summary_periods [first, last), and the horizontals' own PSA there, which
+// comes with it (their spectra are not run again), into m's vectors made to size. False where
+// the response is beyond double precision.
+bool rotd_at(const motion_record& r, corrected_measures& m, std::size_t first, std::size_t last) {
+  const motion_component &a = r.comp[m.pair.first], &b = r.comp[m.pair.second];
+  try {
+    const motion::rotd_values v =
+        motion::rotd(view(a.acc), view(b.acc), a.dt,
+                     motion::samples(summary_periods.data() + first, last - first),
+                     five_percent_damping, motion::samples(rotd50, std::size(rotd50)));
+    for (std::size_t k = first; k < last; ++k) {
+      m.rotd50[k] = v.psa[0][k - first];
+      m.psa[m.pair.first][k] = v.psa1[k - first];
+      m.psa[m.pair.second][k] = v.psa2[k - first];
+    }
+    return true;
+  } catch (const motion::input_error&) {
+    return false;
+  }
+}
+
+// RotD50 of the horizontals' accelerations (PGA) and velocities (PGV).
+bool rotd_peaks(const motion_record& r, corrected_measures& m) {
+  const motion_component &a = r.comp[m.pair.first], &b = r.comp[m.pair.second];
   const motion::samples p50(rotd50, std::size(rotd50));
   try {
-    m.rotd50 = motion::rotd(view(a.acc), view(b.acc), a.dt,
-                            periods(), five_percent_damping, p50)
-                   .psa[0];
     m.rotd50_pga = motion::rotd_peak(view(a.acc), view(b.acc), p50)[0];
     if (a.vel.count > 0 && a.vel.count == b.vel.count)
       m.rotd50_pgv = motion::rotd_peak(view(a.vel), view(b.vel), p50)[0];
+    return true;
   } catch (const motion::input_error&) {
-    m.rotd50.clear();
-    m.rotd50_pga.reset();
-    m.rotd50_pgv.reset();
-    m.no_rotd = "the samples are of a size beyond double precision";
+    return false;
   }
 }
 
@@ -81,17 +104,40 @@ corrected_measures measure_corrected(const motion_record& r) {
   std::array<std::string, components> names;
   for (std::size_t i = 0; i < components; ++i) names[i] = r.comp[i].name;
   m.pair = horizontals_of(names);
-  // The RotD of the horizontals on a second thread while this one takes the components' spectra:
-  // the two cost about the same, and together they are most of what a corrected record costs.
-  // The two write apart members of m. Where no thread can be had, one after the other.
-  std::future<void> pair;
-  try {
-    pair = std::async(std::launch::async, [&r, &m] { rotd_of(r, m); });
-  } catch (const std::system_error&) {
-    rotd_of(r, m);
+  const bool rotate = rotatable(r, m);
+  const std::size_t n = summary_periods.size(), split = (n + 1) / 2;
+  if (rotate) {
+    m.rotd50.assign(n, 0.0);
+    m.psa[m.pair.first].assign(n, 0.0);
+    m.psa[m.pair.second].assign(n, 0.0);
   }
-  for (std::size_t i = 0; i < components; ++i) m.psa[i] = psa_of(r.comp[i]);
-  if (pair.valid()) pair.get();
+  // RotD is most of what a corrected record costs: its shorter periods go to a second thread
+  // while this one takes the longer ones, the peaks and the spectra of the other components.
+  // The two write apart elements of m. Where no thread can be had, one after the other.
+  bool shorter = true;
+  std::future<void> second;
+  if (rotate) {
+    try {
+      second = std::async(std::launch::async,
+                          [&r, &m, &shorter, split] { shorter = rotd_at(r, m, 0, split); });
+    } catch (const std::system_error&) {
+      shorter = rotd_at(r, m, 0, split);
+    }
+  }
+  const bool longer = !rotate || rotd_at(r, m, split, n);
+  const bool peaks = !rotate || rotd_peaks(r, m);
+  for (std::size_t i = 0; i < components; ++i)
+    if (!rotate || (i != m.pair.first && i != m.pair.second)) m.psa[i] = psa_of(r.comp[i]);
+  if (second.valid()) second.get();
+  if (rotate && !(shorter && longer && peaks)) {
+    m.rotd50.clear();
+    m.rotd50_pga.reset();
+    m.rotd50_pgv.reset();
+    m.no_rotd = "the samples are of a size beyond double precision";
+    // Each horizontal's own PSA, as far as it can be had, from its own spectrum.
+    m.psa[m.pair.first] = psa_of(r.comp[m.pair.first]);
+    m.psa[m.pair.second] = psa_of(r.comp[m.pair.second]);
+  }
   return m;
 }
 
