@@ -105,7 +105,7 @@ corrected_measures measure_corrected(const motion_record& r) {
   for (std::size_t i = 0; i < components; ++i) names[i] = r.comp[i].name;
   m.pair = horizontals_of(names);
   const bool rotate = rotatable(r, m);
-  const std::size_t n = summary_periods.size(), split = (n + 1) / 2;
+  constexpr std::size_t n = summary_periods.size(), split = (n + 1) / 2;
   if (rotate) {
     m.rotd50.assign(n, 0.0);
     m.psa[m.pair.first].assign(n, 0.0);
@@ -119,7 +119,7 @@ corrected_measures measure_corrected(const motion_record& r) {
   if (rotate) {
     try {
       second = std::async(std::launch::async,
-                          [&r, &m, &shorter, split] { shorter = rotd_at(r, m, 0, split); });
+                          [&r, &m, &shorter] { shorter = rotd_at(r, m, 0, split); });
     } catch (const std::system_error&) {
       shorter = rotd_at(r, m, 0, split);
     }
