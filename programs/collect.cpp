@@ -57,7 +57,7 @@ void collect_steps::convert(frame::run_context& ctx, const frame::file_job& job)
   ctx.units.close(unit, 0);
 }
 
-void collect_steps::explain(frame::run_context&, const frame::file_job* job,
+void collect_steps::explain(frame::run_context& ctx, const frame::file_job* job,
                             const frame::failure& f) {
   file_failure out;
   out.status = f.status();
@@ -71,7 +71,7 @@ void collect_steps::explain(frame::run_context&, const frame::file_job* job,
     out.missing = missing_;
     file->record.reset();
   } else {
-    out.path = in_folder("", "flist.txt");
+    out.path = in_folder(ctx.units.folder(), "flist.txt");
   }
   if (out.missing) {
     trouble.what = viewer::trouble::missing;

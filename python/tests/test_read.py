@@ -448,7 +448,8 @@ def test_read_list_collecting_gives_every_file_its_record_or_its_error(tmp_path)
     # A list that cannot be read raises either way.
     with pytest.raises(tresk.Error) as caught:
         tresk.read_list(tmp_path / "nowhere", "v2", on_error="collect")
-    assert caught.value.failure == "missing" and caught.value.path.endswith("flist.txt")
+    assert caught.value.failure == "missing"
+    assert caught.value.path == str(tmp_path / "nowhere" / "flist.txt")
 
 
 def test_arrays_own_the_records_memory(tmp_path):
