@@ -44,7 +44,7 @@ void unit_table::open(int unit, std::string_view name, open_status status, direc
   if (status == open_status::old && kind == platform::entry_kind::missing)
     fail_open_status(calls_, unit, statement);
 
-  auto file = std::make_unique<unit_file>(unit, dir, calls_);
+  auto file = std::make_unique<unit_file>(unit, dir, calls_, cancel_);
   if (kind == platform::entry_kind::directory) {
     file->is_directory_ = true;
   } else {
@@ -137,7 +137,9 @@ bool unit_file::fill(int statement) {
     used_ -= begin_;
     begin_ = 0;
   }
-  // One record longer than the buffer: records have no length limit.
+  // The line so far is all that is left in the buffer: past the bound it is no line.
+  if (used_ > max_line_length)
+    throw failure::memory(calls_, statement, used_, number_).placed(records_read_ + 1, 0);
   if (used_ == capacity_) grow(statement, capacity_ * 2);
   int error = 0;
   long long n = platform::read_some(fd_, buffer_.get() + used_, capacity_ - used_, &error);
@@ -151,6 +153,7 @@ bool unit_file::fill(int statement) {
 }
 
 bool unit_file::next_record(int statement, std::string_view* record) {
+  if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) throw cancelled{};
   connect(statement);
   std::size_t scanned = begin_;
   for (;;) {
