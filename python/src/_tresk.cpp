@@ -378,8 +378,13 @@ const programs::file_failure* first_failure(const read_result& r) {
 py::dict read_one(const std::string& kind, const std::string& path) {
   const programs::record_kind_entry* entry = kind_entry(kind);
   if (entry == nullptr) throw std::invalid_argument("kind must be 'v1', 'v2' or 'v3'");
-  read_result r = answering_signals(
-      [&](const std::atomic<bool>* cancel) { return read_named(*entry, path, cancel); });
+  // One file: its lines are bounded, so the read ends soon on its own, and a thread of its own
+  // would cost more than the read (a fresh heap each time made reads five times slower).
+  read_result r;
+  {
+    py::gil_scoped_release free;
+    r = read_named(*entry, path, nullptr);
+  }
   if (const programs::file_failure* f = first_failure(r)) raise(*f);
   return to_python(std::move(r.files.front().record));
 }
