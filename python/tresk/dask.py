@@ -16,15 +16,13 @@ from __future__ import annotations
 import contextlib
 import errno
 import os
-from typing import TYPE_CHECKING, Any, Iterable, Iterator, List, Sequence, Union
+from typing import Any, Iterable, Iterator, List, Sequence, Union
 
 import tresk
 from tresk._kinds import _program_of
 from tresk.files import LayoutLike
+from tresk.flatfile import DataFrame
 from tresk.layout import as_layout
-
-if TYPE_CHECKING:
-    import pandas
 
 __all__ = ["convert_folder", "convert_tree", "folders_of", "summary_tree"]
 
@@ -84,7 +82,7 @@ def convert_tree(client: Any, tree: TreePath,
 
 
 def summary_tree(client: Any, tree: TreePath, by: str = "component", units: str = "mm",
-                 layout: LayoutLike = None) -> "pandas.DataFrame":
+                 layout: LayoutLike = None) -> DataFrame:
     """The archive's flatfile: the ground-motion summary of every record of every folder below
     ``tree`` that holds an ``flist.txt``, computed on the cluster of ``client`` (a ``Client``,
     or a scheduler's address), one task per folder, as one pandas DataFrame in folder order

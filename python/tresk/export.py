@@ -2,21 +2,19 @@
 pandas and xarray are imported only when asked for."""
 from __future__ import annotations
 
-from typing import TYPE_CHECKING, List, Tuple
+from typing import List, Tuple
 
 import numpy as np
 
 from . import _tresk
 from ._kinds import _QUANTITIES_OF, _column, _described
-
-if TYPE_CHECKING:
-    from .record import Component, Record
+from .record import Component, Record
 
 # The records count time from this, at the first sample (the CSV's rule, frame/time_axis.h).
 _FIRST_SAMPLE_TIME = -5
 
 
-def to_pandas(record: "Record"):
+def to_pandas(record: Record):
     import pandas as pd
 
     if record.kind == "v3":
@@ -24,7 +22,7 @@ def to_pandas(record: "Record"):
     return _motion_frame(record, pd)
 
 
-def _motion_frame(record: "Record", pd):
+def _motion_frame(record: Record, pd):
     last = record.components[-1]
     rows = len(last.acceleration)
     columns = [_column("time", "")]
@@ -48,7 +46,7 @@ def _motion_frame(record: "Record", pd):
     return frame
 
 
-def _spectra_frame(record: "Record", pd):
+def _spectra_frame(record: Record, pd):
     blocks = []
     for c in record.components:
         percent = _tresk.damping_percent(c.dampings)
@@ -72,7 +70,7 @@ def _spectra_frame(record: "Record", pd):
     return frame
 
 
-def to_xarray(record: "Record"):
+def to_xarray(record: Record):
     import xarray as xr
 
     labels = [c.label for c in record.components]
@@ -103,7 +101,7 @@ def regular_times(count: int, dt) -> np.ndarray:
     return (k * step + _FIRST_SAMPLE_TIME * scale) / scale
 
 
-def _motion_variables(record: "Record", coords: dict) -> dict:
+def _motion_variables(record: Record, coords: dict) -> dict:
     components = record.components
     quantities = _QUANTITIES_OF[record.kind][1:]
     counts = [max(len(getattr(c, q)) for q in quantities) for c in components]
@@ -131,7 +129,7 @@ def _motion_variables(record: "Record", coords: dict) -> dict:
     return variables
 
 
-def _spectra_variables(record: "Record", coords: dict) -> dict:
+def _spectra_variables(record: Record, coords: dict) -> dict:
     components = record.components
     periods, p_where = _aligned([c.periods for c in components], "period", components)
     dampings, d_where = _aligned([c.dampings for c in components], "damping", components)
@@ -155,7 +153,7 @@ def _spectra_variables(record: "Record", coords: dict) -> dict:
 
 
 def _aligned(tables: List[np.ndarray], what: str,
-             components: List["Component"]) -> Tuple[np.ndarray, List[np.ndarray]]:
+             components: List[Component]) -> Tuple[np.ndarray, List[np.ndarray]]:
     """One axis for the components' tables and where each table's entries sit on it: the
     shared table itself, or the sorted union when they differ."""
     first = tables[0]

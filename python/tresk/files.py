@@ -3,20 +3,18 @@ from __future__ import annotations
 
 import errno
 import os
-from typing import TYPE_CHECKING, List, Union
+from typing import List, Union
 
 from . import _tresk
 from ._kinds import _kind_name, _program_of, _volume_of
 from .errors import Error
+from .layout import Layout
 from .record import Record
-
-if TYPE_CHECKING:
-    from .layout import Layout
 
 __all__ = ["ConvertResult", "convert", "picture", "read", "read_list", "view"]
 
 PathLike = Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]
-LayoutLike = Union["Layout", str, "os.PathLike[str]", None]
+LayoutLike = Union[Layout, str, "os.PathLike[str]", None]
 _ON_ERROR = ("raise", "collect")
 
 

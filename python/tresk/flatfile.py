@@ -3,7 +3,7 @@ record and component, or the flatfile an analyst reads, a row per record."""
 from __future__ import annotations
 
 import os
-from typing import TYPE_CHECKING, Iterable, List, Optional, Union
+from typing import Any, Iterable, List, Optional, Union
 
 from . import _tresk
 from ._kinds import _volume_of
@@ -12,8 +12,9 @@ from .files import LayoutLike, PathLike, _folder, read_list
 from .layout import Layout, as_layout
 from .record import Record
 
-if TYPE_CHECKING:
-    import pandas
+# pandas is imported only when a table is made, so its DataFrame cannot be named in the hints
+# here; the stub (__init__.pyi) names it for editors.
+DataFrame = Any
 
 __all__ = ["summary", "summary_folder"]
 
@@ -38,7 +39,7 @@ def _choice(value, allowed, what: str) -> str:
 
 
 def summary(records: Iterable[Union[Record, Error]], by: str = "component", units: str = "mm",
-            layout: LayoutLike = None) -> "pandas.DataFrame":
+            layout: LayoutLike = None) -> DataFrame:
     """The ground-motion summary of records as a pandas DataFrame, from the same column table
     as Treskview.csv, in the order given. An :class:`Error` (as ``read_list(...,
     on_error="collect")`` gives) becomes its file's row with its status and problem.
@@ -179,7 +180,7 @@ def _in_units(frame, units: str):
 
 
 def summary_folder(folder: PathLike, by: str = "component", units: str = "mm",
-                   layout: LayoutLike = None) -> "pandas.DataFrame":
+                   layout: LayoutLike = None) -> DataFrame:
     """The ground-motion summary of a folder, as Treskview.csv would give it, without writing
     anything: every record its ``flist.txt`` lists, of every kind, in list order, as
     :func:`summary` rows (``by``, ``units`` and ``layout`` as there) with a first column
@@ -198,7 +199,7 @@ def summary_folder(folder: PathLike, by: str = "component", units: str = "mm",
         row = {name: None for name in frame.columns}
         row.update(file="flist.txt", status=e.status, problem=e.message or str(e))
         attrs = frame.attrs
-        frame = frame.__class__([row], columns=frame.columns).astype(frame.dtypes.to_dict())
+        frame = frame.__class__([row], columns=frame.columns).astype(frame.dtypes.to_dict()).copy()
         frame.attrs = attrs
     frame.insert(0, "folder", where)
     frame.attrs["units"] = dict(folder="", **frame.attrs["units"])

@@ -19,12 +19,11 @@ from __future__ import annotations
 
 import os
 import re
-from typing import TYPE_CHECKING, Any, Dict, List, NamedTuple, Optional, Union
+from typing import Any, Dict, List, NamedTuple, Optional, Union
 
 import numpy as np
 
-if TYPE_CHECKING:
-    from .record import Record
+from .record import Record
 
 __all__ = ["Layout"]
 
@@ -72,7 +71,7 @@ class Layout:
             raise ValueError("{}: a layout declares its fields in a [fields] table".format(source))
         return cls([_field(source, name, spec) for name, spec in fields.items()], source)
 
-    def fields_of(self, record: "Record") -> Dict[str, Any]:
+    def fields_of(self, record: Record) -> Dict[str, Any]:
         return {f.name: _value(f, record) for f in self._fields}
 
     def __repr__(self) -> str:
@@ -108,7 +107,7 @@ def _field(source: str, name: str, spec: Any) -> _Field:
     return _Field(name, places[0], index, component, pattern)
 
 
-def _value(f: _Field, record: "Record") -> Any:
+def _value(f: _Field, record: Record) -> Any:
     c = record.components[f.component - 1]
     table = {"real": c.reals, "int": c.ints, "text": c.texts}[f.place]
     if f.index > len(table):
