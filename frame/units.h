@@ -72,6 +72,8 @@ class unit_file {
   void flush(int statement);
   char* make_room(int statement, std::size_t size);
   bool fill(int statement);
+  // The memory failure of a line of `bytes` past max_line_length, at that line.
+  [[noreturn]] void line_too_long(int statement, std::size_t bytes) const;
 
   int number_;
   direction dir_;
