@@ -46,6 +46,7 @@ def test_by_record_holds_each_components_row_under_its_role_and_rotd_once(exampl
             assert same(record[c], horizontal[c]), c
     assert flat["status"].dtype == np.int64 and str(flat["H1_samples"].dtype) == "Int64"
     assert flat.loc[1, "RotD_pair"] == "N15E/S75E" and flat.loc[1, "RotD50_PGA_g"] > 0
+    assert len(tresk.summary([records[1], records[1]], by="record")) == 2  # given twice, twice
 
 
 def pd_isna(v):

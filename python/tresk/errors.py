@@ -41,20 +41,9 @@ class Error(Exception):
             text += ", column {}.".format(self.column) if self.column is not None else "."
         return text
 
-    def __reduce__(self):
-        # Errors come back from Dask workers as values: every attribute travels.
-        return (_rebuilt, (type(self), self.args, dict(self.__dict__)))
-
-
-def _rebuilt(cls, args, state):
-    error = cls.__new__(cls)
-    error.args = args
-    error.__dict__.update(state)
-    return error
-
 
 class MissingFileError(Error, FileNotFoundError):
-    """A record file or folder that does not exist, with status 12 as the program ends on a
+    """A record file that does not exist, with status 12 as the program ends on a
     missing record file. Nothing is created."""
 
     def __str__(self) -> str:

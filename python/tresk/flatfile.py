@@ -76,18 +76,20 @@ def _component_rows(records: Iterable[Union[Record, Error]], layout: Optional[La
     if isinstance(records, (Record, Error, str, bytes)):
         raise TypeError("summary takes a list of records and errors, not one {}".format(
             type(records).__name__))
-    items, owners = [], []
+    items, owners, places = [], [], []
     for r in records:
         if isinstance(r, Record):
             items.append((r._handle, os.path.basename(r.path)))
-            owners.extend([r] * len(r.components))
+            rows = len(r.components)
         elif isinstance(r, Error):
             path = r.path or ""
             items.append((None, os.path.basename(path), _volume_of(None, path), r.status,
                           r.message or str(r)))
-            owners.append(r)
+            rows = 1
         else:
             raise TypeError("summary takes records and errors, not {}".format(type(r).__name__))
+        owners.extend([r] * rows)
+        places.extend([len(items)] * rows)  # a record given twice is two records
     names, units, kinds, rows = _tresk.summary(items)
     frame = pd.DataFrame(rows, columns=names)
     for name, kind in zip(names, kinds):
@@ -99,13 +101,16 @@ def _component_rows(records: Iterable[Union[Record, Error]], layout: Optional[La
         frame[name] = frame[name].str.rstrip()
     frame.attrs["units"] = dict(zip(names, units))
     # Which record each row is of, for the flatfile by record (dropped before it is returned).
-    frame["_record"] = [id(o) for o in owners]
+    frame["_record"] = places
     frame.attrs["layout"] = list(layout.names) if layout is not None else []
     if layout is not None:
         at = frame.columns.get_loc("site") + 1
+        facts = {}
+        for o in owners:
+            if isinstance(o, Record) and id(o) not in facts:
+                facts[id(o)] = layout.fields_of(o)
         for k, name in enumerate(layout.names):
-            values = [(o.fields if o.fields else layout.fields_of(o)).get(name)
-                      if isinstance(o, Record) else None for o in owners]
+            values = [facts[id(o)][name] if isinstance(o, Record) else None for o in owners]
             frame.insert(at + k, name, pd.Series(values, dtype="object", index=frame.index))
             frame.attrs["units"][name] = ""
     return frame
@@ -117,6 +122,8 @@ def _orientation(names: List[str]):
     if isinstance(found, str):
         return [0, 1, 2], "file order: " + found
     first, second, vertical = found
+    if vertical is None:
+        vertical = ({0, 1, 2} - {first, second}).pop()
     return [first, second, vertical], ""
 
 
