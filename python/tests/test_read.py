@@ -490,3 +490,16 @@ def test_time_is_the_csvs_time_column(tmp_path):
     assert _tresk.csv_rows(time.astype(np.float32)[:, None], "f", 12, 3).split(b"\r\n")[:-1] == [
         r.split(b",")[0] for r in rows]
     assert tresk.read(EXAMPLES / "sample.v3a").components[0].time is None
+
+
+def test_a_record_is_the_sequence_of_its_components():
+    record = tresk.read(EXAMPLES / "sample.v2a")
+    assert len(record) == 3 and list(record) == record.components
+    assert record[0] is record.components[0] and record[-1] is record.components[2]
+    # By name without trailing blanks, as the tables name them; the stored name keeps them.
+    assert record["UP"] is record.components[2] and record["UP"].name == "UP  "
+    assert record["S75E"].label == "S75E"
+    with pytest.raises(KeyError, match="'N15E', 'S75E', 'UP'"):
+        record["Z"]
+    with pytest.raises(IndexError):
+        record[3]
