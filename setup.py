@@ -1,5 +1,6 @@
 # Builds the module tresk._tresk through the project's CMake build, so the sources and flags are the programs'.
 import os
+import re
 import subprocess
 import sys
 
@@ -28,4 +29,14 @@ class cmake_build(build_ext):
         self.copy_file(made, target)
 
 
-setup(ext_modules=[Extension("tresk._tresk", sources=[])], cmdclass={"build_ext": cmake_build})
+def project_version() -> str:
+    """The programs' version, as CMake gives it to them and to the module (tresk.__version__)."""
+    with open(os.path.join(here, "CMakeLists.txt")) as f:
+        found = re.search(r"project\(tresk VERSION ([0-9.]+)", f.read())
+    if found is None:
+        raise RuntimeError("CMakeLists.txt names no project version")
+    return found.group(1)
+
+
+setup(version=project_version(), ext_modules=[Extension("tresk._tresk", sources=[])],
+      cmdclass={"build_ext": cmake_build})

@@ -69,6 +69,7 @@ void walk_list(const program& p, file_steps& steps, run_context& ctx, routine& m
   while (read_statement(ctx, list_unit, p.at.read_list, text_layout(), {text(line)},
                         /*end_exit=*/true)) {
     if (!accept(p, std::string_view(line, list_line_length), &job)) continue;
+    ctx.check_cancel();
     ++job.count;  // wraps as the 32-bit counter would, never overflows
     steps.announce(ctx, job);
     main_routine.calls(p.at.call);
@@ -101,6 +102,12 @@ int handled(file_steps& steps, run_context& ctx, Body body) {
   } catch (const failure& f) {
     explain(steps, ctx, in_file, f);
     return std::max(worst, settle(ctx, f));
+  } catch (const cancelled&) {
+    // No failure and no report: the files written so far end where they stand, and the
+    // caller that asked for the stop is told.
+    ctx.screen.finish();
+    ctx.units.close_all();
+    throw;
   }
   ctx.screen.finish();
   ctx.units.close_all();

@@ -235,8 +235,9 @@ failure failure::command(const traceback& at, int statement, int error) {
   f.error_ = error;
   return f;
 }
-failure failure::memory(const traceback& at, int statement, std::size_t requested_bytes) {
-  failure f(failure_kind::memory, at, 0, statement);
+failure failure::memory(const traceback& at, int statement, std::size_t requested_bytes,
+                        int unit) {
+  failure f(failure_kind::memory, at, unit, statement);
   f.requested_ = requested_bytes;
   f.in_use_ = platform::memory_in_use();
   return f;

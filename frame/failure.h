@@ -84,8 +84,10 @@ class failure {
   static failure number_range(const traceback& at, int unit, int statement,
                               std::string_view field);
   static failure command(const traceback& at, int statement, int error);
-  // `statement` 0 when not known. Builds nothing on the heap: memory is short.
-  static failure memory(const traceback& at, int statement, std::size_t requested_bytes);
+  // `statement` 0 when not known; `unit` 0 unless a unit's line was past the bound. Builds
+  // nothing on the heap: memory is short.
+  static failure memory(const traceback& at, int statement, std::size_t requested_bytes,
+                        int unit = 0);
 
   failure_kind kind() const { return kind_; }
   failure_class severity() const;

@@ -44,7 +44,7 @@ void unit_table::open(int unit, std::string_view name, open_status status, direc
   if (status == open_status::old && kind == platform::entry_kind::missing)
     fail_open_status(calls_, unit, statement);
 
-  auto file = std::make_unique<unit_file>(unit, dir, calls_);
+  auto file = std::make_unique<unit_file>(unit, dir, calls_, cancel_);
   if (kind == platform::entry_kind::directory) {
     file->is_directory_ = true;
   } else {
@@ -137,7 +137,9 @@ bool unit_file::fill(int statement) {
     used_ -= begin_;
     begin_ = 0;
   }
-  // One record longer than the buffer: records have no length limit.
+  // The line so far is all that is left in the buffer: past the bound (and the CR of a CR LF
+  // still to come) it is no line.
+  if (used_ > max_line_length + 1) line_too_long(statement, used_);
   if (used_ == capacity_) grow(statement, capacity_ * 2);
   int error = 0;
   long long n = platform::read_some(fd_, buffer_.get() + used_, capacity_ - used_, &error);
@@ -151,6 +153,7 @@ bool unit_file::fill(int statement) {
 }
 
 bool unit_file::next_record(int statement, std::string_view* record) {
+  if (cancel_ != nullptr && cancel_->load(std::memory_order_relaxed)) throw cancelled{};
   connect(statement);
   std::size_t scanned = begin_;
   for (;;) {
@@ -158,6 +161,10 @@ bool unit_file::next_record(int statement, std::string_view* record) {
     const void* lf = std::memchr(base + scanned, '\n', used_ - scanned);
     if (lf != nullptr) {
       std::size_t end = static_cast<std::size_t>(static_cast<const char*>(lf) - base);
+      // Its end may arrive in the read that passed the bound.
+      std::size_t length = end - begin_;
+      if (length > 0 && base[end - 1] == '\r') --length;
+      if (length > max_line_length) line_too_long(statement, length);
       const void* cr = std::memchr(base + begin_, '\r', end - begin_);
       std::size_t stop = cr ? static_cast<std::size_t>(static_cast<const char*>(cr) - base) : end;
       *record = std::string_view(base + begin_, stop - begin_);
@@ -171,6 +178,7 @@ bool unit_file::next_record(int statement, std::string_view* record) {
     scanned = begin_ + std::max(offset, pending);
   }
   if (begin_ == used_) return false;
+  if (used_ - begin_ > max_line_length) line_too_long(statement, used_ - begin_);
   // The last line needs no line end.
   const char* base = buffer_.get();
   const void* cr = std::memchr(base + begin_, '\r', used_ - begin_);
@@ -179,6 +187,10 @@ bool unit_file::next_record(int statement, std::string_view* record) {
   begin_ = used_;
   ++records_read_;
   return true;
+}
+
+void unit_file::line_too_long(int statement, std::size_t bytes) const {
+  throw failure::memory(calls_, statement, bytes, number_).placed(records_read_ + 1, 0);
 }
 
 char* unit_file::make_room(int statement, std::size_t size) {

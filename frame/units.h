@@ -1,6 +1,7 @@
 // Units: files opened by name on fixed numbers, read record by record or written through one buffer.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -14,12 +15,23 @@
 namespace frame {
 
 enum class open_status : std::uint8_t { none, old };
+
+// The longest line a list or record file may have, line end aside. A record's lines are 80
+// columns and a list's names 40, but lists in the field carry odd lines; past this bound a line
+// is no line of either, and reading it is the memory failure, as it would be at the address
+// space's end in a 32-bit program. Without a bound one endless line (a device, a damaged file)
+// took memory until the system ran out.
+constexpr std::size_t max_line_length = std::size_t{4} << 20;
+
+// The run is told to stop (set from another thread): met at the next line read or file begun.
+struct cancelled {};
 enum class direction : std::uint8_t { read, write };
 
 class unit_file {
  public:
-  unit_file(int number, direction dir, const traceback& calls)
-      : number_(number), dir_(dir), calls_(calls) {}
+  unit_file(int number, direction dir, const traceback& calls,
+            const std::atomic<bool>* cancel = nullptr)
+      : number_(number), dir_(dir), calls_(calls), cancel_(cancel) {}
   // Releases the handle only, and never fails: what reaches the disk at a
   // failure is the handler's to decide (unit_table::close_all).
   ~unit_file();
@@ -60,10 +72,13 @@ class unit_file {
   void flush(int statement);
   char* make_room(int statement, std::size_t size);
   bool fill(int statement);
+  // The memory failure of a line of `bytes` past max_line_length, at that line.
+  [[noreturn]] void line_too_long(int statement, std::size_t bytes) const;
 
   int number_;
   direction dir_;
   const traceback& calls_;
+  const std::atomic<bool>* cancel_;
   int fd_ = -1;
   bool connected_ = false;
   bool is_directory_ = false;
@@ -87,8 +102,10 @@ class unit_file {
 class unit_table {
  public:
   // Relative names are taken in `folder` (the current directory when empty).
-  unit_table(const traceback& calls, platform::listings& listings, std::string folder)
-      : calls_(calls), listings_(listings), folder_(std::move(folder)) {}
+  // `cancel`, when given, stops the run at the next line any unit reads.
+  unit_table(const traceback& calls, platform::listings& listings, std::string folder,
+             const std::atomic<bool>* cancel = nullptr)
+      : calls_(calls), listings_(listings), folder_(std::move(folder)), cancel_(cancel) {}
   unit_table(const unit_table&) = delete;
   unit_table& operator=(const unit_table&) = delete;
 
@@ -110,6 +127,7 @@ class unit_table {
   const traceback& calls_;
   platform::listings& listings_;
   std::string folder_;
+  const std::atomic<bool>* cancel_;
   std::vector<std::unique_ptr<unit_file>> units_;
 };
 

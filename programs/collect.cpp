@@ -81,8 +81,7 @@ void collect_steps::explain(frame::run_context& ctx, const frame::file_job* job,
   if (out.missing && !single_.empty())
     out.message = out.path + ": there is no such file (status " + std::to_string(out.status) + ").";
   else
-    out.message = viewer::explain_failure(file != nullptr ? std::string_view(out.path) : "flist.txt",
-                                          out.status, trouble.what, trouble.role, false);
+    out.message = viewer::explain_failure(out.path, out.status, trouble.what, trouble.role, false);
   if (file != nullptr)
     file->failed = std::move(out);
   else

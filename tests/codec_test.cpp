@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -217,6 +218,49 @@ TEST_F(codec, records_longer_than_the_read_buffer_are_read_whole) {
   open_input(longline + "\nafter\n");
   EXPECT_EQ(next_text(3), "abc");
   EXPECT_EQ(next_text(5), "after");
+}
+
+// The bound on a line: one of exactly max_line_length bytes is a line, one byte more the memory
+// failure at that line on its unit, whether or not it ends in a line end.
+TEST_F(codec, a_line_past_the_bound_is_the_memory_failure_at_that_line) {
+  const std::size_t bound = frame::max_line_length;
+  for (const char* end : {"\r\nthird\n", ""}) {
+    SCOPED_TRACE(*end ? "with a line end" : "at the end of the file");
+    open_input("first\n" + std::string(bound, 'y') + end);
+    EXPECT_EQ(next_text(5), "first");
+    EXPECT_EQ(next_text(1), "y");
+    ctx.units.close(40, 3);
+    open_input("first\n" + std::string(bound + 1, 'y') + end);
+    EXPECT_EQ(next_text(5), "first");
+    try {
+      next_text(1);
+      ADD_FAILURE() << "a line past the bound was read";
+    } catch (const frame::failure& f) {
+      EXPECT_EQ(f.kind(), frame::failure_kind::memory);
+      EXPECT_EQ(f.status(), 16);
+      EXPECT_EQ(f.unit(), 40);
+      EXPECT_EQ(f.line(), 2u);
+    }
+    ctx.units.close_all();
+  }
+}
+
+// A run told to stop meets it at the next line it reads, not a failure: no report, no status.
+TEST(cancel, a_cancelled_run_stops_at_its_next_line) {
+  scratch_dir dir;
+  write_file("in.txt", "one\ntwo\n");
+  std::atomic<bool> stop{false};
+  recorder sink;
+  frame::run_context ctx(sink, {}, &stop);
+  ctx.units.open(40, "in.txt", frame::open_status::none, frame::direction::read, 1);
+  std::string s(3, ' ');
+  frame::read_statement(ctx, 40, 2, text_layout, {frame::text(&s)});
+  EXPECT_EQ(s, "one");
+  stop = true;
+  EXPECT_THROW(frame::read_statement(ctx, 40, 2, text_layout, {frame::text(&s)}),
+               frame::cancelled);
+  EXPECT_THROW(ctx.check_cancel(), frame::cancelled);
+  EXPECT_EQ(sink.err(), "");
 }
 
 TEST_F(codec, write_statements_reuse_the_layout_and_end_each_record) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 
 #include "tests/support.h"
@@ -256,6 +257,85 @@ TEST(faults, stores_beyond_a_32_bit_address_space_are_the_memory_failure) {
   EXPECT_GE(2 * std::stol(used) + 1, std::stol(required)) << r.err;
   EXPECT_EQ(r.out.substr(r.out.size() - 37), "\r\n1  huge" + std::string(26, ' ') + "\r\n");
   EXPECT_FALSE(file_exists("huge_V2A.csv"));
+}
+
+// The memory failure's required size, in KB, from its one-line report; -1 when it is not one.
+long required_kb(const std::string& err) {
+  const std::string head = "Error 912 (fatal): line ";
+  const std::string tail = "KB.\r\n";
+  const std::size_t at = err.rfind("The required size is ");
+  if (err.compare(0, head.size(), head) != 0 || at == std::string::npos ||
+      err.size() < tail.size() || err.compare(err.size() - tail.size(), tail.size(), tail) != 0)
+    return -1;
+  return std::stol(err.substr(at + 21, 8));
+}
+
+// Input that never ends, or a line no record has: the memory failure when the line passes its
+// bound of 4 MiB, in a few MB and well under the guards (a minute of processor, 1 GB), where the
+// reading once grew without end.
+TEST(faults, a_line_past_the_bound_is_the_memory_failure_in_bounded_memory) {
+  struct input {
+    const char* what;
+    const char* program;
+    const char* list;     // the list's text; null when the list is the endless device
+    const char* endless;  // the name given to the endless input, a record or the list
+    bool device;          // /dev/zero itself; otherwise a file of one 5-MiB line
+  };
+  const input inputs[] = {
+      {"the zero device as a record", "Tresk2", "zero.v2a\n", "zero.v2a", true},
+      {"the zero device as the list", "Tresk1", nullptr, "flist.txt", true},
+      {"one endless line as a record", "Tresk1", "long.v1a\n", "long.v1a", false},
+      {"one endless line as the list", "Tresk3", nullptr, "flist.txt", false},
+  };
+  for (const input& in : inputs) {
+    SCOPED_TRACE(in.what);
+    if (in.device && test_support::launched()) {
+      std::cout << "[ SKIPPED  ] " << in.what << ": Wine opens no POSIX device\n";
+      continue;
+    }
+    scratch_dir dir;
+    if (in.list != nullptr) write_file("flist.txt", in.list);
+    if (in.device) {
+      std::filesystem::create_symlink("/dev/zero", in.endless);
+    } else {
+      std::ofstream file(in.endless, std::ios::binary);
+      const std::string chunk(1 << 20, '7');
+      for (int n = 0; n < 5; ++n) file << chunk;
+    }
+    run_options guard;
+    guard.cpu_seconds_limit = 60;
+    guard.address_space_limit = 1LL << 30;
+    const run_result r = run_program(program_path(in.program), dir.path(), guard);
+    EXPECT_EQ(r.status, 16) << r.err;
+    // The line so far is what was asked for: past 4 MiB, within the last doubling.
+    const long kb = required_kb(r.err);
+    EXPECT_GT(kb, 4096) << r.err;
+    EXPECT_LE(kb, 8193) << r.err;
+    EXPECT_LT(r.max_rss_kb, 64 * 1024);
+  }
+}
+
+TEST(faults, treskview_records_an_endless_record_and_goes_on) {
+  if (test_support::launched()) GTEST_SKIP() << "Wine opens no POSIX device";
+  scratch_dir dir;
+  generate("v1a", 200, "good.v1a");
+  std::filesystem::create_symlink("/dev/zero", "zero.v2a");
+  write_file("flist.txt", "zero.v2a\ngood.v1a\n");
+  run_options guard;
+  guard.cpu_seconds_limit = 60;
+  guard.address_space_limit = 1LL << 30;
+  const run_result r = run_program(program_path("Treskview"), dir.path(), guard);
+  EXPECT_EQ(r.status, 16) << r.err;
+  // Treskview's own words for the file, then the report.
+  const std::size_t report = r.err.find("Error 912");
+  ASSERT_NE(report, std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("zero.v2a: there was not enough memory"), std::string::npos) << r.err;
+  EXPECT_GT(required_kb(r.err.substr(report, r.err.find("\r\n", report) + 2 - report)), 4096)
+      << r.err;
+  EXPECT_TRUE(file_exists("good_V1A.svg"));
+  const std::string csv = read_file("Treskview.csv");
+  EXPECT_NE(csv.find("zero.v2a,V2A,,,16,"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("longer than 4 MiB"), std::string::npos) << csv;
 }
 
 TEST(faults, hostile_bytes_end_in_reports_never_in_signals) {

@@ -85,6 +85,16 @@ run_result run_program(const std::string& program, const std::string& dir,
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.file_size_limit);
       setrlimit(RLIMIT_FSIZE, &limit);
     }
+    if (options.cpu_seconds_limit >= 0) {
+      struct rlimit limit;
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.cpu_seconds_limit);
+      setrlimit(RLIMIT_CPU, &limit);
+    }
+    if (options.address_space_limit >= 0 && !launched()) {
+      struct rlimit limit;
+      limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.address_space_limit);
+      setrlimit(RLIMIT_AS, &limit);
+    }
     if (!launched()) {
       for (const std::string& change : options.environment) {
         if (change[0] == '-') {

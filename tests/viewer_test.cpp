@@ -1034,8 +1034,12 @@ TEST(messages, failures_in_plain_words) {
        "r\xC3\xA9" "c.v1a: the system would not let the record file be opened or read (the report "
        "gives its reason); the run goes on with the next file (status 12)."},
       {frame::failure::memory(calls, 0, 1u << 30),
-       "r\xC3\xA9" "c.v1a: there was not enough memory to hold the record; the run goes on with the "
-       "next file (status 16)."},
+       "r\xC3\xA9" "c.v1a: there was not enough memory to hold the record, or a line of it is "
+       "longer than 4 MiB, far past any record's line; the run goes on with the next file "
+       "(status 16)."},
+      {frame::failure::memory(calls, 71, 5u << 20, frame::list_unit),
+       "flist.txt: a line of the list is longer than 4 MiB, far past any file name, or memory "
+       "ran out (status 16)."},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(r.f.report());

@@ -1,6 +1,7 @@
 // The plain-words explanations of failures.
 #include "viewer/explain.h"
 
+#include "frame/units.h"
 #include "viewer/text.h"
 
 namespace viewer {
@@ -46,8 +47,15 @@ std::string what_is_wrong(trouble t, file_role role) {
     case trouble::cannot_write:
       return std::string("the system would not let ") + what_it_is(role) +
              " be written (the report gives its reason)";
-    case trouble::out_of_memory:
-      return "there was not enough memory to hold the record";
+    case trouble::out_of_memory: {
+      // A line past the bound is reported as memory that ran out: say both, with the bound.
+      const std::string bound = std::to_string(frame::max_line_length >> 20) + " MiB";
+      if (role == file_role::list)
+        return "a line of the list is longer than " + bound +
+               ", far past any file name, or memory ran out";
+      return "there was not enough memory to hold the record, or a line of it is longer than " +
+             bound + ", far past any record's line";
+    }
   }
   return "it could not be handled";
 }

@@ -11,10 +11,14 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <future>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -35,6 +39,7 @@
 #include "programs/programs.h"
 #include "programs/record_kinds.h"
 #include "programs/view_records.h"
+#include "viewer/components.h"
 #include "viewer/pictures.h"
 #include "viewer/summary.h"
 #include "volume1/record.h"
@@ -77,9 +82,10 @@ const programs::record_kind_entry* kind_entry(const std::string& name) {
 }
 
 // One named file (a relative name is taken in the current directory).
-read_result read_named(const programs::record_kind_entry& kind, const std::string& path) {
+read_result read_named(const programs::record_kind_entry& kind, const std::string& path,
+                       const std::atomic<bool>* cancel) {
   text_sink sink;
-  frame::run_context ctx(sink);
+  frame::run_context ctx(sink, {}, cancel);
   const frame::program p = programs::collect_program(&kind, frame::failure_policy::stop_at_first);
   programs::collect_steps steps(path);
   frame::file_job job;
@@ -93,9 +99,9 @@ read_result read_named(const programs::record_kind_entry& kind, const std::strin
 
 // The files that folder/flist.txt lists, read as the kind's converter reads the list.
 read_result read_listed(const programs::record_kind_entry* kind, const std::string& folder,
-                        frame::failure_policy policy) {
+                        frame::failure_policy policy, const std::atomic<bool>* cancel) {
   text_sink sink;
-  frame::run_context ctx(sink, folder);
+  frame::run_context ctx(sink, folder, cancel);
   const frame::program p = programs::collect_program(kind, policy);
   programs::collect_steps steps;
   read_result r;
@@ -114,16 +120,48 @@ struct convert_result {
   std::string err;
 };
 
-convert_result convert_folder(const frame::program* p, const std::string& folder) {
+convert_result convert_folder(const frame::program* p, const std::string& folder,
+                              const std::atomic<bool>* cancel) {
   text_sink sink;
   convert_result r{0, {}, {}};
   {
-    frame::run_context ctx(sink, folder);
+    frame::run_context ctx(sink, folder, cancel);
     r.status = frame::run(*p, ctx);
   }
   r.out.swap(sink.out);
   r.err.swap(sink.err);
   return r;
+}
+
+// A run answering Ctrl-C: `work(cancel)` runs on a thread of its own while this one, without
+// the GIL, wakes every 50 ms to let Python handle its signals. When a handler raises
+// (KeyboardInterrupt), the run is told to stop at its next line or file, and once it has, that
+// exception is raised here. Called with the GIL held.
+template <class Work>
+auto answering_signals(Work work) -> decltype(work(nullptr)) {
+  std::atomic<bool> cancel{false};
+  auto done = std::async(std::launch::async, [&cancel, &work] { return work(&cancel); });
+  for (;;) {
+    {
+      py::gil_scoped_release free;
+      if (done.wait_for(std::chrono::milliseconds(50)) == std::future_status::ready) break;
+    }
+    if (PyErr_CheckSignals() != 0) {
+      cancel.store(true);
+      {
+        py::gil_scoped_release free;
+        done.wait();
+      }
+      try {
+        done.get();
+      } catch (const frame::cancelled&) {
+        // The stop asked for; anything else met on the way is dropped for the interrupt too.
+      } catch (const std::exception&) {
+      }
+      throw py::error_already_set();
+    }
+  }
+  return done.get();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -340,10 +378,12 @@ const programs::file_failure* first_failure(const read_result& r) {
 py::dict read_one(const std::string& kind, const std::string& path) {
   const programs::record_kind_entry* entry = kind_entry(kind);
   if (entry == nullptr) throw std::invalid_argument("kind must be 'v1', 'v2' or 'v3'");
+  // One file: its lines are bounded, so the read ends soon on its own, and a thread of its own
+  // would cost more than the read (a fresh heap each time made reads five times slower).
   read_result r;
   {
     py::gil_scoped_release free;
-    r = read_named(*entry, path);
+    r = read_named(*entry, path, nullptr);
   }
   if (const programs::file_failure* f = first_failure(r)) raise(*f);
   return to_python(std::move(r.files.front().record));
@@ -353,12 +393,10 @@ py::dict read_one(const std::string& kind, const std::string& path) {
 // file's error; the first failure raises when not going on.
 py::list read_all_listed(const std::string& kind, const std::string& folder, bool go_on) {
   const programs::record_kind_entry* entry = kind_entry(kind);
-  read_result r;
-  {
-    py::gil_scoped_release free;
-    r = read_listed(entry, folder,
-                    go_on ? frame::failure_policy::go_on : frame::failure_policy::stop_at_first);
-  }
+  const frame::failure_policy policy =
+      go_on ? frame::failure_policy::go_on : frame::failure_policy::stop_at_first;
+  read_result r = answering_signals(
+      [&](const std::atomic<bool>* cancel) { return read_listed(entry, folder, policy, cancel); });
   if (r.run_failed || (!go_on && r.status != 0)) raise(*first_failure(r));
   py::list out;
   for (programs::collected& c : r.files)
@@ -370,11 +408,8 @@ py::list read_all_listed(const std::string& kind, const std::string& folder, boo
 py::tuple convert_in_process(const std::string& program, const std::string& folder) {
   const frame::program* p = programs::by_name(program);
   if (p == nullptr) throw std::invalid_argument("no program named " + program);
-  convert_result r;
-  {
-    py::gil_scoped_release free;
-    r = convert_folder(p, folder);
-  }
+  convert_result r = answering_signals(
+      [&](const std::atomic<bool>* cancel) { return convert_folder(p, folder, cancel); });
   return py::make_tuple(r.status, py::bytes(r.out), py::bytes(r.err));
 }
 
@@ -421,7 +456,20 @@ py::bytes csv_rows(const py::array_t<float, py::array::c_style | py::array::forc
   return py::bytes(out);
 }
 
+// The horizontals and the vertical of three component names, by Treskview's rule: (first,
+// second, vertical) indexes, or the words why there is no pair.
+py::object horizontals(const std::array<std::string, viewer::components>& names) {
+  const viewer::horizontal_pair p = viewer::horizontals_of(names);
+  if (!p.found) return py::str(p.why);
+  return py::make_tuple(p.first, p.second,
+                        p.vertical ? py::object(py::int_(*p.vertical)) : py::object(py::none()));
+}
+
 }  // namespace
+
+#ifndef TRESK_VERSION
+#error "TRESK_VERSION comes from the project's version in CMake"
+#endif
 
 PYBIND11_MODULE(_tresk, m) {
   m.doc() = "The readers and converters of Tresk1, Tresk2 and Tresk3, called in process.";
@@ -447,6 +495,10 @@ PYBIND11_MODULE(_tresk, m) {
   m.def("csv_rows", &csv_rows, py::arg("values"), py::arg("kind"), py::arg("w"), py::arg("d"),
         "csv_rows(values, kind, w, d) -> bytes: rows of reals in Fw.d or Ew.d fields, as the CSV "
         "files write them.");
+  m.def("horizontals", &horizontals, py::arg("names"),
+        "horizontals(names) -> (first, second, vertical) | str: the record's horizontals by "
+        "Treskview's rule, or why they cannot be told.");
+  m.attr("version") = TRESK_VERSION;  // the programs' version: the project's, one source
   // Every run has a context of its own: threads may convert and read at once.
   m.attr("in_process_runs_at_once") = true;
   bind_motion(m);

@@ -86,7 +86,8 @@ def test_a_folder_without_a_list_ends_as_the_program_does(tmp_path):
     ("nowhere", 1, FileNotFoundError),
     (".", 4, ValueError),
     (".", "Treskview", ValueError),
-    (".", True, ValueError),
+    (".", True, TypeError),
+    (".", 2.0, TypeError),
 ])
 def test_wrong_arguments_raise_before_anything_runs(tmp_path, folder, program, error):
     with pytest.raises(error):

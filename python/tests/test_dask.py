@@ -86,9 +86,9 @@ def test_a_local_cluster_gives_the_archives_flatfile(tmp_path):
     make_tree(tree)
     by_folder = summary_by_folder(tree)
     with distributed.LocalCluster(n_workers=2, threads_per_worker=2, processes=True,
-                                  dashboard_address=None, silence_logs=logging.ERROR) as cluster, \
-            distributed.Client(cluster) as client:
-        flatfile = tresk.dask.summary_tree(client, tree)
+                                  dashboard_address=None, silence_logs=logging.ERROR) as cluster:
+        # The scheduler's address alone: summary_tree connects to it (and closes what it opened).
+        flatfile = tresk.dask.summary_tree(cluster.scheduler_address, tree)
     assert len(flatfile) == 3 * 3 * FOLDERS - 2  # the broken file is one row, not three
     expect_flatfile(flatfile, tree, by_folder)
     broken = flatfile[flatfile["status"] != 0]
@@ -163,8 +163,10 @@ def test_the_one_machine_script_writes_the_same_flatfile(tmp_path):
     make_tree(tree)
     out = tmp_path / "flatfile.csv"
     script = os.path.join(os.path.dirname(__file__), "..", "..", "scripts", "summary-tree")
-    done = subprocess.run([sys.executable, script, str(tree), str(out), "2"],
-                          env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path)),
+    # The script names no interpreter: the one running the tests comes first on PATH.
+    path = os.path.dirname(sys.executable) + os.pathsep + os.environ.get("PATH", "")
+    done = subprocess.run(["sh", script, str(tree), str(out), "2"],
+                          env=dict(os.environ, PYTHONPATH=os.pathsep.join(sys.path), PATH=path),
                           capture_output=True, text=True, timeout=600)
     assert done.returncode == 1, done.stderr  # the broken folder's file
     assert "rec{:03d}.v2a".format(BROKEN) in done.stderr

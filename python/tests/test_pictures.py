@@ -60,7 +60,10 @@ def test_summary_has_the_programs_columns_and_numbers(examples):
             shown = pd.to_numeric(written[name].replace("", np.nan))
             assert np.allclose(frame[name], shown, rtol=5e-6, equal_nan=True), name
         elif name != "problem":  # the program's words add that its run goes on
-            assert frame[name].tolist() == written[name].astype(str).tolist(), name
+            cells = ["" if pd.isna(v) else str(v) for v in frame[name]]
+            assert cells == written[name].astype(str).tolist(), name
+    # Integers as integers; a failed file's row has no sample count.
+    assert frame["status"].dtype == np.int64 and str(frame["samples"].dtype) == "Int64"
     cut = frame[frame.file == "cut.v2a"].iloc[0]
     assert cut.status == 12 and cut.problem.startswith(str(examples / "cut.v2a"))
     assert frame.attrs["units"]["PGA_g"] == "g"

@@ -117,8 +117,11 @@ def test_kind_comes_from_the_ending_in_any_case_or_is_given(examples):
         r = tresk.read(examples / path, kind)
         assert r.kind == "v1"
         assert np.array_equal(r.components[2].acceleration, expected)
-    for path, kind in [("no_ending.dat", None), ("sample.v1a", "v4"), ("sample.v1a", True)]:
+    for path, kind in [("no_ending.dat", None), ("sample.v1a", "v4"), ("sample.v1a", 4)]:
         with pytest.raises(ValueError):
+            tresk.read(examples / path, kind)
+    for path, kind in [("sample.v1a", True), ("sample.v1a", 1.0), ("sample.v1a", b"v1")]:
+        with pytest.raises(TypeError):
             tresk.read(examples / path, kind)
 
 
@@ -198,7 +201,9 @@ def test_to_pandas_gives_the_csvs_columns(examples, tmp_path):
         frame = tresk.read(examples / ("sample." + kind)).to_pandas()
         # Quantity, component and unit of every column, as the CSV's header rows give them.
         header = [line.decode("latin-1").split(",")[1:] for line in (lines[3], lines[1], lines[4])]
-        assert list(frame.columns) == [("Time", "", "s")] + list(zip(*header))
+        # The component's name without its trailing blanks, as in xarray and the summary.
+        assert list(frame.columns) == [("Time", "", "s")] + [
+            (q, c.rstrip(), u) for q, c, u in zip(*header)]
         assert motion_rows(frame.to_numpy(dtype=np.float32)) == b"\r\n".join(lines[5:])
     write_small_records(tmp_path)
     frame = tresk.read(tmp_path / "small.v1a").to_pandas()
@@ -206,7 +211,7 @@ def test_to_pandas_gives_the_csvs_columns(examples, tmp_path):
     assert frame[("Acceleration", "AAAA", "mm/s/s")].tolist() == [7.0, 0.0, 0.0]
     spectra = tresk.read(tmp_path / "small.v3a").to_pandas()
     assert spectra.shape == (12, 1 + 3 * 3 + 1)
-    assert spectra.loc[("N1E ", 3), ("Velocity", 10, "mm/s")] == np.float32(40.0)
+    assert spectra.loc[("N1E", 3), ("Velocity", 10, "mm/s")] == np.float32(40.0)
 
 
 def test_pandas_is_imported_only_by_to_pandas():
@@ -338,7 +343,9 @@ def test_a_damaged_file_raises_the_programs_status_and_report(tmp_path, kind, wh
     else:
         assert e.line is None and e.column is None
     if damage is not None:
-        assert str(e).startswith(str(path) + ": ") and e.report.rstrip() in str(e)
+        # The file, what is wrong and where; the report with its routines only on .report.
+        assert str(e).startswith(str(path) + ": ")
+        assert "Error occurs" not in str(e) and "_es" not in str(e) and "Error occurs" in e.report
 
 
 def test_a_missing_file_is_both_errors_and_creates_nothing(tmp_path):
@@ -383,9 +390,8 @@ def test_read_list_stops_at_the_first_failure_as_the_program_does(examples):
         tresk.read_list(examples, "v2")
     assert (caught.value.status, caught.value.report) == (status, library_report(err))
     assert not (examples / "absent.v2a").exists()
-    with pytest.raises(tresk.Error) as caught:
+    with pytest.raises(FileNotFoundError):
         tresk.read_list(examples / "nowhere", "v2")
-    assert caught.value.status == 8
 
 
 def test_threads_read_at_once_and_a_failed_read_leaves_nothing_behind(tmp_path):
@@ -445,11 +451,14 @@ def test_read_list_collecting_gives_every_file_its_record_or_its_error(tmp_path)
     assert caught.value.path == cut.path and caught.value.report == cut.report
     with pytest.raises(ValueError):
         tresk.read_list(tmp_path, "v2", on_error="ignore")
-    # A list that cannot be read raises either way.
-    with pytest.raises(tresk.Error) as caught:
+    # A list that cannot be read raises either way; a folder that is not there, as Python does.
+    with pytest.raises(FileNotFoundError):
         tresk.read_list(tmp_path / "nowhere", "v2", on_error="collect")
+    (tmp_path / "empty").mkdir()
+    with pytest.raises(tresk.Error) as caught:
+        tresk.read_list(tmp_path / "empty", "v2", on_error="collect")
     assert caught.value.failure == "missing"
-    assert caught.value.path == str(tmp_path / "nowhere" / "flist.txt")
+    assert caught.value.path == str(tmp_path / "empty" / "flist.txt")
 
 
 def test_arrays_own_the_records_memory(tmp_path):
@@ -481,3 +490,16 @@ def test_time_is_the_csvs_time_column(tmp_path):
     assert _tresk.csv_rows(time.astype(np.float32)[:, None], "f", 12, 3).split(b"\r\n")[:-1] == [
         r.split(b",")[0] for r in rows]
     assert tresk.read(EXAMPLES / "sample.v3a").components[0].time is None
+
+
+def test_a_record_is_the_sequence_of_its_components():
+    record = tresk.read(EXAMPLES / "sample.v2a")
+    assert len(record) == 3 and list(record) == record.components
+    assert record[0] is record.components[0] and record[-1] is record.components[2]
+    # By name without trailing blanks, as the tables name them; the stored name keeps them.
+    assert record["UP"] is record.components[2] and record["UP"].name == "UP  "
+    assert record["S75E"].label == "S75E"
+    with pytest.raises(KeyError, match="'N15E', 'S75E', 'UP'"):
+        record["Z"]
+    with pytest.raises(IndexError):
+        record[3]

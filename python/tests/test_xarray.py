@@ -2,6 +2,7 @@
 import os
 import subprocess
 import sys
+from decimal import Decimal
 
 import numpy as np
 import pytest
@@ -21,6 +22,11 @@ def xarray_installed():
 
 def f32(values):
     return np.array(values, dtype=np.float32)
+
+
+def decimal_times(ks, dt: str):
+    """-5 s + k dt worked out in decimal, each then the nearest double: what typing it gives."""
+    return [float(Decimal(-5) + k * Decimal(dt)) for k in ks]
 
 
 @pytest.mark.parametrize("kind", ["v1a", "v2a", "v3a"])
@@ -50,7 +56,10 @@ def test_the_examples_as_datasets_hold_the_records_arrays(kind):
             record.components[1].sa[2].tobytes()
     else:
         assert ds.acceleration.dims == ("component", "time")
-        assert np.array_equal(ds.time.values, first.time) and ds.time.dtype == np.float64
+        # A regular axis at the decimal dt; the CSV's column is the same rounded to single.
+        assert ds.time.values.tolist() == decimal_times(range(400), "0.01")
+        assert ds.time.dtype == np.float64
+        assert np.allclose(ds.time.values, first.time, rtol=0, atol=1e-5)
     assert ds.attrs["site"] == "PLKV" and ds.attrs["kind"] == record.kind
     assert ds.attrs["path"] == str(EXAMPLES / ("sample." + kind))
     assert ds.attrs["header"].split("\n") == first.header
@@ -65,8 +74,8 @@ def test_the_examples_as_datasets_hold_the_records_arrays(kind):
 def test_components_of_one_dt_share_the_longest_axis_nan_past_their_end(tmp_path):
     write_small_records(tmp_path)
     ds = tresk.read(tmp_path / "small.v2a").to_xarray()
-    # dt 0.02: the times as the CSV gives them, in single precision, then widened.
-    assert np.array_equal(ds.time.values, f32([-5.0, -4.98, -4.96, -4.94]).astype(np.float64))
+    # dt 0.02: the decimal times, not their single-precision roundings.
+    assert ds.time.values.tolist() == [-5.0, -4.98, -4.96, -4.94]
     expected = {
         "acceleration": [[1, 2, 3, 4], [1, nan, nan, nan], [1, 1000, 2, nan]],
         "velocity": [[5, 6, nan, nan], [2, nan, nan, nan], [0.5, 0.5, 0.5, nan]],
@@ -128,3 +137,18 @@ def test_xarray_is_imported_only_by_to_xarray():
     code = ("import sys, tresk; r = tresk.read({!r}); assert 'xarray' not in sys.modules; "
             "r.to_xarray(); assert 'xarray' in sys.modules").format(str(EXAMPLES / "sample.v3a"))
     subprocess.run([sys.executable, "-c", code], check=True, env=dict(os.environ))
+
+
+def test_a_long_records_time_axis_is_regular_in_decimal(tmp_path):
+    # 240000 samples at 0.005 s: the CSV's single-precision times are up to 6e-5 s off and
+    # unevenly spaced there; the Dataset's are the decimal ones, so a time typed in is found.
+    from conftest import generate
+    generate("v2a", 240000, tmp_path / "long.v2a", dt="0.005")
+    record = tresk.read(tmp_path / "long.v2a")
+    ds = record.to_xarray()
+    ks = [0, 1, 3, 12345, 201001, 239999]
+    assert ds.time.values[ks].tolist() == decimal_times(ks, "0.005")
+    assert ds.time.values[201001] == 1000.005
+    up = record["UP"].acceleration
+    assert ds.acceleration.sel(component="UP", time=1000.005).item() == up[201001]
+    assert np.max(np.abs(record["UP"].time - ds.time.values)) > 1e-5  # the CSV's own column
