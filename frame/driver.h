@@ -23,19 +23,18 @@ struct list_endings {
   std::string_view lower;  // "v1a"
 };
 
-// The facts of one kind of record file, defined once by its volume and read by
-// its converter, Treskview and the Python package alike.
+// The facts of one kind of record file that the driver and its converter use, defined once by its
+// volume (field by field, by name); the kind table (programs/kinds.h) holds them with the rest.
 struct record_kind {
-  std::string_view name;         // "v1"
-  int volume;                    // 1, 2 or 3
-  list_endings endings;          // what a list line ends in
-  std::size_t name_length;       // the variable the record file's name is built in
-  std::string_view suffix;       // ".v1a": the record file is the stem and this
-  std::string_view tag;          // "_V1A": the stem and this name what is made of the record
-  std::size_t csv_name_length;   // the variable the CSV file's name is built in
-  std::string_view csv_suffix;   // "_V1A.csv"
-  int record_unit;               // the units its converter opens the files on
-  int csv_unit;
+  std::string_view name;            // "v1"
+  int volume = 0;                   // 1, 2 or 3
+  list_endings endings;             // what a list line ends in
+  std::size_t name_length = 0;      // the variable the record file's name is built in
+  std::string_view suffix;          // ".v1a": the record file is the stem and this
+  std::size_t csv_name_length = 0;  // the variable the CSV file's name is built in
+  std::string_view csv_suffix;      // "_V1A.csv"
+  int record_unit = 0;              // the units its converter opens the files on
+  int csv_unit = 0;
 };
 
 // One accepted list line: what convert is given.

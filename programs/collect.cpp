@@ -42,19 +42,15 @@ void collect_steps::convert(frame::run_context& ctx, const frame::file_job& job)
   const std::string name = single_.empty() ? job.record_name() : single_;
   collected& c = files.emplace_back();
   c.path = in_folder(ctx.units.folder(), name);
-  const record_kind_entry& kind = entry_of(*job.kind);
-  c.record = std::make_unique<record_value>(*kind.facts);
+  c.record = std::make_unique<record_value>(*job.kind);
   c.record->path = c.path;
   // A missing file is read as the empty file the converter's open would
   // create, so the reader gives the converter's report; nothing is created.
   frame::platform::entry_kind found = frame::platform::entry_kind::missing;
   frame::platform::match_name(ctx.units.folder(), name, &found, ctx.listings);
   missing_ = found == frame::platform::entry_kind::missing;
-  const int unit = kind.facts->record_unit;
-  ctx.units.open(unit, missing_ ? frame::platform::null_device : std::string_view(name),
-                 frame::open_status::old, frame::direction::read, 0);
-  kind.read(ctx, unit, *c.record);
-  ctx.units.close(unit, 0);
+  read_record(ctx, nullptr, missing_ ? frame::platform::null_device : std::string_view(name),
+              frame::open_status::old, {0, 0, 0}, *c.record);
 }
 
 void collect_steps::explain(frame::run_context& ctx, const frame::file_job* job,
@@ -89,8 +85,8 @@ void collect_steps::explain(frame::run_context& ctx, const frame::file_job* job,
     run_failed = std::move(out);
 }
 
-frame::program collect_program(const record_kind_entry* kind, frame::failure_policy policy) {
-  const frame::program& lister = kind != nullptr ? kind->converter() : treskview();
+frame::program collect_program(const kind_traits* kind, frame::failure_policy policy) {
+  const frame::program& lister = kind != nullptr ? *by_name(kind->program) : treskview();
   frame::program p{"collect", {}, lister.kinds, lister.at, policy, nullptr};
   p.at.clear = 0;
   return p;

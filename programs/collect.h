@@ -55,6 +55,6 @@ class collect_steps final : public frame::file_steps {
 // The collect program of a kind: its converter's list and statement numbers,
 // no banner, and the policy asked for. Of every kind when `kind` is null: the
 // list as Treskview reads it.
-frame::program collect_program(const record_kind_entry* kind, frame::failure_policy policy);
+frame::program collect_program(const kind_traits* kind, frame::failure_policy policy);
 
 }  // namespace programs

@@ -17,10 +17,12 @@ viewer::samples view(const frame::series& s) { return {s.data(), s.size()}; }
 
 }  // namespace
 
-viewer::motion_record motion_of(const record_value& value) {
-  const volume1::component_record& r = value.motion;
+namespace {
+
+viewer::motion_record motion_of(const record_value& value, const volume1::component_record& r,
+                                bool corrected) {
   viewer::motion_record m;
-  m.volume = value.kind->volume;
+  m.volume = value.kind->facts->volume;
   m.file = value.path;
   m.site.assign(r.site, 4);
   for (const auto& line : r.htext[0]) m.header.emplace_back(line, volume1::text_length);
@@ -29,7 +31,8 @@ viewer::motion_record motion_of(const record_value& value) {
     c.name.assign(r.comp[i], 4);
     c.dt = static_cast<double>(r.dt(i));
     c.acc = view(r.facl[i]);
-    if (m.volume == 2) {
+    // Only corrected motion has velocities and displacements.
+    if (corrected) {
       c.vel = view(r.fvel[i]);
       c.dsp = view(r.fdsp[i]);
     }
@@ -37,12 +40,12 @@ viewer::motion_record motion_of(const record_value& value) {
   return m;
 }
 
-viewer::spectra_record spectra_of(const record_value& value) {
+viewer::spectra_record spectra_of(const record_value& value, const volume3::spectra_file& file) {
   viewer::spectra_record out;
   out.file = value.path;
   for (std::size_t i = 0; i < out.comp.size(); ++i) {
-    const volume3::text_record& t = value.spectra->esv2a[i];
-    const volume3::spectra_record& r = value.spectra->esv3a[i];
+    const volume3::text_record& t = file.esv2a[i];
+    const volume3::spectra_record& r = file.esv3a[i];
     viewer::spectra_component& c = out.comp[i];
     c.name.assign(t.comp, 4);
     c.site.assign(t.site, 4);
@@ -59,6 +62,18 @@ viewer::spectra_record spectra_of(const record_value& value) {
     c.fourier.assign(r.fsp, r.fsp + periods);
   }
   return out;
+}
+
+}  // namespace
+
+viewer_record viewer_record_of(const record_value& value) {
+  return std::visit(
+      visitor{[&](const raw_motion& m) { return viewer_record(motion_of(value, m.record, false)); },
+              [&](const corrected_motion& m) {
+                return viewer_record(motion_of(value, m.record, true));
+              },
+              [&](const response_spectra& s) { return viewer_record(spectra_of(value, s.file)); }},
+      value.shape);
 }
 
 view_trouble trouble_of(const frame::failure& f) {

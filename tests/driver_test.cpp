@@ -28,8 +28,7 @@ using test_support::run_to_stop;
 using test_support::scratch_dir;
 using test_support::write_file;
 
-constexpr frame::record_kind test_kind{
-    "v1", 1, {"V1A", "v1a"}, 40, ".v1a", "_V1A", 50, "_V1A.csv", 40, 41};
+constexpr frame::record_kind test_kind{"v1", 1, {"V1A", "v1a"}, 40, ".v1a", 50, "_V1A.csv", 40, 41};
 
 const frame::program test_program{
     "Prog",

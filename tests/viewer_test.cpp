@@ -49,22 +49,19 @@ void generate(const std::string& kind, int samples, const std::string& path, int
 void read_whole(programs::record_value& into, const std::string& path) {
   test_support::recorder quiet;
   frame::run_context& ctx = quiet.ctx();
-  const int unit = into.kind->record_unit;
-  ctx.units.open(unit, path, frame::open_status::old, frame::direction::read, 1);
-  programs::entry_of(*into.kind).read(ctx, unit, into);
-  ctx.units.close(unit, 2);
+  programs::read_record(ctx, nullptr, path, frame::open_status::old, {1, 0, 2}, into);
   into.path = path;
 }
 
 viewer::motion_record read_motion(programs::record_value& into, const std::string& path) {
   read_whole(into, path);
-  return programs::motion_of(into);
+  return std::get<viewer::motion_record>(programs::viewer_record_of(into));
 }
 
 viewer::spectra_record read_spectra(const std::string& path) {
   programs::record_value into(volume3::kind);
   read_whole(into, path);
-  return programs::spectra_of(into);
+  return std::get<viewer::spectra_record>(programs::viewer_record_of(into));
 }
 
 // --- Reduction ------------------------------------------------------------------------------
@@ -534,8 +531,6 @@ TEST(pictures, spectra_conventions) {
   EXPECT_EQ(count(log, "Z\" fill=\""), 0u);
   EXPECT_EQ(count(log, "fill=\"#d9d9d9\""), 9u);
   check_picture(log, "sp_log", viewer::spectra_log_picture_size(s));
-  EXPECT_EQ(viewer::log_picture_name("a/sp_V3A.svg"), "a/sp_V3A_log.svg");
-  EXPECT_EQ(viewer::psa_picture_name("a/sp_V2A.svg"), "a/sp_V2A_psa.svg");
 }
 
 // The value scales of spectra: a linear one runs from zero to a little above the 5 % curves, so

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -250,13 +249,9 @@ void record_card(std::string& out, std::size_t number, const page_row& r) {
   }
   out += "</p>\n<p class=\"links\">";
   link(out, r.picture, "picture");
-  if (!r.log_picture.empty()) {
+  if (!r.second_picture.empty()) {
     out += " \xC2\xB7 ";
-    link(out, r.log_picture, "log\xE2\x80\x93log spectra");
-  }
-  if (!r.psa_picture.empty()) {
-    out += " \xC2\xB7 ";
-    link(out, r.psa_picture, "computed PSA");
+    link(out, r.second_picture, r.second_label);
   }
   if (!r.csv.empty()) {
     out += " \xC2\xB7 ";
@@ -406,9 +401,8 @@ number_style style_for(const std::vector<double>& values) {
   if (largest == 0.0) return {false, 0};
   // The decimals that give a value three (or two) significant figures, after it is rounded.
   auto decimals_for = [](double a, int figures) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.*e", figures - 1, a);
-    return figures - 1 - std::atoi(std::strchr(buf, 'e') + 1);
+    const std::string rounded = printed(a, std::chars_format::scientific, figures - 1);
+    return figures - 1 - std::atoi(rounded.c_str() + rounded.find('e') + 1);
   };
   const int decimals = std::max({decimals_for(largest, 3), decimals_for(smallest, 2), 0});
   if (decimals > 6 || largest >= 999999.5) return {true, 2};
@@ -417,9 +411,7 @@ number_style style_for(const std::vector<double>& values) {
 
 std::string styled(double v, number_style form) {
   if (!form.exponent) return fixed_text(v == 0.0 ? 0.0 : v, form.decimals);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.*e", form.decimals, v == 0.0 ? 0.0 : v);
-  return buf;
+  return printed(v == 0.0 ? 0.0 : v, std::chars_format::scientific, form.decimals);
 }
 
 page_row describe(const motion_record& r, const motion_record_measures& m,
@@ -427,7 +419,7 @@ page_row describe(const motion_record& r, const motion_record_measures& m,
   page_row row;
   row.file = r.file;
   row.volume = r.volume;
-  if (m.corrected) row.psa_picture = psa_picture_name(picture);
+  row.second_label = "computed PSA";
   row.picture = std::move(picture);
   row.summary = summarize(r, m);
   row.size = motion_picture_size(r, m.strong);
@@ -451,7 +443,7 @@ page_row describe(const spectra_record& r, const spectra_record_measures& m,
   page_row row;
   row.file = r.file;
   row.volume = 3;
-  row.log_picture = log_picture_name(picture);
+  row.second_label = "log\xE2\x80\x93log spectra";
   row.picture = std::move(picture);
   row.size = spectra_picture_size(r);
   row.site = std::string(trimmed(r.comp[0].site));

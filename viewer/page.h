@@ -13,12 +13,15 @@
 namespace viewer {
 
 struct page_row {
-  std::string file;         // the record file's name
-  int volume = 1;           // 1, 2 or 3
-  std::string picture;      // the picture's file name, relative to the page
-  std::string log_picture;  // Volume-3: the log-log picture's
-  std::string psa_picture;  // Volume-2: the computed PSA picture's
-  std::string csv;          // the converter's CSV file of the record, where one exists
+  std::string file;     // the record file's name
+  int volume = 1;       // 1, 2 or 3
+  std::string picture;  // the picture's file name, relative to the page
+  // The second picture beside it (Volume-3: the log-log spectra; Volume-2: the computed PSA),
+  // named by its caller from the kind's table; empty when none was drawn. describe() says what
+  // its link is called.
+  std::string second_picture;
+  std::string second_label;
+  std::string csv;  // the converter's CSV file of the record, where one exists
   picture_size size{0, 0};
   std::string report;       // what the program reported when the file could not be read
   std::string problem;      // the same in plain words

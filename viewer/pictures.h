@@ -46,10 +46,6 @@ std::string psa_svg(const motion_record& r, const motion_record_measures& m);
 std::string motion_svg(const motion_record& r);
 std::string spectra_svg(const spectra_record& r);
 std::string spectra_log_svg(const spectra_record& r);
-// <stem>_V3A_log.svg beside <stem>_V3A.svg.
-std::string log_picture_name(std::string_view picture);
-// <stem>_V2A_psa.svg beside <stem>_V2A.svg.
-std::string psa_picture_name(std::string_view picture);
 
 // Sizes of the pictures, in pixels.
 struct picture_size {

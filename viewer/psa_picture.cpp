@@ -70,8 +70,6 @@ double psa_top(const motion_record& r, const motion_record_measures& m) {
 
 }  // namespace
 
-std::string psa_picture_name(std::string_view picture) { return picture_beside(picture, "_psa"); }
-
 picture_size psa_picture_size(const motion_record& r, const motion_record_measures& m) {
   if (!m.corrected) return {picture_width, 0};
   const double h =

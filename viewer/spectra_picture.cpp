@@ -283,8 +283,6 @@ picture_size spectra_log_picture_size(const spectra_record& r) {
   return {picture_width, static_cast<int>(std::ceil(h))};
 }
 
-std::string log_picture_name(std::string_view picture) { return picture_beside(picture, "_log"); }
-
 std::string spectra_svg(const spectra_record& r, const spectra_record_measures& m) {
   const picture_size size = spectra_picture_size(r);
   const std::string title =

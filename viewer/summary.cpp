@@ -2,7 +2,6 @@
 #include "viewer/summary.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "viewer/labels.h"
 #include "viewer/text.h"
@@ -156,9 +155,7 @@ void csv_cell(std::string& out, cell_format format, const cell& c) {
 }  // namespace
 
 std::string csv_number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", v == 0.0 ? 0.0 : v);
-  return buf;
+  return printed(v == 0.0 ? 0.0 : v, std::chars_format::general, 6);
 }
 
 std::string number_text(cell_format format, double v) {

@@ -69,15 +69,15 @@ struct read_result {
 };
 
 // A kind by its name; null for "all", every kind in one list walk.
-const programs::record_kind_entry* kind_entry(const std::string& name) {
+const programs::kind_traits* kind_entry(const std::string& name) {
   if (name == "all") return nullptr;
-  const programs::record_kind_entry* e = programs::entry_named(name);
+  const programs::kind_traits* e = programs::traits_named(name);
   if (e == nullptr) throw std::invalid_argument("kind must be 'v1', 'v2' or 'v3'");
   return e;
 }
 
 // One named file (a relative name is taken in the current directory).
-read_result read_named(const programs::record_kind_entry& kind, const std::string& path) {
+read_result read_named(const programs::kind_traits& kind, const std::string& path) {
   text_sink sink;
   frame::run_context ctx(sink);
   const frame::program p = programs::collect_program(&kind, frame::failure_policy::stop_at_first);
@@ -92,7 +92,7 @@ read_result read_named(const programs::record_kind_entry& kind, const std::strin
 }
 
 // The files that folder/flist.txt lists, read as the kind's converter reads the list.
-read_result read_listed(const programs::record_kind_entry* kind, const std::string& folder,
+read_result read_listed(const programs::kind_traits* kind, const std::string& folder,
                         frame::failure_policy policy) {
   text_sink sink;
   frame::run_context ctx(sink, folder);
@@ -172,8 +172,9 @@ py::list lines_of(const char (&text)[N][L]) {
   return out;
 }
 
-py::dict motion_component(const programs::record_value& r, int i, const py::capsule& owner) {
-  const volume1::component_record& m = r.motion;
+// `corrected`: only corrected motion has velocities and displacements.
+py::dict motion_component(const volume1::component_record& m, bool corrected, int i,
+                          const py::capsule& owner) {
   py::dict p;
   p["name"] = text_of(std::string_view(m.comp[i], 4));
   p["texts"] = lines_of(m.htext[i]);
@@ -181,16 +182,16 @@ py::dict motion_component(const programs::record_value& r, int i, const py::caps
   p["reals"] = view(m.hreal[i], volume1::real_fields, owner);
   p["dt"] = py::module_::import("numpy").attr("float32")(m.dt(i));
   p["acceleration"] = view(m.facl[i].data(), m.facl[i].size(), owner);
-  if (r.kind->volume == 2) {
+  if (corrected) {
     p["velocity"] = view(m.fvel[i].data(), m.fvel[i].size(), owner);
     p["displacement"] = view(m.fdsp[i].data(), m.fdsp[i].size(), owner);
   }
   return p;
 }
 
-py::dict spectra_component(const programs::record_value& r, int i, const py::capsule& owner) {
-  const volume3::text_record& t = r.spectra->esv2a[i];
-  const volume3::spectra_record& s = r.spectra->esv3a[i];
+py::dict spectra_component(const volume3::spectra_file& f, int i, const py::capsule& owner) {
+  const volume3::text_record& t = f.esv2a[i];
+  const volume3::spectra_record& s = f.esv3a[i];
   const std::size_t ndamp = s.dampings(), nper = s.periods();
   py::dict p;
   p["name"] = text_of(std::string_view(t.comp, 4));
@@ -213,13 +214,22 @@ py::dict to_python(std::unique_ptr<programs::record_value> record) {
     delete static_cast<programs::record_value*>(p);
   });
   py::dict d;
-  d["volume"] = r.kind->volume;
+  d["kind"] = py::str(std::string(r.kind->facts->name));
   d["path"] = path_of(r.path);
   d["site"] = text_of(r.site());
   d["filtering"] = text_of(r.filtering());
   py::list comps;
   for (int i = 0; i < 3; ++i)
-    comps.append(r.spectra ? spectra_component(r, i, owner) : motion_component(r, i, owner));
+    comps.append(std::visit(programs::visitor{[&](const programs::raw_motion& m) {
+                                                return motion_component(m.record, false, i, owner);
+                                              },
+                                              [&](const programs::corrected_motion& m) {
+                                                return motion_component(m.record, true, i, owner);
+                                              },
+                                              [&](const programs::response_spectra& f) {
+                                                return spectra_component(f.file, i, owner);
+                                              }},
+                            r.shape));
   d["components"] = comps;
   d["handle"] = owner;  // the record itself, for what is drawn or measured from it
   return d;
@@ -232,14 +242,12 @@ const programs::record_value& record_of(const py::capsule& handle) {
 // A record's summary rows under `file`, as Treskview's summary gives them.
 std::vector<viewer::summary_row> summary_rows(const programs::record_value& r,
                                               const std::string& file) {
-  if (r.spectra) {
-    viewer::spectra_record s = programs::spectra_of(r);
-    s.file = file;
-    return viewer::summarize(s);
-  }
-  viewer::motion_record m = programs::motion_of(r);
-  m.file = file;
-  return viewer::summarize(m);
+  return std::visit(
+      [&](auto&& v) {
+        v.file = file;
+        return viewer::summarize(v);
+      },
+      programs::viewer_record_of(r));
 }
 
 // Treskview.csv's columns and their cells for the records (and failed files) given: each item is
@@ -299,8 +307,10 @@ py::str picture_of(const py::capsule& handle) {
   std::string svg;
   {
     py::gil_scoped_release free;
-    svg = r.spectra ? viewer::spectra_svg(programs::spectra_of(r))
-                    : viewer::motion_svg(programs::motion_of(r));
+    svg = std::visit(
+        programs::visitor{[](const viewer::motion_record& v) { return viewer::motion_svg(v); },
+                          [](const viewer::spectra_record& v) { return viewer::spectra_svg(v); }},
+        programs::viewer_record_of(r));
   }
   return py::str(svg);
 }
@@ -338,7 +348,7 @@ const programs::file_failure* first_failure(const read_result& r) {
 }
 
 py::dict read_one(const std::string& kind, const std::string& path) {
-  const programs::record_kind_entry* entry = kind_entry(kind);
+  const programs::kind_traits* entry = kind_entry(kind);
   if (entry == nullptr) throw std::invalid_argument("kind must be 'v1', 'v2' or 'v3'");
   read_result r;
   {
@@ -352,7 +362,7 @@ py::dict read_one(const std::string& kind, const std::string& path) {
 // In list order, a record's fields or, going on past failures, a failed
 // file's error; the first failure raises when not going on.
 py::list read_all_listed(const std::string& kind, const std::string& folder, bool go_on) {
-  const programs::record_kind_entry* entry = kind_entry(kind);
+  const programs::kind_traits* entry = kind_entry(kind);
   read_result r;
   {
     py::gil_scoped_release free;
@@ -363,6 +373,34 @@ py::list read_all_listed(const std::string& kind, const std::string& folder, boo
   py::list out;
   for (programs::collected& c : r.files)
     out.append(c.failed ? error_of(*c.failed) : py::object(to_python(std::move(c.record))));
+  return out;
+}
+
+// The kind table, a dict per kind: what the Python side knows of kinds it knows from here.
+py::list kinds_table() {
+  py::list out;
+  for (const programs::kind_traits& k : programs::kinds) {
+    const frame::record_kind& f = *k.facts;
+    py::dict d;
+    d["name"] = py::str(std::string(f.name));
+    d["volume"] = f.volume;
+    d["title"] = py::str(std::string(k.title));
+    d["program"] = py::str(std::string(k.program));
+    d["list_endings"] = py::make_tuple(std::string(f.endings.upper), std::string(f.endings.lower));
+    d["suffix"] = py::str(std::string(f.suffix));
+    d["csv_suffix"] = py::str(std::string(f.csv_suffix));
+    d["processing"] = py::str(k.processing == viewer::processing::raw ? "raw" : "corrected");
+    py::list quantities;
+    for (auto q = k.begin_quantities(); q != k.end_quantities(); ++q)
+      quantities.append(py::make_tuple(std::string((*q)->key), std::string((*q)->csv),
+                                       std::string((*q)->unit), std::string((*q)->long_name)));
+    d["quantities"] = quantities;
+    py::list pictures;
+    pictures.append(std::string(k.picture));
+    if (!k.second_picture.empty()) pictures.append(std::string(k.second_picture));
+    d["picture_suffixes"] = pictures;
+    out.append(d);
+  }
   return out;
 }
 
@@ -434,6 +472,9 @@ PYBIND11_MODULE(_tresk, m) {
   m.def("read_list", &read_all_listed, py::arg("kind"), py::arg("folder"), py::arg("go_on"),
         "read_list(kind, folder, go_on) -> list[dict | Error]: the records that folder/flist.txt "
         "names; going on, a failed file's error in its place.");
+  m.def("kinds", &kinds_table,
+        "kinds() -> list[dict]: the record kinds: name, volume, program, list endings, suffixes, "
+        "processing, quantities (key, CSV label, unit, long name) and picture suffixes.");
   m.def("convert", &convert_in_process, py::arg("program"), py::arg("folder"),
         "convert(program, folder) -> (status, stdout, stderr): the program's run on the folder.");
   m.def("summary", &summary_table, py::arg("items"),

@@ -103,16 +103,22 @@ def _cell_text(v) -> str:
     return str(v)
 
 
-_KINDS = {"v1": 1, "v2": 2, "v3": 3, "v1a": 1, "v2a": 2, "v3a": 3}
+# The record kinds as the C++ kind table holds them: names, endings, programs and quantities.
+_KIND_TABLE = _tresk.kinds()
+_KINDS = {**{k["name"]: k["volume"] for k in _KIND_TABLE},
+          **{k["suffix"][1:]: k["volume"] for k in _KIND_TABLE}}
 _ON_ERROR = ("raise", "collect")
-_PROGRAMS = {"tresk1": 1, "tresk2": 2, "tresk3": 3}
+_PROGRAMS = {k["program"].lower(): k["program"] for k in _KIND_TABLE}
 
 
 def _volume_of(kind: Union[str, int, None], path: str = "") -> int:
     if kind is None:
-        ending = os.fspath(path)[-4:].lower()
-        if ending[:1] == "." and ending[1:] in _KINDS:
-            return _KINDS[ending[1:]]
+        # A path named directly may end in any case (".V1a"); a list line takes only the
+        # table's upper or lower ending, which the C++ list rule checks.
+        ending = os.fspath(path).lower()
+        for k in _KIND_TABLE:
+            if ending.endswith(k["suffix"]):
+                return k["volume"]
         raise ValueError("cannot tell the kind of {!r}: give kind='v1', 'v2' or 'v3'".format(path))
     if isinstance(kind, int) and not isinstance(kind, bool) and kind in (1, 2, 3):
         return kind
@@ -123,10 +129,12 @@ def _volume_of(kind: Union[str, int, None], path: str = "") -> int:
 
 def _program_of(program: Union[str, int]) -> str:
     """The program's name ("Tresk1", "Tresk2", "Tresk3")."""
-    if isinstance(program, int) and not isinstance(program, bool) and program in (1, 2, 3):
-        return "Tresk{}".format(program)
+    if isinstance(program, int) and not isinstance(program, bool):
+        for k in _KIND_TABLE:
+            if k["volume"] == program:
+                return k["program"]
     if isinstance(program, str) and program.lower() in _PROGRAMS:
-        return "Tresk{}".format(_PROGRAMS[program.lower()])
+        return _PROGRAMS[program.lower()]
     raise ValueError("program must be 1, 2, 3 or 'Tresk1', 'Tresk2', 'Tresk3', not {!r}".format(program))
 
 
@@ -139,23 +147,8 @@ class _Quantity(NamedTuple):
 # Every quantity of the records, named as the components' units and the xarray variables name
 # them. The damping has no unit row in the CSV (it shows percent labels): the components hold
 # it as a fraction of critical, which is dimensionless, "1" in the usual units convention.
-_QUANTITY = {
-    "time": _Quantity("Time", "s", "time"),
-    "acceleration": _Quantity("Acceleration", "mm/s/s", "acceleration"),
-    "velocity": _Quantity("Velocity", "mm/s", "velocity"),
-    "displacement": _Quantity("Displacement", "mm", "displacement"),
-    "period": _Quantity("Period", "s", "period"),
-    "damping": _Quantity("Damping %", "1", "damping ratio"),
-    "sa": _Quantity("Acceleration", "mm/s/s", "spectral acceleration"),
-    "sv": _Quantity("Velocity", "mm/s", "spectral velocity"),
-    "sd": _Quantity("Displacement", "mm", "spectral displacement"),
-    "fourier": _Quantity("FourierSp", "mm/s", "Fourier amplitude spectrum"),
-}
-_QUANTITIES_OF = {
-    "v1": ("time", "acceleration"),
-    "v2": ("time", "acceleration", "velocity", "displacement"),
-    "v3": ("period", "damping", "sa", "sv", "sd", "fourier"),
-}
+_QUANTITY = {q[0]: _Quantity(*q[1:]) for k in _KIND_TABLE for q in k["quantities"]}
+_QUANTITIES_OF = {k["name"]: tuple(q[0] for q in k["quantities"]) for k in _KIND_TABLE}
 
 
 def _described(quantity: str) -> Dict[str, str]:
@@ -260,7 +253,7 @@ class Record:
 
     def __init__(self, data: dict) -> None:
         self._handle = data["handle"]  # the record as read, which its arrays view
-        self.kind = "v{}".format(data["volume"])
+        self.kind = data["kind"]
         self.site = data["site"]
         self.filtering = data["filtering"]
         self.components = [Component(c, self.kind) for c in data["components"]]
