@@ -13,24 +13,6 @@ namespace programs {
 
 namespace {
 
-// A library call has no main program or converter above the reader: their
-// caller lines go from the report, which otherwise stands as the program's.
-std::string without_callers(const std::string& report) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < report.size()) {
-    std::size_t end = report.find('\n', at);
-    end = end == std::string::npos ? report.size() : end + 1;
-    const std::string_view line(report.data() + at, end - at);
-    const bool caller = line.rfind(" Called from or near line ", 0) == 0 &&
-                        (line.find(" of _MAIN__") != std::string_view::npos ||
-                         line.find(" of _convert_") != std::string_view::npos);
-    if (!caller) out.append(line);
-    at = end;
-  }
-  return out;
-}
-
 std::string in_folder(const std::string& folder, const std::string& name) {
   if (folder.empty() || name.empty() || name.front() == '/') return name;
   return folder.back() == '/' ? folder + name : folder + "/" + name;
@@ -40,6 +22,7 @@ std::string in_folder(const std::string& folder, const std::string& name) {
 
 void collect_steps::convert(frame::run_context& ctx, const frame::file_job& job) {
   const std::string name = single_.empty() ? job.record_name() : single_;
+  start_depth_ = ctx.calls.depth();
   collected& c = files.emplace_back();
   c.path = in_folder(ctx.units.folder(), name);
   c.record = std::make_unique<record_value>(*job.kind);
@@ -57,7 +40,8 @@ void collect_steps::explain(frame::run_context& ctx, const frame::file_job* job,
                             const frame::failure& f) {
   file_failure out;
   out.status = f.status();
-  out.report = without_callers(f.report());
+  // A library call has no main program above the reader: its caller lines stay out.
+  out.report = f.report_from(start_depth_);
   out.line = f.line();
   out.column = f.column();
   view_trouble trouble = trouble_of(f);

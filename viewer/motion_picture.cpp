@@ -34,6 +34,10 @@ struct sampling {
   bool by_time;
   double t0(const motion_component&) const { return by_time ? first_sample_time : 1.0; }
   double dt(const motion_component& c) const { return by_time ? c.dt : 1.0; }
+  // Where sample j stands: its time by the one formula, or its number from 1.
+  double at(const motion_component& c, std::size_t j) const {
+    return by_time ? frame::time_of(static_cast<long long>(j), c.dt) : 1.0 + static_cast<double>(j);
+  }
 };
 
 // Times to the sample interval's decimals: 0.01 s gives "12.35 s".
@@ -90,7 +94,7 @@ void peak_mark(svg_document& doc, const box& b, const scale& xs, const scale& ys
     panel_note(doc, b, "no samples");
     return;
   }
-  peak_above(doc, b, xs, ys, how.t0(c) + static_cast<double>(p.index) * how.dt(c), p.value,
+  peak_above(doc, b, xs, ys, how.at(c, p.index), p.value,
              label, upper);
 }
 
@@ -112,7 +116,7 @@ scale time_scale(const motion_record& r, const sampling& how, double length) {
     for (int q = 1; q < 3; ++q) n = std::max(n, series_of(c, q).count);
     if (n == 0) continue;
     span.add(how.t0(c));
-    span.add(how.t0(c) + static_cast<double>(n - 1) * how.dt(c));
+    span.add(how.at(c, n - 1));
   }
   if (span.empty()) span.add(how.by_time ? first_sample_time : 1.0);
   // Eight pixels each side: room for the ring of a peak at either end.

@@ -430,7 +430,7 @@ page_row describe(const motion_record& r, const motion_record_measures& m,
     row.names[i] = display_name(c.name, static_cast<int>(i) + 1);
     counts[i] = std::to_string(c.acc.count);
     steps[i] = value_text(c.dt);
-    durations[i] = value_text(static_cast<double>(c.acc.count) * c.dt);
+    durations[i] = value_text(frame::duration(static_cast<long long>(c.acc.count), c.dt));
   }
   row.samples = joined_if_differ(counts);
   row.step = joined_if_differ(steps);
