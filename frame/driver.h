@@ -96,14 +96,18 @@ class plain_steps final : public file_steps {
 };
 
 // What tells one program's run from another's: its name, texts, the kinds it
-// takes, its statement numbers, its policy and its steps.
+// takes, its statement numbers and its policy. Its steps are apart: a caller
+// may walk a program's list with steps of its own (run(p, steps, ctx)).
 struct program {
   std::string_view name;  // "Tresk1"
   std::vector<std::string_view> banner;
   std::vector<const record_kind*> kinds;
   main_statements at;
   failure_policy policy;
-  // The program's steps for a new run.
+};
+
+// A program that runs on its own: its identity and the steps it makes for each new run.
+struct main_program : program {
   std::unique_ptr<file_steps> (*start)();
 };
 
@@ -124,14 +128,14 @@ int settle(run_context& ctx, const failure& f, int keep = -1);
 // closing line. Whatever fails below it is settled here. Returns the exit status.
 int run(const program& p, file_steps& steps, run_context& ctx);
 // The same with the program's own steps, made for the run.
-int run(const program& p, run_context& ctx);
+int run(const main_program& p, run_context& ctx);
 // One file, named by `job`, converted by the steps under the same handler,
 // without a list, banner or closing line.
 int run_one(const program& p, file_steps& steps, run_context& ctx, const file_job& job);
 // The same in a new context of its own.
-int run(const program& p, io_sink& sink);
+int run(const main_program& p, io_sink& sink);
 
 // The main program: the run on the platform's streams, then the process ends.
-[[noreturn]] void run_main(const program& p);
+[[noreturn]] void run_main(const main_program& p);
 
 }  // namespace frame

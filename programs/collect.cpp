@@ -71,7 +71,7 @@ void collect_steps::explain(frame::run_context& ctx, const frame::file_job* job,
 
 frame::program collect_program(const kind_traits* kind, frame::failure_policy policy) {
   const frame::program& lister = kind != nullptr ? *by_name(kind->program) : treskview();
-  frame::program p{"collect", {}, lister.kinds, lister.at, policy, nullptr};
+  frame::program p{"collect", {}, lister.kinds, lister.at, policy};
   p.at.clear = 0;
   return p;
 }

@@ -149,15 +149,15 @@ void view_steps::after_list(frame::run_context& ctx) {
 
 }  // namespace
 
-const frame::program& treskview() {
+const frame::main_program& treskview() {
   static constexpr std::string_view rule = "---------------------------------------";
-  static const frame::program p{
+  static const frame::main_program p{{
       "Treskview",
       {blank, rule, "Pictures of record files and a page ...", rule, blank, "Treskview", made_by,
        blank, processes, blank},
       every_kind(),
       {/*clear=*/0, stmt::open_list, stmt::read_list, stmt::call_view, stmt::close_list},
-      frame::failure_policy::go_on,
+      frame::failure_policy::go_on},
       []() -> std::unique_ptr<frame::file_steps> { return std::make_unique<view_steps>(); }};
   return p;
 }

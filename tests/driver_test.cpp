@@ -35,8 +35,7 @@ const frame::program test_program{
     {" ", "----", "Create", "Kind", "----", " ", "Prog", "Maker", "Date", " ", "Processes", " "},
     {&test_kind},
     {21, 35, 39, 46, 51},
-    frame::failure_policy::stop_at_first,
-    nullptr};
+    frame::failure_policy::stop_at_first};
 
 // A step per file, with what the files gave kept for the test to read.
 using step = void (*)(frame::run_context& ctx, const frame::file_job& job,

@@ -662,10 +662,10 @@ TEST(page, rows_facts_and_reports) {
   EXPECT_NE(failed.find("<pre class=\"report\">File not found: gone.v2a</pre>"), std::string::npos);
 
   // The cards: facts, a thumbnail at the picture's size that opens it, the CSV file's link only
-  // where there is one.
+  // where there is one. A component lasts from its first sample to its last: (3 - 1) x 0.5 s.
   const std::string card1 = page.substr(page.find("<div class=\"card\">", cards));
   const viewer::picture_size size = viewer::motion_picture_size(r);
-  for (const char* fact : {"site ABC; N00E, N90E, UP", "3, 2, 3 samples at 0.5 s, 1.5, 1, 1.5 s"})
+  for (const char* fact : {"site ABC; N00E, N90E, UP", "3, 2, 3 samples at 0.5 s, 1, 0.5, 1 s"})
     EXPECT_NE(card1.find(fact), std::string::npos) << fact;
   EXPECT_NE(card1.find("<a href=\"one_V1A.svg\"><img src=\"one_V1A.svg\" width=\"800\" height=\"" +
                        std::to_string(size.height) + "\""),

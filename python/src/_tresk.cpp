@@ -114,7 +114,7 @@ struct convert_result {
   std::string err;
 };
 
-convert_result convert_folder(const frame::program* p, const std::string& folder) {
+convert_result convert_folder(const frame::main_program* p, const std::string& folder) {
   text_sink sink;
   convert_result r{0, {}, {}};
   {
@@ -406,7 +406,7 @@ py::list kinds_table() {
 
 // Any of the four programs by its name ("Tresk1" ... "Treskview").
 py::tuple convert_in_process(const std::string& program, const std::string& folder) {
-  const frame::program* p = programs::by_name(program);
+  const frame::main_program* p = programs::by_name(program);
   if (p == nullptr) throw std::invalid_argument("no program named " + program);
   convert_result r;
   {
