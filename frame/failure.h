@@ -106,6 +106,12 @@ class failure {
     column_ = column;
     return *this;
   }
+  // Met reading a file that does not exist (open_status::as_if_created): no place in it.
+  bool missing_file() const { return missing_file_; }
+  failure& of_missing_file() {
+    missing_file_ = true;
+    return *this;
+  }
 
   // The memory failure goes straight to the console window where there is one.
   bool for_console_window() const { return kind_ == failure_kind::memory; }
@@ -146,6 +152,7 @@ class failure {
   std::uint64_t in_use_ = 0;
   std::uint64_t line_ = 0;
   std::size_t column_ = 0;
+  bool missing_file_ = false;
   call_site chain_[max_depth];
   std::size_t depth_ = 0;        // routines kept, innermost first
   std::size_t whole_depth_ = 0;  // routines in the chain, kept or not

@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "frame/failure.h"
-#include "frame/platform.h"
 #include "programs/programs.h"
 #include "programs/view_records.h"
 
@@ -27,13 +26,9 @@ void collect_steps::convert(frame::run_context& ctx, const frame::file_job& job)
   c.path = in_folder(ctx.units.folder(), name);
   c.record = std::make_unique<record_value>(*job.kind);
   c.record->path = c.path;
-  // A missing file is read as the empty file the converter's open would
-  // create, so the reader gives the converter's report; nothing is created.
-  frame::platform::entry_kind found = frame::platform::entry_kind::missing;
-  frame::platform::match_name(ctx.units.folder(), name, &found, ctx.listings);
-  missing_ = found == frame::platform::entry_kind::missing;
-  read_record(ctx, nullptr, missing_ ? frame::platform::null_device : std::string_view(name),
-              frame::open_status::old, {0, 0, 0}, *c.record);
+  // A missing file reads as the empty file the converter's open would create, so the reader
+  // gives the converter's report; nothing is created.
+  read_record(ctx, nullptr, name, frame::open_status::as_if_created, {0, 0, 0}, *c.record);
 }
 
 void collect_steps::explain(frame::run_context& ctx, const frame::file_job* job,
@@ -44,18 +39,14 @@ void collect_steps::explain(frame::run_context& ctx, const frame::file_job* job,
   out.report = f.report_from(start_depth_);
   out.line = f.line();
   out.column = f.column();
-  view_trouble trouble = trouble_of(f);
+  const view_trouble trouble = trouble_of(f);
   collected* file = job != nullptr && !files.empty() ? &files.back() : nullptr;
   if (file != nullptr) {
     out.path = file->path;
-    out.missing = missing_;
+    out.missing = f.missing_file();
     file->record.reset();
   } else {
     out.path = in_folder(ctx.units.folder(), "flist.txt");
-  }
-  if (out.missing) {
-    trouble.what = viewer::trouble::missing;
-    out.line = 0;
   }
   out.failure = viewer::trouble_name(trouble.what);
   if (out.missing && !single_.empty())

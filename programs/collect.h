@@ -49,7 +49,6 @@ class collect_steps final : public frame::file_steps {
 
  private:
   std::string single_;
-  bool missing_ = false;         // the file being read does not exist
   std::size_t start_depth_ = 0;  // the traceback's depth where a file's read begins
 };
 

@@ -88,7 +88,8 @@ view_trouble trouble_of(const frame::failure& f) {
   const bool written =
       role == file_role::picture || role == file_role::page || role == file_role::summary;
   switch (f.kind()) {
-    case frame::failure_kind::end_of_file: return {trouble::ends_early, role};
+    case frame::failure_kind::end_of_file:
+      return {f.missing_file() ? trouble::missing : trouble::ends_early, role};
     case frame::failure_kind::directory: return {trouble::directory, role};
     case frame::failure_kind::invalid_name: return {trouble::invalid_name, role};
     // Files are opened "old" only for reading: a status that does not match is a missing file.
