@@ -120,7 +120,7 @@ def _volume_of(kind: Union[str, int, None], path: str = "") -> int:
             if ending.endswith(k["suffix"]):
                 return k["volume"]
         raise ValueError("cannot tell the kind of {!r}: give kind='v1', 'v2' or 'v3'".format(path))
-    if isinstance(kind, int) and not isinstance(kind, bool) and kind in (1, 2, 3):
+    if isinstance(kind, int) and not isinstance(kind, bool) and kind in _KINDS.values():
         return kind
     if isinstance(kind, str) and kind.lower() in _KINDS:
         return _KINDS[kind.lower()]
@@ -510,7 +510,7 @@ def read_list(folder: PathLike, kind: Union[str, int, None] = None,
 
 
 def _kind_name(volume: int) -> str:
-    return "v{}".format(volume)
+    return next(k["name"] for k in _KIND_TABLE if k["volume"] == volume)
 
 
 class ConvertResult:
