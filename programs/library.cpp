@@ -151,29 +151,26 @@ std::array<component_view, 3> components_of(const record_value& r) {
       r.shape);
 }
 
-std::string picture(const record_value& r) {
+namespace {
+
+std::string picture_of(const measured_record& m) {
   return std::visit(
-      visitor{[](const viewer::motion_record& v) { return viewer::motion_svg(v); },
-              [](const viewer::spectra_record& v) { return viewer::spectra_svg(v); }},
-      viewer_record_of(r));
+      visitor{[](const viewer::measured_motion& x) { return viewer::motion_svg(x); },
+              [](const viewer::measured_spectra& x) { return viewer::spectra_svg(x); }},
+      m);
 }
 
-summary_table summary(const std::vector<summary_item>& items) {
-  std::vector<viewer::summary_row> rows;
-  for (const summary_item& i : items) {
-    if (i.record == nullptr) {
-      rows.push_back(viewer::failed_summary(i.file, i.volume, i.status, i.problem));
-      continue;
-    }
-    std::vector<viewer::summary_row> more = std::visit(
-        [&](auto&& v) {
-          v.file = i.file;
-          return viewer::summarize(v);
-        },
-        viewer_record_of(*i.record));
-    rows.insert(rows.end(), std::make_move_iterator(more.begin()),
-                std::make_move_iterator(more.end()));
-  }
+// A record's summary rows, under `file`.
+std::vector<viewer::summary_row> rows_of(measured_record& m, const std::string& file) {
+  return std::visit(
+      [&](auto& x) {
+        x.record.file = file;
+        return viewer::summarize(x);
+      },
+      m);
+}
+
+summary_table table_of(const std::vector<viewer::summary_row>& rows) {
   summary_table out;
   const std::vector<viewer::placed_column> columns = viewer::placed_columns();
   for (const viewer::placed_column& c : columns)
@@ -187,6 +184,30 @@ summary_table summary(const std::vector<summary_item>& items) {
     }
   }
   return out;
+}
+
+}  // namespace
+
+std::string picture(const record_value& r) { return picture_of(measured_of(r)); }
+
+summary_table summary(const std::vector<summary_item>& items) {
+  std::vector<viewer::summary_row> rows;
+  for (const summary_item& i : items) {
+    if (i.record == nullptr) {
+      rows.push_back(viewer::failed_summary(i.file, i.volume, i.status, i.problem));
+      continue;
+    }
+    measured_record m = measured_of(*i.record);
+    std::vector<viewer::summary_row> more = rows_of(m, i.file);
+    rows.insert(rows.end(), std::make_move_iterator(more.begin()),
+                std::make_move_iterator(more.end()));
+  }
+  return table_of(rows);
+}
+
+display_parts display(const record_value& r, const std::string& file) {
+  measured_record m = measured_of(r);
+  return {picture_of(m), table_of(rows_of(m, file))};
 }
 
 void time_axis(float* out, std::size_t count, float dt) {

@@ -94,6 +94,13 @@ struct summary_table {
 };
 summary_table summary(const std::vector<summary_item>& items);
 
+// A record's picture and its summary rows (under `file`) from one measuring: a notebook's display.
+struct display_parts {
+  std::string picture;
+  summary_table summary;
+};
+display_parts display(const record_value& r, const std::string& file);
+
 // The CSV's time column for `count` samples at `dt`.
 void time_axis(float* out, std::size_t count, float dt);
 // A damping as the CSV's damping row shows it, in whole percent.

@@ -98,18 +98,15 @@ void view_steps::convert(frame::run_context& ctx, const frame::file_job& job) {
     std::string svg, second_svg;
     viewer::page_row row;
   };
-  drawn d =
-      std::visit(visitor{[&](const viewer::spectra_record& r) {
-                           const viewer::spectra_record_measures m = viewer::measure_record(r);
-                           return drawn{viewer::spectra_svg(r, m), viewer::spectra_log_svg(r, m),
-                                        viewer::describe(r, m, picture)};
-                         },
-                         [&](const viewer::motion_record& r) {
-                           const viewer::motion_record_measures m = viewer::measure_record(r);
-                           return drawn{viewer::motion_svg(r, m), viewer::psa_svg(r, m),
-                                        viewer::describe(r, m, picture)};
-                         }},
-                 viewer_record_of(record));
+  drawn d = std::visit(
+      visitor{[&](const viewer::measured_spectra& x) {
+                return drawn{viewer::spectra_svg(x), viewer::spectra_log_svg(x),
+                             viewer::describe(x, picture)};
+              },
+              [&](const viewer::measured_motion& x) {
+                return drawn{viewer::motion_svg(x), viewer::psa_svg(x), viewer::describe(x, picture)};
+              }},
+      measured_of(record));
   write_text(ctx, picture, picture_unit, d.svg, stmt::open_picture, stmt::write_picture,
              stmt::close_picture);
   if (!d.second_svg.empty()) {

@@ -2,6 +2,7 @@
 #include "programs/view_records.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "frame/driver.h"
 #include "frame/failure.h"
@@ -88,6 +89,11 @@ viewer_record viewer_record_of(const record_value& value) {
       visitor{[&](const response_spectra&) -> viewer_record { return spectra_of(value, views); },
               [&](const auto&) -> viewer_record { return motion_of(value, views); }},
       value.shape);
+}
+
+measured_record measured_of(const record_value& value) {
+  return std::visit([](auto&& v) -> measured_record { return viewer::measured(std::move(v)); },
+                    viewer_record_of(value));
 }
 
 view_trouble trouble_of(const frame::failure& f) {

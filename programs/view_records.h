@@ -17,6 +17,10 @@ namespace programs {
 using viewer_record = std::variant<viewer::motion_record, viewer::spectra_record>;
 viewer_record viewer_record_of(const record_value& r);
 
+// The same with its measures, taken once: what Treskview and Python's display draw and summarize.
+using measured_record = std::variant<viewer::measured_motion, viewer::measured_spectra>;
+measured_record measured_of(const record_value& r);
+
 }  // namespace programs
 
 namespace frame {

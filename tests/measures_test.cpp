@@ -147,7 +147,7 @@ TEST(summary, csv_rows_worked_by_hand) {
   r.comp[0] = {"N00E", 0.5, view(a), {}, {}};
   r.comp[1] = {"    ", 0.0, view(flat), {}, {}};
   r.comp[2] = {"UP  ", 0.5, {}, {}, {}};
-  std::vector<viewer::summary_row> rows = viewer::summarize(r);
+  std::vector<viewer::summary_row> rows = viewer::summarize(viewer::measured(r));
 
   viewer::spectra_record s;
   s.file = "sp.v3a";
@@ -161,7 +161,7 @@ TEST(summary, csv_rows_worked_by_hand) {
     c.sa = {{1, 1, 1}, {490.3325f, 4903.325f, 49.03325f}};
   }
   s.comp[2].damping = {0.02f, 0.1f};  // no 5 %: blank
-  for (auto& row : viewer::summarize(s)) rows.push_back(row);
+  for (auto& row : viewer::summarize(viewer::measured(s))) rows.push_back(row);
   rows.push_back(viewer::failed_summary("bad.v2a", 2, 12, "bad.v2a: the file ends early"));
 
   const std::string expected =
@@ -250,7 +250,7 @@ struct corrected_record {
 // their rows, with the pair named; the vertical's RotD cells are blank and say why.
 TEST(summary, psa_and_rotd50_of_a_corrected_record) {
   const corrected_record c({"N15E", "S75E", "UP  "});
-  const std::vector<viewer::summary_row> rows = viewer::summarize(c.r);
+  const std::vector<viewer::summary_row> rows = viewer::summarize(viewer::measured(c.r));
   ASSERT_EQ(rows.size(), 3u);
   const std::vector<double> periods(viewer::summary_periods.begin(),
                                     viewer::summary_periods.end());
@@ -303,7 +303,7 @@ TEST(summary, rotd50_blank_where_the_horizontals_cannot_be_paired) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
     const corrected_record c(r.names);
-    const std::vector<viewer::summary_row> s = viewer::summarize(c.r);
+    const std::vector<viewer::summary_row> s = viewer::summarize(viewer::measured(c.r));
     for (const viewer::summary_row& one : s) {
       if (one.component == "UP" || one.component == "Z") {
         EXPECT_EQ(one.rotd_pair, "none: the vertical");
@@ -372,8 +372,8 @@ TEST(summary, spectral_cells_past_the_usable_band_are_blank) {
       comp.period = {0.05f, 0.1f, 1.0f, 5.0f};
       comp.sa = {{4000, 5000, 2000, 100}};
     }
-    std::vector<viewer::summary_row> rows_of = viewer::summarize(c.r);
-    rows_of.push_back(viewer::summarize(v3)[0]);
+    std::vector<viewer::summary_row> rows_of = viewer::summarize(viewer::measured(c.r));
+    rows_of.push_back(viewer::summarize(viewer::measured(v3))[0]);
     for (const viewer::summary_row& s : rows_of) {
       EXPECT_EQ(text_of(s, "band").text, r.band);
       const auto longest = text_of(s, "longest_period_s").number;

@@ -13,8 +13,8 @@ namespace viewer {
 
 namespace {
 
-std::optional<double> largest_magnitude(samples s) {
-  const peak p = find_peak(s);
+std::optional<double> largest_magnitude(const series_stats& s) {
+  const peak p = s.largest();
   if (!p.found) return std::nullopt;
   return std::fabs(static_cast<double>(p.value));
 }
@@ -40,10 +40,11 @@ std::optional<double> motion_measures::d5_95() const {
 motion_measures measure_motion(samples acc, samples vel, samples dsp, double dt,
                                processing how) {
   motion_measures m;
-  const peak p = find_peak(acc);
+  m.series = {stats_of(acc), stats_of(vel), stats_of(dsp)};
+  const peak p = m.series[0].largest();
   if (p.found) m.pga = std::fabs(static_cast<double>(p.value));
-  m.pgv = largest_magnitude(vel);
-  m.pgd = largest_magnitude(dsp);
+  m.pgv = largest_magnitude(m.series[1]);
+  m.pgd = largest_magnitude(m.series[2]);
   if (!usable_dt(dt) || acc.count == 0) return m;
   if (p.found) m.pga_time = frame::time_of(static_cast<long long>(p.index), dt);
 

@@ -25,6 +25,9 @@ enum class processing : std::uint8_t { raw, corrected };
 // displacements). The integrals are motion::intensity's (trapezoid rule; samples that are not
 // finite count as zero), in m/s; the peaks pass over samples that are not finite.
 struct motion_measures {
+  // Of the accelerations, velocities and displacements: the extremes and the peak (index and
+  // value) that the pictures scale and ring, one pass each.
+  std::array<series_stats, 3> series{};
   std::optional<double> pga;           // mm/s², the largest magnitude
   std::optional<double> pga_time;      // s, of the first sample reaching it
   std::optional<double> pgv;           // mm/s

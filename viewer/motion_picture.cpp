@@ -207,7 +207,8 @@ void zoom_row(svg_document& doc, const motion_record& r, const strong_motion& sm
   doc.text(picture_width / 2.0, y + h + 44, "Time (s)", anchor::middle, axis_title_style);
 }
 
-std::string volume1_svg(const motion_record& r, const strong_motion& sm) {
+std::string volume1_svg(const motion_record& r, const motion_record_measures& measured) {
+  const strong_motion& sm = measured.strong;
   const motion_layout layout = layout_of(r, sm);
   const std::string title = motion_title(r);
   svg_document doc(picture_width, static_cast<int>(layout.height), title);
@@ -218,7 +219,7 @@ std::string volume1_svg(const motion_record& r, const strong_motion& sm) {
   std::array<series_stats, components> stats;
   extent all;
   for (std::size_t i = 0; i < components; ++i) {
-    stats[i] = stats_of(r.comp[i].acc);
+    stats[i] = measured.comp[i].series[0];
     all.add(stats[i]);
   }
   const double panel_h = layout.panel_h;
@@ -250,7 +251,8 @@ std::string volume1_svg(const motion_record& r, const strong_motion& sm) {
   return doc.finish();
 }
 
-std::string volume2_svg(const motion_record& r, const strong_motion& sm) {
+std::string volume2_svg(const motion_record& r, const motion_record_measures& measured) {
+  const strong_motion& sm = measured.strong;
   const motion_layout layout = layout_of(r, sm);
   const std::string title = motion_title(r);
   svg_document doc(picture_width, static_cast<int>(layout.height), title);
@@ -266,7 +268,7 @@ std::string volume2_svg(const motion_record& r, const strong_motion& sm) {
     std::array<series_stats, components> stats;
     extent all;
     for (std::size_t i = 0; i < components; ++i) {
-      stats[i] = stats_of(series_of(r.comp[i], q));
+      stats[i] = measured.comp[i].series[static_cast<std::size_t>(q)];
       all.add(stats[i]);
     }
     const double panel_h = layout.panel_h;
@@ -309,18 +311,16 @@ std::string volume2_svg(const motion_record& r, const strong_motion& sm) {
 
 }  // namespace
 
-std::string motion_svg(const motion_record& r, const motion_record_measures& m) {
-  return r.volume == 1 ? volume1_svg(r, m.strong) : volume2_svg(r, m.strong);
+std::string motion_svg(const measured_motion& x) {
+  return x.record.volume == 1 ? volume1_svg(x.record, x.measures) : volume2_svg(x.record, x.measures);
 }
-
-std::string motion_svg(const motion_record& r) { return motion_svg(r, measure_record(r)); }
 
 picture_size motion_picture_size(const motion_record& r, const strong_motion& sm) {
   return {picture_width, static_cast<int>(layout_of(r, sm).height)};
 }
 
-picture_size motion_picture_size(const motion_record& r) {
-  return motion_picture_size(r, strong_motion_of(r));
+picture_size motion_picture_size(const measured_motion& x) {
+  return motion_picture_size(x.record, x.measures.strong);
 }
 
 }  // namespace viewer

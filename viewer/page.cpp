@@ -414,14 +414,15 @@ std::string styled(double v, number_style form) {
   return printed(v == 0.0 ? 0.0 : v, std::chars_format::scientific, form.decimals);
 }
 
-page_row describe(const motion_record& r, const motion_record_measures& m,
-                  std::string picture) {
+page_row describe(const measured_motion& x, std::string picture) {
+  const motion_record& r = x.record;
+  const motion_record_measures& m = x.measures;
   page_row row;
   row.file = r.file;
   row.volume = r.volume;
   row.second_label = "computed PSA";
   row.picture = std::move(picture);
-  row.summary = summarize(r, m);
+  row.summary = summarize(x);
   row.size = motion_picture_size(r, m.strong);
   row.site = std::string(trimmed(r.site));
   std::array<std::string, components> counts, steps, durations;
@@ -438,8 +439,9 @@ page_row describe(const motion_record& r, const motion_record_measures& m,
   return row;
 }
 
-page_row describe(const spectra_record& r, const spectra_record_measures& m,
-                  std::string picture) {
+page_row describe(const measured_spectra& x, std::string picture) {
+  const spectra_record& r = x.record;
+  const spectra_record_measures& m = x.measures;
   page_row row;
   row.file = r.file;
   row.volume = 3;
@@ -454,17 +456,11 @@ page_row describe(const spectra_record& r, const spectra_record_measures& m,
   row.duration = none;
   for (std::size_t i = 0; i < components; ++i)
     row.names[i] = display_name(r.comp[i].name, static_cast<int>(i) + 1);
-  row.summary = summarize(r, m);
+  row.summary = summarize(x);
   return row;
 }
 
-page_row describe(const motion_record& r, std::string picture) {
-  return describe(r, measure_record(r), std::move(picture));
-}
 
-page_row describe(const spectra_record& r, std::string picture) {
-  return describe(r, measure_record(r), std::move(picture));
-}
 
 page_row failed_row(std::string file, int volume, std::string report, int status,
                     std::string problem) {

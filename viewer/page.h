@@ -34,11 +34,8 @@ struct page_row {
 };
 
 // The facts of a record read whole, with the measures taken for its picture.
-page_row describe(const motion_record& r, const motion_record_measures& m, std::string picture);
-page_row describe(const spectra_record& r, const spectra_record_measures& m, std::string picture);
-// The same, measuring the record first.
-page_row describe(const motion_record& r, std::string picture);
-page_row describe(const spectra_record& r, std::string picture);
+page_row describe(const measured_motion& r, std::string picture);
+page_row describe(const measured_spectra& r, std::string picture);
 // A record that could not be read: its report stands in for the picture. `problem` is the
 // plain-words line; the report's first line when empty.
 page_row failed_row(std::string file, int volume, std::string report, int status = 0,

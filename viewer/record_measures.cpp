@@ -154,6 +154,16 @@ motion_record_measures measure_record(const motion_record& r) {
   return m;
 }
 
+measured_motion measured(motion_record r) {
+  motion_record_measures m = measure_record(r);
+  return {std::move(r), std::move(m)};
+}
+
+measured_spectra measured(spectra_record r) {
+  spectra_record_measures m = measure_record(r);
+  return {std::move(r), std::move(m)};
+}
+
 spectra_record_measures measure_record(const spectra_record& r) {
   spectra_record_measures m;
   for (std::size_t i = 0; i < components; ++i) {

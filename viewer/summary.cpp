@@ -184,7 +184,9 @@ std::string band_text(const motion::band& b) {
   return "low-pass " + csv_number(*b.low_pass_hz) + " Hz";
 }
 
-std::vector<summary_row> summarize(const motion_record& r, const motion_record_measures& m) {
+std::vector<summary_row> summarize(const measured_motion& x) {
+  const motion_record& r = x.record;
+  const motion_record_measures& m = x.measures;
   std::vector<summary_row> rows;
   for (std::size_t i = 0; i < components; ++i) {
     const motion_component& c = r.comp[i];
@@ -221,7 +223,9 @@ std::vector<summary_row> summarize(const motion_record& r, const motion_record_m
   return rows;
 }
 
-std::vector<summary_row> summarize(const spectra_record& r, const spectra_record_measures& m) {
+std::vector<summary_row> summarize(const measured_spectra& x) {
+  const spectra_record& r = x.record;
+  const spectra_record_measures& m = x.measures;
   std::vector<summary_row> rows;
   for (std::size_t i = 0; i < components; ++i) {
     const spectra_component& c = r.comp[i];
@@ -233,13 +237,7 @@ std::vector<summary_row> summarize(const spectra_record& r, const spectra_record
   return rows;
 }
 
-std::vector<summary_row> summarize(const motion_record& r) {
-  return summarize(r, measure_record(r));
-}
 
-std::vector<summary_row> summarize(const spectra_record& r) {
-  return summarize(r, measure_record(r));
-}
 
 summary_row failed_summary(std::string file, int volume, int status, std::string problem) {
   summary_row s;

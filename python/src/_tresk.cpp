@@ -121,23 +121,8 @@ const programs::record_value& record_of(const py::capsule& handle) {
   return *static_cast<const programs::record_value*>(handle.get_pointer());
 }
 
-// Treskview.csv's columns and their cells for the records (and failed files) given: each item is
-// (handle, file) for a record read, or (None, file, volume, status, problem) for a file that failed.
-py::tuple summary_table(const py::list& items) {
-  std::vector<library::summary_item> in;
-  for (const py::handle h : items) {
-    const py::tuple t = py::reinterpret_borrow<py::tuple>(h);
-    if (!t[0].is_none())
-      in.push_back({&record_of(t[0].cast<py::capsule>()), t[1].cast<std::string>(), {}, 0, 0});
-    else
-      in.push_back({nullptr, t[1].cast<std::string>(), t[4].cast<std::string>(), t[2].cast<int>(),
-                    t[3].cast<int>()});
-  }
-  library::summary_table table;
-  {
-    py::gil_scoped_release free;
-    table = library::summary(in);
-  }
+// A summary table as (names, units, kinds, rows), cells as str, float or None.
+py::tuple python_table(const library::summary_table& table) {
   py::list names, units, kinds, rows;
   for (const library::summary_column& c : table.columns) {
     names.append(py::str(c.name));
@@ -157,6 +142,26 @@ py::tuple summary_table(const py::list& items) {
   return py::make_tuple(names, units, kinds, rows);
 }
 
+// Treskview.csv's columns and their cells for the records (and failed files) given: each item is
+// (handle, file) for a record read, or (None, file, volume, status, problem) for a file that failed.
+py::tuple summary_table(const py::list& items) {
+  std::vector<library::summary_item> in;
+  for (const py::handle h : items) {
+    const py::tuple t = py::reinterpret_borrow<py::tuple>(h);
+    if (!t[0].is_none())
+      in.push_back({&record_of(t[0].cast<py::capsule>()), t[1].cast<std::string>(), {}, 0, 0});
+    else
+      in.push_back({nullptr, t[1].cast<std::string>(), t[4].cast<std::string>(), t[2].cast<int>(),
+                    t[3].cast<int>()});
+  }
+  library::summary_table table;
+  {
+    py::gil_scoped_release free;
+    table = library::summary(in);
+  }
+  return python_table(table);
+}
+
 // Treskview's picture of a record read: the same drawing as the program's.
 py::str picture_of(const py::capsule& handle) {
   const programs::record_value& r = record_of(handle);
@@ -166,6 +171,17 @@ py::str picture_of(const py::capsule& handle) {
     svg = library::picture(r);
   }
   return py::str(svg);
+}
+
+// A record's picture and its summary rows from one measuring, for a notebook's display.
+py::tuple display_of(const py::capsule& handle, const std::string& file) {
+  const programs::record_value& r = record_of(handle);
+  library::display_parts parts;
+  {
+    py::gil_scoped_release free;
+    parts = library::display(r, file);
+  }
+  return py::make_tuple(py::str(parts.picture), python_table(parts.summary));
 }
 
 // What stopped a file, as the tresk.Error (or MissingFileError) Python raises.
@@ -315,6 +331,9 @@ PYBIND11_MODULE(_tresk, m) {
         "convert(program, folder) -> (status, stdout, stderr): the program's run on the folder.");
   m.def("summary", &summary_table, py::arg("items"),
         "summary(items) -> (names, units, kinds, rows): Treskview.csv's columns and cells.");
+  m.def("display", &display_of, py::arg("handle"), py::arg("file"),
+        "display(handle, file) -> (svg, (names, units, kinds, rows)): the picture and summary rows "
+        "of a record read, measured once.");
   m.def("picture", &picture_of, py::arg("handle"),
         "picture(handle) -> str: Treskview's SVG picture of a record read.");
   m.def("time_axis", &time_axis, py::arg("count"), py::arg("dt"),
