@@ -12,10 +12,15 @@ namespace {
 
 [[noreturn]] void mismatch() { throw std::logic_error("value does not match its descriptor"); }
 
-// The file ended where a statement wanted its next record: that line is the place.
+// The file ended where a statement wanted its next record: that line is the place, of a file
+// that is there.
 [[noreturn]] void end_of_file(const unit_file& file, int statement) {
-  throw failure::end_of_file(file.calls(), file.number(), statement)
-      .placed(file.records_read() + 1, 0);
+  failure f = failure::end_of_file(file.calls(), file.number(), statement);
+  if (file.missing())
+    f.of_missing_file();
+  else
+    f.placed(file.records_read() + 1, 0);
+  throw f;
 }
 
 // Walks one read statement: the current record and the position in the layout.

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "frame/console.h"
@@ -42,5 +43,24 @@ class run_context {
     if (cancel_flag != nullptr && cancel_flag->load(std::memory_order_relaxed)) throw cancelled{};
   }
 };
+
+// The statement numbers of a caller's open of a record file, its call of the reader and the close.
+struct read_statements {
+  int open;
+  int read;
+  int close;
+};
+
+// The one way a record file is read whole: opened on `unit` for reading, `read(unit)` called at
+// the caller's read statement (`caller` null: a caller with no routine of its own), closed. A
+// failure on the way travels up as it is; the unit is then closed by the one handler.
+template <class Read>
+void read_file(run_context& ctx, routine* caller, int unit, std::string_view name,
+               open_status status, const read_statements& at, Read&& read) {
+  ctx.units.open(unit, name, status, direction::read, at.open);
+  if (caller != nullptr) caller->calls(at.read);
+  read(unit);
+  ctx.units.close(unit, at.close);
+}
 
 }  // namespace frame

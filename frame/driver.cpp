@@ -174,7 +174,7 @@ int run(const program& p, file_steps& steps, run_context& ctx) {
   });
 }
 
-int run(const program& p, run_context& ctx) {
+int run(const main_program& p, run_context& ctx) {
   const std::unique_ptr<file_steps> steps = p.start();
   return run(p, *steps, ctx);
 }
@@ -190,12 +190,12 @@ int run_one(const program& p, file_steps& steps, run_context& ctx, const file_jo
   });
 }
 
-int run(const program& p, io_sink& sink) {
+int run(const main_program& p, io_sink& sink) {
   run_context ctx(sink);
   return run(p, ctx);
 }
 
-void run_main(const program& p) {
+void run_main(const main_program& p) {
   platform_streams streams;
   const int status = run(p, streams);
   platform::exit_process(status);

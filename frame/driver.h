@@ -23,19 +23,18 @@ struct list_endings {
   std::string_view lower;  // "v1a"
 };
 
-// The facts of one kind of record file, defined once by its volume and read by
-// its converter, Treskview and the Python package alike.
+// The facts of one kind of record file that the driver and its converter use, defined once by its
+// volume (field by field, by name); the kind table (programs/kinds.h) holds them with the rest.
 struct record_kind {
-  std::string_view name;         // "v1"
-  int volume;                    // 1, 2 or 3
-  list_endings endings;          // what a list line ends in
-  std::size_t name_length;       // the variable the record file's name is built in
-  std::string_view suffix;       // ".v1a": the record file is the stem and this
-  std::string_view tag;          // "_V1A": the stem and this name what is made of the record
-  std::size_t csv_name_length;   // the variable the CSV file's name is built in
-  std::string_view csv_suffix;   // "_V1A.csv"
-  int record_unit;               // the units its converter opens the files on
-  int csv_unit;
+  std::string_view name;            // "v1"
+  int volume = 0;                   // 1, 2 or 3
+  list_endings endings;             // what a list line ends in
+  std::size_t name_length = 0;      // the variable the record file's name is built in
+  std::string_view suffix;          // ".v1a": the record file is the stem and this
+  std::size_t csv_name_length = 0;  // the variable the CSV file's name is built in
+  std::string_view csv_suffix;      // "_V1A.csv"
+  int record_unit = 0;              // the units its converter opens the files on
+  int csv_unit = 0;
 };
 
 // One accepted list line: what convert is given.
@@ -97,14 +96,18 @@ class plain_steps final : public file_steps {
 };
 
 // What tells one program's run from another's: its name, texts, the kinds it
-// takes, its statement numbers, its policy and its steps.
+// takes, its statement numbers and its policy. Its steps are apart: a caller
+// may walk a program's list with steps of its own (run(p, steps, ctx)).
 struct program {
   std::string_view name;  // "Tresk1"
   std::vector<std::string_view> banner;
   std::vector<const record_kind*> kinds;
   main_statements at;
   failure_policy policy;
-  // The program's steps for a new run.
+};
+
+// A program that runs on its own: its identity and the steps it makes for each new run.
+struct main_program : program {
   std::unique_ptr<file_steps> (*start)();
 };
 
@@ -125,14 +128,14 @@ int settle(run_context& ctx, const failure& f, int keep = -1);
 // closing line. Whatever fails below it is settled here. Returns the exit status.
 int run(const program& p, file_steps& steps, run_context& ctx);
 // The same with the program's own steps, made for the run.
-int run(const program& p, run_context& ctx);
+int run(const main_program& p, run_context& ctx);
 // One file, named by `job`, converted by the steps under the same handler,
 // without a list, banner or closing line.
 int run_one(const program& p, file_steps& steps, run_context& ctx, const file_job& job);
 // The same in a new context of its own.
-int run(const program& p, io_sink& sink);
+int run(const main_program& p, io_sink& sink);
 
 // The main program: the run on the platform's streams, then the process ends.
-[[noreturn]] void run_main(const program& p);
+[[noreturn]] void run_main(const main_program& p);
 
 }  // namespace frame

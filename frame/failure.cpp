@@ -188,8 +188,14 @@ int exit_status(failure_class c) {
   return 16;
 }
 
+std::size_t traceback::depth() const {
+  std::size_t n = 0;
+  for (const routine* r = innermost_; r != nullptr; r = r->caller_) ++n;
+  return n;
+}
+
 failure::failure(failure_kind kind, const traceback& at, int unit, int statement)
-    : kind_(kind), unit_(unit), statement_(statement) {
+    : kind_(kind), unit_(unit), statement_(statement), whole_depth_(at.depth()) {
   // The chain as it stands now: unwinding takes the routines away.
   const routine* r = at.innermost_;
   if (r == nullptr) return;
@@ -245,7 +251,8 @@ failure failure::memory(const traceback& at, int statement, std::size_t requeste
 
 failure_class failure::severity() const { return entry_of(kind_).severity; }
 
-void failure::write_report_to(void* out, void (*write)(void*, std::string_view)) const {
+void failure::write_report_to(void* out, void (*write)(void*, std::string_view),
+                              std::size_t from_depth) const {
   report_text m(out, write);
   const catalogue_entry& entry = entry_of(kind_);
   if (entry.shape == report_shape::memory_line) {
@@ -294,6 +301,8 @@ void failure::write_report_to(void* out, void (*write)(void*, std::string_view))
     m.end_line();
   }
   for (std::size_t n = 0; n < depth_; ++n) {
+    // Entry n stands at depth whole_depth_ - n, counted from the outermost routine (1).
+    if (n > 0 && whole_depth_ - n <= from_depth) continue;
     m.raw(n == 0 ? " Error occurs at or near line " : " Called from or near line ");
     m.signed_number(chain_[n].statement);
     m.raw(" of ");
@@ -302,9 +311,14 @@ void failure::write_report_to(void* out, void (*write)(void*, std::string_view))
   }
 }
 
-std::string failure::report() const {
+std::string failure::report() const { return report_from(0); }
+
+std::string failure::report_from(std::size_t depth) const {
   std::string text;
-  write_report([&text](std::string_view piece) { text.append(piece); });
+  write_report_to(
+      &text,
+      [](void* o, std::string_view piece) { static_cast<std::string*>(o)->append(piece); },
+      depth);
   return text;
 }
 

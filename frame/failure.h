@@ -22,6 +22,10 @@ class traceback {
   traceback(const traceback&) = delete;
   traceback& operator=(const traceback&) = delete;
 
+  // How many routines stand in the chain now: a caller notes it before a call whose failures
+  // it reports without its own callers (failure::report_from).
+  std::size_t depth() const;
+
  private:
   friend class routine;
   friend class failure;
@@ -44,6 +48,7 @@ class routine {
 
  private:
   friend class failure;
+  friend class traceback;
   traceback& chain_;
   std::string_view name_;
   int call_statement_ = 0;
@@ -103,6 +108,12 @@ class failure {
     column_ = column;
     return *this;
   }
+  // Met reading a file that does not exist (open_status::as_if_created): no place in it.
+  bool missing_file() const { return missing_file_; }
+  failure& of_missing_file() {
+    missing_file_ = true;
+    return *this;
+  }
 
   // The memory failure goes straight to the console window where there is one.
   bool for_console_window() const { return kind_ == failure_kind::memory; }
@@ -114,10 +125,15 @@ class failure {
     write_report_to(&out, [](void* o, std::string_view piece) { (*static_cast<Out*>(o))(piece); });
   }
   std::string report() const;
+  // The report of a call made at traceback depth `depth`: the lines of the callers at that depth
+  // and above are left out (a library call has no main program above the reader); the routine
+  // the failure was met in stays, wherever it stands.
+  std::string report_from(std::size_t depth) const;
 
  private:
   failure(failure_kind kind, const traceback& at, int unit, int statement);
-  void write_report_to(void* out, void (*write)(void*, std::string_view)) const;
+  void write_report_to(void* out, void (*write)(void*, std::string_view),
+                       std::size_t from_depth = 0) const;
 
   // A traceback deeper than this keeps its innermost routines; the programs
   // nest three deep.
@@ -138,8 +154,10 @@ class failure {
   std::uint64_t in_use_ = 0;
   std::uint64_t line_ = 0;
   std::size_t column_ = 0;
+  bool missing_file_ = false;
   call_site chain_[max_depth];
-  std::size_t depth_ = 0;
+  std::size_t depth_ = 0;        // routines kept, innermost first
+  std::size_t whole_depth_ = 0;  // routines in the chain, kept or not
 };
 
 // Throw the failure of that kind, for the code that meets one.

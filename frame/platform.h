@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -97,15 +98,33 @@ void release_block(void* block, std::size_t bytes);
 class block_cache {
  public:
   block_cache() = default;
-  ~block_cache() { give_back(); }
+  // A store still holding a block here would give it back to a dead cache: a record must not
+  // outlive the run whose blocks it took (a record handed on takes plain blocks), and one that
+  // does stops the process here, not later on freed memory.
+  ~block_cache() {
+    if (lent_ != 0) std::abort();
+    give_back();
+  }
   block_cache(const block_cache&) = delete;
   block_cache& operator=(const block_cache&) = delete;
 
-  void* allocate(std::size_t bytes);
-  void release(void* block, std::size_t bytes);
+  void* allocate(std::size_t bytes) {
+    void* block = take(bytes);
+    if (block != nullptr) ++lent_;
+    return block;
+  }
+  void release(void* block, std::size_t bytes) {
+    if (block != nullptr) --lent_;
+    keep(block, bytes);
+  }
   void give_back();
+  // Blocks lent to stores and not yet back.
+  std::size_t lent() const { return lent_; }
 
  private:
+  void* take(std::size_t bytes);
+  void keep(void* block, std::size_t bytes);
+  std::size_t lent_ = 0;
   struct kept_block {
     void* block;
     std::size_t size;

@@ -344,7 +344,7 @@ void* allocate_block(std::size_t bytes) {
 
 void release_block(void* block, std::size_t) { std::free(block); }
 
-void* block_cache::allocate(std::size_t bytes) {
+void* block_cache::take(std::size_t bytes) {
   if (bytes >= large_block && bytes <= SIZE_MAX - large_page) {
     const std::size_t size = large_size(bytes);
     for (std::size_t i = count_; i-- > 0;) {
@@ -363,7 +363,7 @@ void* block_cache::allocate(std::size_t bytes) {
   return block;
 }
 
-void block_cache::release(void* block, std::size_t bytes) {
+void block_cache::keep(void* block, std::size_t bytes) {
   if (block == nullptr || bytes < large_block || count_ == most_kept) {
     release_block(block, bytes);
     return;

@@ -227,8 +227,8 @@ std::string_view error_text(int error, char (&buffer)[256]) {
 void* allocate_block(std::size_t bytes) { return std::malloc(bytes == 0 ? 1 : bytes); }
 void release_block(void* block, std::size_t) { std::free(block); }
 
-void* block_cache::allocate(std::size_t bytes) { return allocate_block(bytes); }
-void block_cache::release(void* block, std::size_t bytes) { release_block(block, bytes); }
+void* block_cache::take(std::size_t bytes) { return allocate_block(bytes); }
+void block_cache::keep(void* block, std::size_t bytes) { release_block(block, bytes); }
 void block_cache::give_back() {}
 
 std::uint64_t memory_in_use() {

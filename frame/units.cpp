@@ -55,6 +55,10 @@ void unit_table::open(int unit, std::string_view name, open_status status, direc
       file->fd_ = platform::create_empty(path, &error, listings_);
       file->fresh_ = file->fd_ >= 0;
       error = 0;  // made meanwhile, or not to be made: the ordinary open tells which
+    } else if (missing && status == open_status::as_if_created) {
+      // The empty file the converters' open would leave, read without making it.
+      file->missing_ = true;
+      file->fd_ = platform::open_read(std::string(platform::null_device), &error);
     } else if (missing) {
       int fd = platform::create_empty(path, &error, listings_);
       int ignored = 0;

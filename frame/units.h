@@ -14,8 +14,10 @@
 
 namespace frame {
 
-enum class open_status : std::uint8_t { none, old };
-
+// none: a missing file is created empty, as the converters' open does; old: a missing file is the
+// open's failure; as_if_created: a missing file reads as the empty file `none` would create, and
+// nothing is created (a caller in the same process, which must change no folder).
+enum class open_status : std::uint8_t { none, old, as_if_created };
 // The longest line a list or record file may have, line end aside. A record's lines are 80
 // columns and a list's names 40, but lists in the field carry odd lines; past this bound a line
 // is no line of either, and reading it is the memory failure, as it would be at the address
@@ -25,6 +27,7 @@ constexpr std::size_t max_line_length = std::size_t{4} << 20;
 
 // The run is told to stop (set from another thread): met at the next line read or file begun.
 struct cancelled {};
+
 enum class direction : std::uint8_t { read, write };
 
 class unit_file {
@@ -47,6 +50,8 @@ class unit_file {
   bool next_record(int statement, std::string_view* record);
   // Records read so far: the line of the record last read, from 1.
   std::uint64_t records_read() const { return records_read_; }
+  // Opened as_if_created on a file that does not exist.
+  bool missing() const { return missing_; }
   // A UTF-8 byte-order mark at the very start of the file is no part of its
   // first record. Called after the open, before any read; the file is looked
   // at by the first read, so a failure is still that read's.
@@ -83,6 +88,7 @@ class unit_file {
   bool connected_ = false;
   bool is_directory_ = false;
   bool fresh_ = false;  // created by this open: no older bytes to cut at the close
+  bool missing_ = false;
   int open_error_ = 0;  // the failed open, reported at the first use as on the original system
 
   void grow(int statement, std::size_t size);

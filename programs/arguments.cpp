@@ -1,9 +1,11 @@
 // The programs' command line: the usage and version texts, and the one place that reads arguments.
 #include "programs/arguments.h"
 
+#include <cctype>
 #include <string_view>
 
 #include "frame/platform.h"
+#include "programs/kinds.h"
 
 #ifndef TRESK_VERSION
 #error "TRESK_VERSION comes from the project's version in CMake"
@@ -23,58 +25,77 @@ constexpr std::string_view help_words = "--help | -h";
 constexpr std::string_view clears = "On a terminal the screen is cleared first.";
 #endif
 
-struct about {
-  std::string_view name;
-  std::string_view what;  // the middle of the usage: what is read and written
-  std::string_view man_page;
-};
+// The text cut into lines of at most 76 characters at blanks, each ended by CR LF, as every line
+// the programs write is.
+std::string wrapped(std::string_view text) {
+  constexpr std::size_t width = 76;
+  std::string out;
+  std::size_t line = 0;
+  while (!text.empty()) {
+    const std::size_t blank = text.find(' ');
+    const std::string_view word = text.substr(0, blank);
+    if (line > 0 && line + 1 + word.size() > width) {
+      out += "\r\n";
+      line = 0;
+    } else if (line > 0) {
+      out += ' ';
+      ++line;
+    }
+    out.append(word);
+    line += word.size();
+    text = blank == std::string_view::npos ? std::string_view() : text.substr(blank + 1);
+  }
+  return out + "\r\n";
+}
 
-// Lines end in CR LF, as every line the programs write does.
-constexpr about converters[] = {
-    {"Tresk1",
-     "Converts the Volume-1 record files (raw accelerations) named in flist.txt,\r\n"
-     "in the current directory, to CSV files: a listed <stem>.v1a gives\r\n"
-     "<stem>_V1A.csv beside it, replacing an older one. flist.txt holds one name\r\n"
-     "a line; names ending in v1a or V1A are converted, other lines are skipped.\r\n",
-     "tresk1"},
-    {"Tresk2",
-     "Converts the Volume-2 record files (accelerations, velocities,\r\n"
-     "displacements) named in flist.txt, in the current directory, to CSV files:\r\n"
-     "a listed <stem>.v2a gives <stem>_V2A.csv beside it, replacing an older one.\r\n"
-     "flist.txt holds one name a line; names ending in v2a or V2A are converted,\r\n"
-     "other lines are skipped.\r\n",
-     "tresk2"},
-    {"Tresk3",
-     "Converts the Volume-3 record files (response spectra) named in flist.txt,\r\n"
-     "in the current directory, to CSV files: a listed <stem>.v3a gives\r\n"
-     "<stem>_V3A.csv beside it, replacing an older one. flist.txt holds one name\r\n"
-     "a line; names ending in v3a or V3A are converted, other lines are skipped.\r\n",
-     "tresk3"},
-};
+// The kind a converter converts, from the kind table; null for Treskview, which draws them all.
+const kind_traits* converted_by(const frame::program& p) {
+  for (const kind_traits& k : kinds)
+    if (k.program == p.name) return &k;
+  return nullptr;
+}
 
-constexpr about viewer = {
-    "Treskview",
-    "Draws the record files named in flist.txt, in the current directory: a\r\n"
-    "listed <stem>.v1a, .v2a or .v3a gives the picture <stem>_V1A.svg, _V2A.svg\r\n"
-    "(and _V2A_psa.svg, its computed spectra) or _V3A.svg (and _V3A_log.svg)\r\n"
-    "beside it, and the folder gets one page, Treskview.html, and a summary of\r\n"
-    "its ground motion, Treskview.csv.\r\n"
-    "flist.txt is read as Tresk1, Tresk2 and Tresk3 read it; no record file or\r\n"
-    "CSV file is changed.\r\n",
-    "treskview"};
-
-const about& about_of(const frame::program& p) {
-  for (const about& a : converters)
-    if (a.name == p.name) return a;
-  return viewer;
+// The middle of the usage: what is read and written, from the kind table.
+std::string what_is_done(const frame::program& p) {
+  std::string text;
+  if (const kind_traits* k = converted_by(p)) {
+    const frame::record_kind& f = *k->facts;
+    text.append("Converts the ").append(k->title).append(" record files (").append(k->holds);
+    text.append(") named in flist.txt, in the current directory, to CSV files: a listed <stem>");
+    text.append(f.suffix).append(" gives <stem>").append(f.csv_suffix);
+    text.append(" beside it, replacing an older one. flist.txt holds one name a line; names ");
+    text.append("ending in ").append(f.endings.lower).append(" or ").append(f.endings.upper);
+    text.append(" are converted, other lines are skipped.");
+    return wrapped(text);
+  }
+  std::string suffixes, pictures, converters;
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const kind_traits& k = kinds[i];
+    const std::string_view between = i == 0 ? "" : i + 1 < kinds.size() ? ", " : " or ";
+    suffixes.append(between).append(k.facts->suffix);
+    pictures.append(between).append(i == 0 ? "<stem>" : "").append(k.picture);
+    if (!k.second_picture.empty())
+      pictures.append(" (and ")
+          .append(k.second_picture)
+          .append(", ")
+          .append(k.second_shows)
+          .append(")");
+    converters.append(i == 0 ? "" : i + 1 < kinds.size() ? ", " : " and ").append(k.program);
+  }
+  text.append(
+      "Draws the record files named in flist.txt, in the current directory: a listed <stem>");
+  text.append(suffixes).append(" gives the picture ").append(pictures);
+  text.append(" beside it, and the folder gets one page, Treskview.html, and a summary of its ");
+  text.append("ground motion, Treskview.csv. flist.txt is read as ").append(converters);
+  text.append(" read it; no record file or CSV file is changed.");
+  return wrapped(text);
 }
 
 std::string usage(const frame::program& p) {
-  const about& a = about_of(p);
-  const bool draws = &a == &viewer;
+  const bool draws = converted_by(p) == nullptr;
   std::string text = "Usage: ";
-  text.append(a.name).append(" [").append(help_words).append(" | --version]\r\n\r\n");
-  text.append(a.what);
+  text.append(p.name).append(" [").append(help_words).append(" | --version]\r\n\r\n");
+  text.append(what_is_done(p));
   if (!draws) text.append(clears).append(" ");
   text.append("Any other argument is ignored.\r\n\r\n");
   if (draws)
@@ -86,13 +107,15 @@ std::string usage(const frame::program& p) {
         "Exit status: 0 when every listed file converted; 4, 8, 12 or 16 after\r\n"
         "the first failure, which is reported on standard error.\r\n\r\n");
   // The Windows package holds the README beside the programs; the others install manual pages.
+  std::string man_page(p.name);
+  for (char& c : man_page) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   if (windows)
     text.append("Manual: README.md, in the folder of this program.\r\n");
   else
     text.append("Manual: man ")
-        .append(a.name)
+        .append(p.name)
         .append(" (docs/man/")
-        .append(a.man_page)
+        .append(man_page)
         .append(".1 in the sources),\r\nand README.md (share/doc/tresk/ when installed).\r\n");
   return text;
 }
@@ -103,7 +126,7 @@ std::string reply_to_arguments(const frame::program& p, int argc, const char* co
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--help" || arg == "-h" || (windows && arg == "/?")) return usage(p);
-    if (arg == "--version") return std::string(about_of(p).name) + " " + TRESK_VERSION + "\r\n";
+    if (arg == "--version") return std::string(p.name) + " " + TRESK_VERSION + "\r\n";
   }
   return {};
 }

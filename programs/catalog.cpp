@@ -3,7 +3,7 @@
 
 namespace programs {
 
-const frame::program* by_name(std::string_view name) {
+const frame::main_program* by_name(std::string_view name) {
   if (name == "Tresk1") return &tresk1();
   if (name == "Tresk2") return &tresk2();
   if (name == "Tresk3") return &tresk3();

@@ -5,31 +5,12 @@
 #include <utility>
 
 #include "frame/failure.h"
-#include "frame/platform.h"
 #include "programs/programs.h"
 #include "programs/view_records.h"
 
 namespace programs {
 
 namespace {
-
-// A library call has no main program or converter above the reader: their
-// caller lines go from the report, which otherwise stands as the program's.
-std::string without_callers(const std::string& report) {
-  std::string out;
-  std::size_t at = 0;
-  while (at < report.size()) {
-    std::size_t end = report.find('\n', at);
-    end = end == std::string::npos ? report.size() : end + 1;
-    const std::string_view line(report.data() + at, end - at);
-    const bool caller = line.rfind(" Called from or near line ", 0) == 0 &&
-                        (line.find(" of _MAIN__") != std::string_view::npos ||
-                         line.find(" of _convert_") != std::string_view::npos);
-    if (!caller) out.append(line);
-    at = end;
-  }
-  return out;
-}
 
 std::string in_folder(const std::string& folder, const std::string& name) {
   if (folder.empty() || name.empty() || name.front() == '/') return name;
@@ -40,42 +21,32 @@ std::string in_folder(const std::string& folder, const std::string& name) {
 
 void collect_steps::convert(frame::run_context& ctx, const frame::file_job& job) {
   const std::string name = single_.empty() ? job.record_name() : single_;
+  start_depth_ = ctx.calls.depth();
   collected& c = files.emplace_back();
   c.path = in_folder(ctx.units.folder(), name);
-  const record_kind_entry& kind = entry_of(*job.kind);
-  c.record = std::make_unique<record_value>(*kind.facts);
+  c.record = std::make_unique<record_value>(*job.kind);
   c.record->path = c.path;
-  // A missing file is read as the empty file the converter's open would
-  // create, so the reader gives the converter's report; nothing is created.
-  frame::platform::entry_kind found = frame::platform::entry_kind::missing;
-  frame::platform::match_name(ctx.units.folder(), name, &found, ctx.listings);
-  missing_ = found == frame::platform::entry_kind::missing;
-  const int unit = kind.facts->record_unit;
-  ctx.units.open(unit, missing_ ? frame::platform::null_device : std::string_view(name),
-                 frame::open_status::old, frame::direction::read, 0);
-  kind.read(ctx, unit, *c.record);
-  ctx.units.close(unit, 0);
+  // A missing file reads as the empty file the converter's open would create, so the reader
+  // gives the converter's report; nothing is created.
+  read_record(ctx, nullptr, name, frame::open_status::as_if_created, {0, 0, 0}, *c.record);
 }
 
 void collect_steps::explain(frame::run_context& ctx, const frame::file_job* job,
                             const frame::failure& f) {
   file_failure out;
   out.status = f.status();
-  out.report = without_callers(f.report());
+  // A library call has no main program above the reader: its caller lines stay out.
+  out.report = f.report_from(start_depth_);
   out.line = f.line();
   out.column = f.column();
-  view_trouble trouble = trouble_of(f);
+  const view_trouble trouble = trouble_of(f);
   collected* file = job != nullptr && !files.empty() ? &files.back() : nullptr;
   if (file != nullptr) {
     out.path = file->path;
-    out.missing = missing_;
+    out.missing = f.missing_file();
     file->record.reset();
   } else {
     out.path = in_folder(ctx.units.folder(), "flist.txt");
-  }
-  if (out.missing) {
-    trouble.what = viewer::trouble::missing;
-    out.line = 0;
   }
   out.failure = viewer::trouble_name(trouble.what);
   if (out.missing && !single_.empty())
@@ -88,9 +59,9 @@ void collect_steps::explain(frame::run_context& ctx, const frame::file_job* job,
     run_failed = std::move(out);
 }
 
-frame::program collect_program(const record_kind_entry* kind, frame::failure_policy policy) {
-  const frame::program& lister = kind != nullptr ? kind->converter() : treskview();
-  frame::program p{"collect", {}, lister.kinds, lister.at, policy, nullptr};
+frame::program collect_program(const kind_traits* kind, frame::failure_policy policy) {
+  const frame::program& lister = kind != nullptr ? *by_name(kind->program) : treskview();
+  frame::program p{"collect", {}, lister.kinds, lister.at, policy};
   p.at.clear = 0;
   return p;
 }

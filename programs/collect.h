@@ -49,12 +49,12 @@ class collect_steps final : public frame::file_steps {
 
  private:
   std::string single_;
-  bool missing_ = false;  // the file being read does not exist
+  std::size_t start_depth_ = 0;  // the traceback's depth where a file's read begins
 };
 
 // The collect program of a kind: its converter's list and statement numbers,
 // no banner, and the policy asked for. Of every kind when `kind` is null: the
 // list as Treskview reads it.
-frame::program collect_program(const record_kind_entry* kind, frame::failure_policy policy);
+frame::program collect_program(const kind_traits* kind, frame::failure_policy policy);
 
 }  // namespace programs

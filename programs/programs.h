@@ -8,12 +8,12 @@
 
 namespace programs {
 
-const frame::program& tresk1();
-const frame::program& tresk2();
-const frame::program& tresk3();
-const frame::program& treskview();
+const frame::main_program& tresk1();
+const frame::main_program& tresk2();
+const frame::main_program& tresk3();
+const frame::main_program& treskview();
 
 // By name ("Tresk1" ... "Treskview"), or null.
-const frame::program* by_name(std::string_view name);
+const frame::main_program* by_name(std::string_view name);
 
 }  // namespace programs

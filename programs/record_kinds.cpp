@@ -1,7 +1,8 @@
-// The table of record kinds, and the whole-file read of each.
+// The typed record: its shapes made and read.
 #include "programs/record_kinds.h"
 
-#include "programs/programs.h"
+#include <type_traits>
+
 #include "volume1/reader.h"
 #include "volume2/reader.h"
 #include "volume3/reader.h"
@@ -10,46 +11,52 @@ namespace programs {
 
 namespace {
 
-void read_v1(frame::run_context& ctx, int unit, record_value& into) {
-  volume1::esin1c(ctx, unit, into.motion);
+template <std::size_t I>
+void start_as(record_shape& s, frame::platform::block_cache* blocks) {
+  s.emplace<I>(blocks);
 }
-void read_v2(frame::run_context& ctx, int unit, record_value& into) {
-  volume2::esin2c(ctx, unit, into.motion);
-}
-void read_v3(frame::run_context& ctx, int unit, record_value& into) {
-  volume3::read_spectra_file(ctx, unit, *into.spectra);
-}
+
+// By programs::shape: each kind's row names its alternative.
+using start_fn = void (*)(record_shape&, frame::platform::block_cache*);
+constexpr start_fn starts[] = {start_as<0>, start_as<1>, start_as<2>};
+static_assert(std::size(starts) == std::variant_size_v<record_shape>);
 
 }  // namespace
 
-const record_kind_entry record_kinds[3] = {
-    {&volume1::kind, tresk1, read_v1},
-    {&volume2::kind, tresk2, read_v2},
-    {&volume3::kind, tresk3, read_v3},
-};
-
-const record_kind_entry& entry_of(const frame::record_kind& kind) {
-  return record_kinds[kind.volume - 1];
+record_value::record_value(const kind_traits& k, frame::platform::block_cache* blocks)
+    : kind(&k), shape(std::in_place_index<0>, blocks) {
+  if (k.shape != shape::raw_motion) starts[static_cast<std::size_t>(k.shape)](shape, blocks);
 }
-
-const record_kind_entry* entry_named(std::string_view name) {
-  for (const record_kind_entry& e : record_kinds)
-    if (e.facts->name == name) return &e;
-  return nullptr;
-}
-
-record_value::record_value(const frame::record_kind& k, frame::platform::block_cache* blocks)
-    : kind(&k),
-      motion(blocks),
-      spectra(k.volume == 3 ? std::make_unique<volume3::spectra_file>() : nullptr) {}
 
 std::string_view record_value::site() const {
-  return spectra ? std::string_view(spectra->esv2a[0].site, 4) : std::string_view(motion.site, 4);
+  return std::visit(
+      visitor{[](const response_spectra& s) { return std::string_view(s.file.esv2a[0].site, 4); },
+              [](const auto& m) { return std::string_view(m.record.site, 4); }},
+      shape);
 }
 
 std::string_view record_value::filtering() const {
-  return spectra ? std::string_view(spectra->esv2a[0].htext[11], volume3::text_length)
-                 : std::string_view(motion.htext[0][11], volume1::text_length);
+  return std::visit(visitor{[](const response_spectra& s) {
+                              return std::string_view(s.file.esv2a[0].htext[11],
+                                                      volume3::text_length);
+                            },
+                            [](const auto& m) {
+                              return std::string_view(m.record.htext[0][11], volume1::text_length);
+                            }},
+                    shape);
+}
+
+void read_shape(frame::run_context& ctx, int unit, record_value& into) {
+  std::visit(visitor{[&](raw_motion& m) { volume1::esin1c(ctx, unit, m.record); },
+                     [&](corrected_motion& m) { volume2::esin2c(ctx, unit, m.record); },
+                     [&](response_spectra& s) { volume3::read_spectra_file(ctx, unit, s.file); }},
+             into.shape);
+}
+
+void read_record(frame::run_context& ctx, frame::routine* caller, std::string_view name,
+                 frame::open_status status, const frame::read_statements& at, record_value& into) {
+  frame::read_file(ctx, caller, into.kind->facts->record_unit, name, status, at,
+                   [&](int unit) { read_shape(ctx, unit, into); });
 }
 
 }  // namespace programs

@@ -20,14 +20,14 @@ class tresk3_steps final : public frame::file_steps {
 
 }  // namespace
 
-const frame::program& tresk3() {
+const frame::main_program& tresk3() {
   static constexpr std::string_view rule = "-------------------------------";
-  static const frame::program p{
+  static const frame::main_program p{{
       "Tresk3",
       {blank, rule, "Create CSV-format data file ...", "Response spectra", rule, blank, "Tresk3", made_by, dated, blank, processes, blank},
       {&volume3::kind},
       {/*clear=*/19, /*open_list=*/33, /*read_list=*/37, /*call=*/44, /*close_list=*/49},
-      frame::failure_policy::stop_at_first,
+      frame::failure_policy::stop_at_first},
       []() -> std::unique_ptr<frame::file_steps> { return std::make_unique<tresk3_steps>(); }};
   return p;
 }

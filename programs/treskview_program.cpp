@@ -19,9 +19,6 @@
 #include "viewer/page.h"
 #include "viewer/pictures.h"
 #include "viewer/summary.h"
-#include "volume1/reader.h"
-#include "volume2/reader.h"
-#include "volume3/reader.h"
 
 namespace programs {
 namespace {
@@ -48,8 +45,12 @@ constexpr int write_picture = 96;
 constexpr int close_picture = 97;
 }  // namespace stmt
 
+// The stem (without its trailing blanks) and the kind's picture suffixes.
 std::string picture_name(const frame::file_job& job) {
-  return std::string(frame::trim(job.stem)) + std::string(job.kind->tag) + ".svg";
+  return std::string(frame::trim(job.stem)) + std::string(traits_of(*job.kind).picture);
+}
+std::string second_picture_name(const frame::file_job& job) {
+  return std::string(frame::trim(job.stem)) + std::string(traits_of(*job.kind).second_picture);
 }
 
 // A whole text written as it stands.
@@ -83,45 +84,39 @@ class view_steps final : public frame::file_steps {
 };
 
 void view_steps::convert(frame::run_context& ctx, const frame::file_job& job) {
-  const frame::record_kind& kind = *job.kind;
-  const int unit = kind.record_unit;
+  const kind_traits& kind = traits_of(*job.kind);
   const std::string picture = picture_name(job);
   frame::routine here(ctx.calls, "_view_");
   record_value record(kind, &ctx.blocks);
   record.path = job.record_name();
-  ctx.units.open(unit, record.path, frame::open_status::old, frame::direction::read,
-                 stmt::open_record);
-  here.calls(stmt::read_record);
-  entry_of(kind).read(ctx, unit, record);
-  ctx.units.close(unit, stmt::close_record);
+  read_record(ctx, &here, record.path, frame::open_status::old,
+              {stmt::open_record, stmt::read_record, stmt::close_record}, record);
 
   // The main picture, and beside it the log-log spectra of a Volume-3 record or the computed PSA
   // of a Volume-2 record.
-  std::string svg, second_svg, second;
-  viewer::page_row row;
-  if (record.spectra) {
-    const viewer::spectra_record r = spectra_of(record);
-    const viewer::spectra_record_measures m = viewer::measure_record(r);
-    svg = viewer::spectra_svg(r, m);
-    row = viewer::describe(r, m, picture);
-    second_svg = viewer::spectra_log_svg(r, m);
-    second = row.log_picture;
-  } else {
-    const viewer::motion_record r = motion_of(record);
-    const viewer::motion_record_measures m = viewer::measure_record(r);
-    svg = viewer::motion_svg(r, m);
-    row = viewer::describe(r, m, picture);
-    second_svg = viewer::psa_svg(r, m);
-    second = row.psa_picture;
-  }
-  write_text(ctx, picture, picture_unit, svg, stmt::open_picture, stmt::write_picture,
+  struct drawn {
+    std::string svg, second_svg;
+    viewer::page_row row;
+  };
+  drawn d = std::visit(
+      visitor{[&](const viewer::measured_spectra& x) {
+                return drawn{viewer::spectra_svg(x), viewer::spectra_log_svg(x),
+                             viewer::describe(x, picture)};
+              },
+              [&](const viewer::measured_motion& x) {
+                return drawn{viewer::motion_svg(x), viewer::psa_svg(x), viewer::describe(x, picture)};
+              }},
+      measured_of(record));
+  write_text(ctx, picture, picture_unit, d.svg, stmt::open_picture, stmt::write_picture,
              stmt::close_picture);
-  if (!second_svg.empty())
-    write_text(ctx, second, picture_unit, second_svg, stmt::open_picture, stmt::write_picture,
-               stmt::close_picture);
+  if (!d.second_svg.empty()) {
+    d.row.second_picture = second_picture_name(job);
+    write_text(ctx, d.row.second_picture, picture_unit, d.second_svg, stmt::open_picture,
+               stmt::write_picture, stmt::close_picture);
+  }
   // The page links the record's CSV file where a converter has written one.
-  row.csv = existing_file(ctx, job.csv_name());
-  rows_.push_back(std::move(row));
+  d.row.csv = existing_file(ctx, job.csv_name());
+  rows_.push_back(std::move(d.row));
 }
 
 // What went wrong, in plain words, on standard error before the report; for a
@@ -151,15 +146,15 @@ void view_steps::after_list(frame::run_context& ctx) {
 
 }  // namespace
 
-const frame::program& treskview() {
+const frame::main_program& treskview() {
   static constexpr std::string_view rule = "---------------------------------------";
-  static const frame::program p{
+  static const frame::main_program p{{
       "Treskview",
       {blank, rule, "Pictures of record files and a page ...", rule, blank, "Treskview", made_by,
        blank, processes, blank},
-      {&volume1::kind, &volume2::kind, &volume3::kind},
+      every_kind(),
       {/*clear=*/0, stmt::open_list, stmt::read_list, stmt::call_view, stmt::close_list},
-      frame::failure_policy::go_on,
+      frame::failure_policy::go_on},
       []() -> std::unique_ptr<frame::file_steps> { return std::make_unique<view_steps>(); }};
   return p;
 }

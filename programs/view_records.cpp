@@ -2,10 +2,12 @@
 #include "programs/view_records.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "frame/driver.h"
 #include "frame/failure.h"
 #include "frame/platform.h"
+#include "programs/library.h"
 #include "volume1/record.h"
 #include "volume3/record.h"
 
@@ -13,52 +15,85 @@ namespace programs {
 
 namespace {
 
-viewer::samples view(const frame::series& s) { return {s.data(), s.size()}; }
-
 }  // namespace
 
-viewer::motion_record motion_of(const record_value& value) {
-  const volume1::component_record& r = value.motion;
+namespace {
+
+viewer::samples view(const library::named_view& v) { return {v.data, v.cols}; }
+
+// The component's values of that field, if it has them.
+const library::named_view* field(const library::component_view& c, std::string_view name) {
+  for (const library::named_view& v : c.values)
+    if (v.field == name) return &v;
+  return nullptr;
+}
+
+std::vector<float> copied(const library::named_view* v) {
+  return v != nullptr ? std::vector<float>(v->data, v->data + v->cols) : std::vector<float>();
+}
+
+std::vector<std::vector<float>> copied_table(const library::named_view* v) {
+  std::vector<std::vector<float>> out;
+  if (v == nullptr) return out;
+  for (std::size_t k = 0; k < v->rows; ++k) {
+    const float* row = v->data + k * v->row_stride;
+    out.emplace_back(row, row + v->cols);
+  }
+  return out;
+}
+
+viewer::motion_record motion_of(const record_value& value,
+                                const std::array<library::component_view, 3>& views) {
   viewer::motion_record m;
-  m.volume = value.kind->volume;
+  m.volume = value.kind->facts->volume;
   m.file = value.path;
-  m.site.assign(r.site, 4);
-  for (const auto& line : r.htext[0]) m.header.emplace_back(line, volume1::text_length);
-  for (int i = 0; i < volume1::components; ++i) {
-    viewer::motion_component& c = m.comp[static_cast<std::size_t>(i)];
-    c.name.assign(r.comp[i], 4);
-    c.dt = static_cast<double>(r.dt(i));
-    c.acc = view(r.facl[i]);
-    if (m.volume == 2) {
-      c.vel = view(r.fvel[i]);
-      c.dsp = view(r.fdsp[i]);
-    }
+  m.site.assign(views[0].site);
+  for (std::string_view line : views[0].texts) m.header.emplace_back(line);
+  for (std::size_t i = 0; i < views.size(); ++i) {
+    viewer::motion_component& c = m.comp[i];
+    c.name.assign(views[i].name);
+    c.dt = static_cast<double>(views[i].dt.value_or(0.0f));
+    if (const library::named_view* v = field(views[i], "acceleration")) c.acc = view(*v);
+    if (const library::named_view* v = field(views[i], "velocity")) c.vel = view(*v);
+    if (const library::named_view* v = field(views[i], "displacement")) c.dsp = view(*v);
   }
   return m;
 }
 
-viewer::spectra_record spectra_of(const record_value& value) {
+// The viewer keeps copies: a Volume-3 reader overwrites its sections with the next.
+viewer::spectra_record spectra_of(const record_value& value,
+                                  const std::array<library::component_view, 3>& views) {
   viewer::spectra_record out;
   out.file = value.path;
   for (std::size_t i = 0; i < out.comp.size(); ++i) {
-    const volume3::text_record& t = value.spectra->esv2a[i];
-    const volume3::spectra_record& r = value.spectra->esv3a[i];
+    const library::component_view& v = views[i];
     viewer::spectra_component& c = out.comp[i];
-    c.name.assign(t.comp, 4);
-    c.site.assign(t.site, 4);
-    for (const auto& line : t.htext) c.header.emplace_back(line, volume3::text_length);
-    const std::size_t dampings = r.dampings();
-    const std::size_t periods = r.periods();
-    c.damping.assign(r.damp, r.damp + dampings);
-    c.period.assign(r.period, r.period + periods);
-    for (std::size_t k = 0; k < dampings; ++k) {
-      c.sa.emplace_back(r.sacc[k], r.sacc[k] + periods);
-      c.sv.emplace_back(r.svel[k], r.svel[k] + periods);
-      c.sd.emplace_back(r.sdsp[k], r.sdsp[k] + periods);
-    }
-    c.fourier.assign(r.fsp, r.fsp + periods);
+    c.name.assign(v.name);
+    c.site.assign(v.site);
+    for (std::string_view line : v.texts) c.header.emplace_back(line);
+    c.damping = copied(field(v, "dampings"));
+    c.period = copied(field(v, "periods"));
+    c.sa = copied_table(field(v, "sa"));
+    c.sv = copied_table(field(v, "sv"));
+    c.sd = copied_table(field(v, "sd"));
+    c.fourier = copied(field(v, "fourier"));
   }
   return out;
+}
+
+}  // namespace
+
+viewer_record viewer_record_of(const record_value& value) {
+  const std::array<library::component_view, 3> views = library::components_of(value);
+  return std::visit(
+      visitor{[&](const response_spectra&) -> viewer_record { return spectra_of(value, views); },
+              [&](const auto&) -> viewer_record { return motion_of(value, views); }},
+      value.shape);
+}
+
+measured_record measured_of(const record_value& value) {
+  return std::visit([](auto&& v) -> measured_record { return viewer::measured(std::move(v)); },
+                    viewer_record_of(value));
 }
 
 view_trouble trouble_of(const frame::failure& f) {
@@ -73,7 +108,8 @@ view_trouble trouble_of(const frame::failure& f) {
   const bool written =
       role == file_role::picture || role == file_role::page || role == file_role::summary;
   switch (f.kind()) {
-    case frame::failure_kind::end_of_file: return {trouble::ends_early, role};
+    case frame::failure_kind::end_of_file:
+      return {f.missing_file() ? trouble::missing : trouble::ends_early, role};
     case frame::failure_kind::directory: return {trouble::directory, role};
     case frame::failure_kind::invalid_name: return {trouble::invalid_name, role};
     // Files are opened "old" only for reading: a status that does not match is a missing file.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <variant>
 
 #include "frame/context.h"
 #include "programs/record_kinds.h"
@@ -10,13 +11,15 @@
 
 namespace programs {
 
-// A Volume-1 or Volume-2 record as the viewer takes it. The samples are views
-// of the record's stores, valid while it lives.
-viewer::motion_record motion_of(const record_value& r);
-
-// A Volume-3 record as the viewer takes it: of each section only the entries
+// A record as the viewer takes it: motion (Volume-1 and -2), whose samples are views of the
+// record's stores, valid while it lives; or spectra (Volume-3), of each section only the entries
 // it read itself.
-viewer::spectra_record spectra_of(const record_value& r);
+using viewer_record = std::variant<viewer::motion_record, viewer::spectra_record>;
+viewer_record viewer_record_of(const record_value& r);
+
+// The same with its measures, taken once: what Treskview and Python's display draw and summarize.
+using measured_record = std::variant<viewer::measured_motion, viewer::measured_spectra>;
+measured_record measured_of(const record_value& r);
 
 }  // namespace programs
 

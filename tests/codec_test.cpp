@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -352,6 +353,30 @@ TEST(stores, released_large_blocks_are_reused_alone_and_given_back_whole) {
   }
   cache.give_back();
   EXPECT_LT(frame::platform::memory_in_use(), before + n);
+  EXPECT_EQ(cache.lent(), 0u);
+}
+
+// A store that outlives the run whose blocks it took would give its block back to a dead cache:
+// the cache stops the process when it dies first, and a store moved on takes its cache along.
+TEST(stores, a_store_that_outlives_its_cache_stops_the_process) {
+  const std::size_t n = std::size_t{1} << 20;
+  EXPECT_DEATH(
+      {
+        // The stores are never destroyed here: the cache's death must stop the process first.
+        auto* cache = new frame::platform::block_cache();
+        auto* kept = new frame::series(n, 1.0f, frame::block_allocator<float>(cache));
+        auto* moved = new frame::series(std::move(*kept));
+        (void)moved;
+        delete cache;
+      },
+      "");
+  frame::platform::block_cache cache;
+  {
+    frame::series a(n, 1.0f, frame::block_allocator<float>(&cache));
+    frame::series b = std::move(a);
+    EXPECT_EQ(cache.lent(), 1u);
+  }
+  EXPECT_EQ(cache.lent(), 0u);
 }
 
 TEST(internal_record, is_written_from_column_one_and_blank_filled) {

@@ -28,16 +28,14 @@ using test_support::run_to_stop;
 using test_support::scratch_dir;
 using test_support::write_file;
 
-constexpr frame::record_kind test_kind{
-    "v1", 1, {"V1A", "v1a"}, 40, ".v1a", "_V1A", 50, "_V1A.csv", 40, 41};
+constexpr frame::record_kind test_kind{"v1", 1, {"V1A", "v1a"}, 40, ".v1a", 50, "_V1A.csv", 40, 41};
 
 const frame::program test_program{
     "Prog",
     {" ", "----", "Create", "Kind", "----", " ", "Prog", "Maker", "Date", " ", "Processes", " "},
     {&test_kind},
     {21, 35, 39, 46, 51},
-    frame::failure_policy::stop_at_first,
-    nullptr};
+    frame::failure_policy::stop_at_first};
 
 // A step per file, with what the files gave kept for the test to read.
 using step = void (*)(frame::run_context& ctx, const frame::file_job& job,

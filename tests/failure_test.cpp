@@ -155,6 +155,40 @@ TEST(failure, the_traceback_is_the_chain_when_the_failure_was_met) {
             " Called from or near line 46 of _MAIN__\r\n");
 }
 
+// A call made at some depth reports without the callers at that depth and above; the routine the
+// failure was met in stays even when it is one of them.
+TEST(failure, a_report_from_a_depth_leaves_out_the_callers_above_it) {
+  frame::traceback calls;
+  std::size_t below_main = 0;
+  frame::failure in_reader = frame::failure::end_of_file(calls, 0, 0), in_main = in_reader;
+  try {
+    frame::routine main_routine(calls, "_MAIN__");
+    main_routine.calls(46);
+    below_main = calls.depth();
+    frame::routine convert(calls, "_convert_");
+    convert.calls(80);
+    frame::routine reader(calls, "_esin1c_");
+    EXPECT_EQ(calls.depth(), 3u);
+    frame::fail_end_of_file(calls, 40, 64);
+  } catch (const frame::failure& f) {
+    in_reader = f;
+  }
+  try {
+    frame::routine main_routine(calls, "_MAIN__");
+    frame::fail_open_status(calls, 40, 0);
+  } catch (const frame::failure& f) {
+    in_main = f;
+  }
+  EXPECT_EQ(below_main, 1u);
+  const std::string message = "An endfile record was detected in a READ statement (unit=40).\r\n";
+  const std::string error = " Error occurs at or near line 64 of _esin1c_\r\n";
+  EXPECT_EQ(in_reader.report_from(0), message + error + chain);
+  EXPECT_EQ(in_reader.report_from(1), message + error + " Called from or near line 80 of _convert_\r\n");
+  EXPECT_EQ(in_reader.report_from(2), message + error);
+  EXPECT_EQ(in_main.report_from(1), in_main.report());
+  EXPECT_NE(in_main.report().find(" Error occurs at or near line 0 of _MAIN__\r\n"), std::string::npos);
+}
+
 }  // namespace
 
 // Every allocation of this test program passes here.

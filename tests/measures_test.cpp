@@ -22,11 +22,11 @@ constexpr double pi = 3.14159265358979323846;
 
 viewer::samples view(const std::vector<float>& v) { return {v.data(), v.size()}; }
 
-// 1000 mm/s² (1 m/s²) at 1 Hz for 10 s, 1000 samples a second, from t = 0:
-//   PGA 1000 mm/s² at 0.25 s;
+// 1000 mm/s² (1 m/s²) at 1 Hz for 10 s, 1000 samples a second, from t = -5 s (the first sample):
+//   PGA 1000 mm/s² at 0.25 s from the first sample, -4.75 s;
 //   Arias pi / (2 g) * A² L / 2 = 5 pi / 19.6133 = 0.800883 m/s;
 //   the running integral A²(t/2 - sin(4 pi t) / (8 pi)) reaches 5 % (0.25) at t = 0.5 s and
-//   95 % (4.75) at t = 9.5 s exactly, so D5-95 is 9 s;
+//   95 % (4.75) at t = 9.5 s exactly (from the first sample), so D5-95 is 9 s;
 //   CAV 2 A L / pi = 20 / pi = 6.36620 m/s.
 TEST(measures, sine_of_whole_periods) {
   const double dt = 0.001;
@@ -35,15 +35,15 @@ TEST(measures, sine_of_whole_periods) {
     a[j] = static_cast<float>(1000.0 * std::sin(2.0 * pi * static_cast<double>(j) * dt));
   // A velocity whose largest magnitude is negative: the peak is a magnitude.
   const std::vector<float> v = {10.0f, -159.155f, 80.0f}, d = {0.0f, 25.3f, -3.0f};
-  const viewer::motion_measures m = viewer::measure_motion(view(a), view(v), view(d), 0.0, dt);
+  const viewer::motion_measures m = viewer::measure_motion(view(a), view(v), view(d), dt);
   ASSERT_TRUE(m.pga && m.pga_time && m.pgv && m.pgd && m.arias && m.cav && m.d5_95());
   EXPECT_DOUBLE_EQ(*m.pga, 1000.0);
-  EXPECT_NEAR(*m.pga_time, 0.25, 1e-12);
+  EXPECT_NEAR(*m.pga_time, -4.75, 1e-12);
   EXPECT_FLOAT_EQ(static_cast<float>(*m.pgv), 159.155f);
   EXPECT_FLOAT_EQ(static_cast<float>(*m.pgd), 25.3f);
   EXPECT_NEAR(*m.arias, 0.800883, 0.800883 * 1e-5);
-  EXPECT_NEAR(*m.t5, 0.5, 1e-4);
-  EXPECT_NEAR(*m.t95, 9.5, 1e-4);
+  EXPECT_NEAR(*m.t5, -4.5, 1e-4);
+  EXPECT_NEAR(*m.t95, 4.5, 1e-4);
   EXPECT_NEAR(*m.d5_95(), 9.0, 2e-4);
   EXPECT_NEAR(*m.cav, 20.0 / pi, 20.0 / pi * 1e-5);
 }
@@ -58,7 +58,7 @@ TEST(measures, sine_of_whole_periods) {
 TEST(measures, single_rectangular_pulse) {
   std::vector<float> a(3000, 0.0f);
   for (std::size_t j = 1000; j < 1100; ++j) a[j] = -2000.0f;
-  const viewer::motion_measures m = viewer::measure_motion(view(a), {}, {}, -5.0, 0.01);
+  const viewer::motion_measures m = viewer::measure_motion(view(a), {}, {}, 0.01);
   ASSERT_TRUE(m.pga && m.pga_time && m.arias && m.cav && m.d5_95());
   EXPECT_DOUBLE_EQ(*m.pga, 2000.0);
   EXPECT_NEAR(*m.pga_time, 5.0, 1e-9);
@@ -76,7 +76,7 @@ TEST(measures, records_without_motion_or_sample_interval) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   // Only zeros: a PGA of zero, no duration to speak of.
   const std::vector<float> zeros(50, 0.0f);
-  viewer::motion_measures m = viewer::measure_motion(view(zeros), {}, {}, -5.0, 0.01);
+  viewer::motion_measures m = viewer::measure_motion(view(zeros), {}, {}, 0.01);
   ASSERT_TRUE(m.pga && m.arias);
   EXPECT_EQ(*m.pga, 0.0);
   EXPECT_EQ(*m.arias, 0.0);
@@ -84,7 +84,7 @@ TEST(measures, records_without_motion_or_sample_interval) {
   // No usable sample interval: the peak, but no times and no integrals.
   const std::vector<float> some = {1.0f, -4.0f, 2.0f};
   for (double dt : {0.0, -0.01, static_cast<double>(nan)}) {
-    m = viewer::measure_motion(view(some), {}, {}, -5.0, dt);
+    m = viewer::measure_motion(view(some), {}, {}, dt);
     ASSERT_TRUE(m.pga);
     EXPECT_EQ(*m.pga, 4.0);
     EXPECT_FALSE(m.pga_time || m.arias || m.cav || m.d5_95()) << dt;
@@ -92,12 +92,12 @@ TEST(measures, records_without_motion_or_sample_interval) {
   // Samples that are not numbers are passed over by the peak and count as zero in the integrals:
   // the pulse of 1000 mm/s² over two intervals of 0.5 s gives a CAV of 0.5 m/s.
   const std::vector<float> odd = {nan, 1000.0f, INFINITY};
-  m = viewer::measure_motion(view(odd), {}, {}, 0.0, 0.5);
+  m = viewer::measure_motion(view(odd), {}, {}, 0.5);
   ASSERT_TRUE(m.pga && m.cav);
   EXPECT_EQ(*m.pga, 1000.0);
   EXPECT_NEAR(*m.cav, 0.5, 1e-12);
   // No samples at all.
-  m = viewer::measure_motion({}, {}, {}, -5.0, 0.01);
+  m = viewer::measure_motion({}, {}, {}, 0.01);
   EXPECT_FALSE(m.pga || m.arias);
 }
 
@@ -147,7 +147,7 @@ TEST(summary, csv_rows_worked_by_hand) {
   r.comp[0] = {"N00E", 0.5, view(a), {}, {}};
   r.comp[1] = {"    ", 0.0, view(flat), {}, {}};
   r.comp[2] = {"UP  ", 0.5, {}, {}, {}};
-  std::vector<viewer::summary_row> rows = viewer::summarize(r);
+  std::vector<viewer::summary_row> rows = viewer::summarize(viewer::measured(r));
 
   viewer::spectra_record s;
   s.file = "sp.v3a";
@@ -161,7 +161,7 @@ TEST(summary, csv_rows_worked_by_hand) {
     c.sa = {{1, 1, 1}, {490.3325f, 4903.325f, 49.03325f}};
   }
   s.comp[2].damping = {0.02f, 0.1f};  // no 5 %: blank
-  for (auto& row : viewer::summarize(s)) rows.push_back(row);
+  for (auto& row : viewer::summarize(viewer::measured(s))) rows.push_back(row);
   rows.push_back(viewer::failed_summary("bad.v2a", 2, 12, "bad.v2a: the file ends early"));
 
   const std::string expected =
@@ -199,7 +199,7 @@ TEST(measures, raw_integrals_after_removing_the_mean) {
   for (std::size_t j = 0; j < a.size(); ++j)
     a[j] = static_cast<float>(25.0 + 1000.0 * std::sin(2.0 * pi * static_cast<double>(j) * dt));
   const viewer::motion_measures raw =
-      viewer::measure_motion(view(a), {}, {}, 0.0, dt, viewer::processing::raw);
+      viewer::measure_motion(view(a), {}, {}, dt, viewer::processing::raw);
   ASSERT_TRUE(raw.pga && raw.arias && raw.cav && raw.d5_75() && raw.d5_95());
   EXPECT_FLOAT_EQ(static_cast<float>(*raw.pga), 1025.0f);
   EXPECT_NEAR(*raw.arias, 0.800883, 0.800883 * 1e-5);
@@ -207,7 +207,7 @@ TEST(measures, raw_integrals_after_removing_the_mean) {
   EXPECT_NEAR(*raw.d5_95(), 9.0, 2e-4);
   EXPECT_NEAR(*raw.cav, 20.0 / pi, 20.0 / pi * 1e-5);
   const viewer::motion_measures kept =
-      viewer::measure_motion(view(a), {}, {}, 0.0, dt, viewer::processing::corrected);
+      viewer::measure_motion(view(a), {}, {}, dt, viewer::processing::corrected);
   ASSERT_TRUE(kept.arias && kept.cav);
   // The offset adds (25 mm/s²)^2 * 10 s to the integral of a²: 0.00400 m/s more Arias.
   EXPECT_NEAR(*kept.arias - *raw.arias, pi / (2 * 9.80665) * 25e-3 * 25e-3 * 10.0, 1e-5);
@@ -250,7 +250,7 @@ struct corrected_record {
 // their rows, with the pair named; the vertical's RotD cells are blank and say why.
 TEST(summary, psa_and_rotd50_of_a_corrected_record) {
   const corrected_record c({"N15E", "S75E", "UP  "});
-  const std::vector<viewer::summary_row> rows = viewer::summarize(c.r);
+  const std::vector<viewer::summary_row> rows = viewer::summarize(viewer::measured(c.r));
   ASSERT_EQ(rows.size(), 3u);
   const std::vector<double> periods(viewer::summary_periods.begin(),
                                     viewer::summary_periods.end());
@@ -303,7 +303,7 @@ TEST(summary, rotd50_blank_where_the_horizontals_cannot_be_paired) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.why);
     const corrected_record c(r.names);
-    const std::vector<viewer::summary_row> s = viewer::summarize(c.r);
+    const std::vector<viewer::summary_row> s = viewer::summarize(viewer::measured(c.r));
     for (const viewer::summary_row& one : s) {
       if (one.component == "UP" || one.component == "Z") {
         EXPECT_EQ(one.rotd_pair, "none: the vertical");
@@ -372,8 +372,8 @@ TEST(summary, spectral_cells_past_the_usable_band_are_blank) {
       comp.period = {0.05f, 0.1f, 1.0f, 5.0f};
       comp.sa = {{4000, 5000, 2000, 100}};
     }
-    std::vector<viewer::summary_row> rows_of = viewer::summarize(c.r);
-    rows_of.push_back(viewer::summarize(v3)[0]);
+    std::vector<viewer::summary_row> rows_of = viewer::summarize(viewer::measured(c.r));
+    rows_of.push_back(viewer::summarize(viewer::measured(v3))[0]);
     for (const viewer::summary_row& s : rows_of) {
       EXPECT_EQ(text_of(s, "band").text, r.band);
       const auto longest = text_of(s, "longest_period_s").number;

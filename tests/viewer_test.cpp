@@ -49,22 +49,19 @@ void generate(const std::string& kind, int samples, const std::string& path, int
 void read_whole(programs::record_value& into, const std::string& path) {
   test_support::recorder quiet;
   frame::run_context& ctx = quiet.ctx();
-  const int unit = into.kind->record_unit;
-  ctx.units.open(unit, path, frame::open_status::old, frame::direction::read, 1);
-  programs::entry_of(*into.kind).read(ctx, unit, into);
-  ctx.units.close(unit, 2);
+  programs::read_record(ctx, nullptr, path, frame::open_status::old, {1, 0, 2}, into);
   into.path = path;
 }
 
 viewer::motion_record read_motion(programs::record_value& into, const std::string& path) {
   read_whole(into, path);
-  return programs::motion_of(into);
+  return std::get<viewer::motion_record>(programs::viewer_record_of(into));
 }
 
 viewer::spectra_record read_spectra(const std::string& path) {
   programs::record_value into(volume3::kind);
   read_whole(into, path);
-  return programs::spectra_of(into);
+  return std::get<viewer::spectra_record>(programs::viewer_record_of(into));
 }
 
 // --- Reduction ------------------------------------------------------------------------------
@@ -362,19 +359,19 @@ TEST(pictures, three_kinds_render) {
   };
   programs::record_value record1(volume1::kind), record2(volume2::kind);
   const viewer::motion_record v1 = read_motion(record1, "rec.v1a");
-  const std::string svg1 = viewer::motion_svg(v1);
+  const std::string svg1 = viewer::motion_svg(viewer::measured(v1));
   const viewer::motion_record v2 = read_motion(record2, "rec.v2a");
-  const viewer::motion_record_measures m2 = viewer::measure_record(v2);
-  const std::string svg2 = viewer::motion_svg(v2, m2);
-  const std::string svg2_psa = viewer::psa_svg(v2, m2);
+  const viewer::measured_motion m2 = viewer::measured(v2);
+  const std::string svg2 = viewer::motion_svg(m2);
+  const std::string svg2_psa = viewer::psa_svg(m2);
   const viewer::spectra_record v3 = read_spectra("rec.v3a");
-  const std::string svg3 = viewer::spectra_svg(v3);
-  const std::string svg3_log = viewer::spectra_log_svg(v3);
+  const std::string svg3 = viewer::spectra_svg(viewer::measured(v3));
+  const std::string svg3_log = viewer::spectra_log_svg(viewer::measured(v3));
   // One ring per panel: a peak per trace; per spectra panel, the 5 % curve's alone; per PSA
   // panel, RotD50's.
-  const kind kinds[] = {{"v1", svg1, viewer::motion_picture_size(v1), 0x1f3f8f, 3},
-                        {"v2", svg2, viewer::motion_picture_size(v2), 0x1f3f8f, 9},
-                        {"v2psa", svg2_psa, viewer::psa_picture_size(v2, m2), 0x10306e, 2},
+  const kind kinds[] = {{"v1", svg1, viewer::motion_picture_size(viewer::measured(v1)), 0x1f3f8f, 3},
+                        {"v2", svg2, viewer::motion_picture_size(viewer::measured(v2)), 0x1f3f8f, 9},
+                        {"v2psa", svg2_psa, viewer::psa_picture_size(v2, m2.measures), 0x10306e, 2},
                         {"v3", svg3, viewer::spectra_picture_size(v3), 0x10306e, 12},
                         {"v3log", svg3_log, viewer::spectra_log_picture_size(v3), 0x10306e, 9}};
   for (const kind& k : kinds) {
@@ -423,7 +420,7 @@ TEST(pictures, header_lines_shown_as_written) {
   r.header[11] = "Filtered 0.10 Hz   to 25 Hz \"zero\" phase";
   r.header[11].resize(80, ' ');
   for (auto& c : r.comp) c = {"N00E", 0.01, {a.data(), a.size()}, {a.data(), a.size()}, {}};
-  const std::string svg = viewer::motion_svg(r);
+  const std::string svg = viewer::motion_svg(viewer::measured(r));
   for (int k = 1; k <= 11; ++k) {
     const std::string shown = ">Line " + std::to_string(k) + "  &lt;&amp;&gt;  \xC3\xA9</text>";
     EXPECT_NE(svg.find(shown), std::string::npos) << k;
@@ -437,9 +434,9 @@ TEST(pictures, header_lines_shown_as_written) {
   // Without header lines the picture is shorter by their block and still well-formed.
   viewer::motion_record bare = r;
   bare.header.clear();
-  EXPECT_LT(viewer::motion_picture_size(bare).height, viewer::motion_picture_size(r).height);
+  EXPECT_LT(viewer::motion_picture_size(viewer::measured(bare)).height, viewer::motion_picture_size(viewer::measured(r)).height);
   scratch_dir dir;
-  check_picture(svg, "id", viewer::motion_picture_size(r));
+  check_picture(svg, "id", viewer::motion_picture_size(viewer::measured(r)));
 }
 
 // The peak label of each series gives the data's own peak to three figures with its unit and its
@@ -450,7 +447,7 @@ TEST(pictures, peaks_are_the_datas) {
   programs::record_value record(volume2::kind);
   const viewer::motion_record r = read_motion(record, "rec.v2a");
   ASSERT_FLOAT_EQ(static_cast<float>(r.comp[0].dt), 0.005f);
-  const std::string svg = viewer::motion_svg(r);
+  const std::string svg = viewer::motion_svg(viewer::measured(r));
   const char* const units[] = {" mm/s\xC2\xB2", " mm/s", " mm"};
   for (const auto& c : r.comp) {
     int q = 0;
@@ -501,7 +498,7 @@ TEST(pictures, spectra_conventions) {
     // The Fourier spectrum peaks at 0.5 s: 2 Hz.
     c.fourier = {1, 2, 3, 40, 5, 6};
   }
-  const std::string svg = viewer::spectra_svg(s);
+  const std::string svg = viewer::spectra_svg(viewer::measured(s));
   EXPECT_NE(svg.find(">0.500 g at 0.200 s, 5 %<"), std::string::npos);
   EXPECT_NE(svg.find(">40.0 mm/s at 2.00 Hz<"), std::string::npos);
   EXPECT_NE(svg.find(">Frequency (Hz)<"), std::string::npos);
@@ -529,13 +526,11 @@ TEST(pictures, spectra_conventions) {
   EXPECT_EQ(count(svg, "fill=\"#d9d9d9\""), 12u);
   scratch_dir dir;
   check_picture(svg, "sp", viewer::spectra_picture_size(s));
-  const std::string log = viewer::spectra_log_svg(s);
+  const std::string log = viewer::spectra_log_svg(viewer::measured(s));
   // Log ordinates span every curve: nothing is cut.
   EXPECT_EQ(count(log, "Z\" fill=\""), 0u);
   EXPECT_EQ(count(log, "fill=\"#d9d9d9\""), 9u);
   check_picture(log, "sp_log", viewer::spectra_log_picture_size(s));
-  EXPECT_EQ(viewer::log_picture_name("a/sp_V3A.svg"), "a/sp_V3A_log.svg");
-  EXPECT_EQ(viewer::psa_picture_name("a/sp_V2A.svg"), "a/sp_V2A_psa.svg");
 }
 
 // The value scales of spectra: a linear one runs from zero to a little above the 5 % curves, so
@@ -568,7 +563,7 @@ TEST(pictures, hostile_records_stay_well_formed) {
   r.comp[0] = {std::string("\x01\xE9\xFF>", 4), 0.01, {a.data(), a.size()}, {b.data(), 2}, {}};
   r.comp[1] = {"    ", 0.0, {b.data(), b.size()}, {}, {}};
   r.comp[2] = {"UP  ", 0.01, {}, {}, {}};
-  const rendered m = check_picture(viewer::motion_svg(r), "odd", viewer::motion_picture_size(r));
+  const rendered m = check_picture(viewer::motion_svg(viewer::measured(r)), "odd", viewer::motion_picture_size(viewer::measured(r)));
   EXPECT_NE(m.svg.find("Site &lt;&amp;&quot;&#39;"), std::string::npos);
   EXPECT_NE(m.svg.find("a&amp;b &lt;c&gt;\xC3\xA9.v2a"), std::string::npos);
   EXPECT_EQ(m.svg.find("nan"), std::string::npos);
@@ -583,15 +578,15 @@ TEST(pictures, hostile_records_stay_well_formed) {
   s.comp[0].sv = s.comp[0].sa;
   s.comp[0].sd = s.comp[0].sa;
   s.comp[0].fourier = {1, 2, 3, 4, 5};
-  check_picture(viewer::spectra_svg(s), "odd3", viewer::spectra_picture_size(s));
-  check_picture(viewer::spectra_log_svg(s), "odd3log", viewer::spectra_log_picture_size(s));
+  check_picture(viewer::spectra_svg(viewer::measured(s)), "odd3", viewer::spectra_picture_size(s));
+  check_picture(viewer::spectra_log_svg(viewer::measured(s)), "odd3log", viewer::spectra_log_picture_size(s));
 
   std::vector<viewer::page_row> rows;
-  rows.push_back(viewer::describe(r, "a&b <c>\xE9_V2A.svg"));
+  rows.push_back(viewer::describe(viewer::measured(r), "a&b <c>\xE9_V2A.svg"));
   rows.push_back(viewer::failed_row("bad<1>.v1a", 1,
                                     "Invalid character in field\r\n  12a4 <&>\xB0\r\n     ?\r\n",
                                     4, "bad<1>.v1a: a field <&>"));
-  rows.push_back(viewer::describe(s, "s_V3A.svg"));
+  rows.push_back(viewer::describe(viewer::measured(s), "s_V3A.svg"));
   write_file("page.html", viewer::page_html(rows));
   std::string why;
   EXPECT_TRUE(picture_check::well_formed_xml("page.html", &why)) << why;
@@ -620,9 +615,9 @@ TEST(page, rows_facts_and_reports) {
   for (auto& c : r2.comp) c.vel = {v.data(), v.size()};
 
   std::vector<viewer::page_row> rows = {
-      viewer::describe(r, "one_V1A.svg"),
+      viewer::describe(viewer::measured(r), "one_V1A.svg"),
       viewer::failed_row("gone.v2a", 2, "File not found: gone.v2a", 8, "gone.v2a: not there"),
-      viewer::describe(r2, "two_V2A.svg"),
+      viewer::describe(viewer::measured(r2), "two_V2A.svg"),
   };
   rows[2].csv = "two_V2A.csv";
   const std::string page = viewer::page_html(rows);
@@ -667,10 +662,10 @@ TEST(page, rows_facts_and_reports) {
   EXPECT_NE(failed.find("<pre class=\"report\">File not found: gone.v2a</pre>"), std::string::npos);
 
   // The cards: facts, a thumbnail at the picture's size that opens it, the CSV file's link only
-  // where there is one.
+  // where there is one. A component lasts from its first sample to its last: (3 - 1) x 0.5 s.
   const std::string card1 = page.substr(page.find("<div class=\"card\">", cards));
-  const viewer::picture_size size = viewer::motion_picture_size(r);
-  for (const char* fact : {"site ABC; N00E, N90E, UP", "3, 2, 3 samples at 0.5 s, 1.5, 1, 1.5 s"})
+  const viewer::picture_size size = viewer::motion_picture_size(viewer::measured(r));
+  for (const char* fact : {"site ABC; N00E, N90E, UP", "3, 2, 3 samples at 0.5 s, 1, 0.5, 1 s"})
     EXPECT_NE(card1.find(fact), std::string::npos) << fact;
   EXPECT_NE(card1.find("<a href=\"one_V1A.svg\"><img src=\"one_V1A.svg\" width=\"800\" height=\"" +
                        std::to_string(size.height) + "\""),
@@ -712,8 +707,8 @@ TEST(page, summary_tables_show_the_csv_cells) {
   s.comp[1].damping = {0.02f, 0.1f};
   // List order mixes raw and corrected records; the motion table keeps them in groups.
   const std::vector<viewer::page_row> rows = {
-      viewer::describe(r, "two_V2A.svg"), viewer::failed_row("gone.v1a", 1, "gone", 8),
-      viewer::describe(s, "three_V3A.svg"), viewer::describe(raw, "one_V1A.svg"),
+      viewer::describe(viewer::measured(r), "two_V2A.svg"), viewer::failed_row("gone.v1a", 1, "gone", 8),
+      viewer::describe(viewer::measured(s), "three_V3A.svg"), viewer::describe(viewer::measured(raw), "one_V1A.svg"),
       viewer::failed_row("cut.v3a", 3, "cut", 12)};
   const std::string page = viewer::page_html(rows);
   const std::vector<viewer::summary_row> summary = viewer::summary_of(rows);
@@ -823,7 +818,7 @@ TEST(pictures, size_follows_the_width_not_the_length) {
     viewer::motion_record r;
     r.site = "LONG";
     for (auto& c : r.comp) c = {"N00E", 0.005, {v.data(), n}, {}, {}};
-    sizes.push_back(viewer::motion_svg(r).size());
+    sizes.push_back(viewer::motion_svg(viewer::measured(r)).size());
   }
   EXPECT_LT(sizes[1], 140000u);
   EXPECT_LT(sizes[1], sizes[0] * 11 / 10);
@@ -848,7 +843,7 @@ TEST(pictures, labels_and_end_spikes_keep_clear) {
     std::vector<float> last = v;
     last.front() = 0.0f;
     r.comp[2].acc = {last.data(), last.size()};
-    const std::string svg = viewer::motion_svg(r);
+    const std::string svg = viewer::motion_svg(viewer::measured(r));
     std::vector<viewer::box> plots;
     for (std::size_t at = 0; (at = svg.find("<clipPath", at)) != std::string::npos; ++at) {
       auto number = [&](const char* name) {
@@ -906,7 +901,7 @@ TEST(pictures, strong_motion_window_and_zoom) {
   EXPECT_LE(sm.zoom.lo, sm.strongest[0].lo);
   EXPECT_GE(sm.zoom.hi, sm.strongest[0].hi);
   EXPECT_LT(sm.zoom.hi - sm.zoom.lo, 30.0);
-  const std::string svg = viewer::motion_svg(r);
+  const std::string svg = viewer::motion_svg(viewer::measured(r));
   EXPECT_NE(svg.find(">Zoomed to the strongest shaking, "), std::string::npos);
   EXPECT_NE(svg.find("fill=\"#fbefcb\""), std::string::npos);
   EXPECT_NE(svg.find("fill=\"#f2d78c\""), std::string::npos);
@@ -929,10 +924,10 @@ TEST(pictures, strong_motion_window_and_zoom) {
   viewer::motion_record all_along = r;
   for (auto& c : all_along.comp) c = {"N00E", 0.01, {busy.data(), busy.size()}, {}, {}};
   EXPECT_TRUE(viewer::strong_motion_of(all_along).zoom.empty());
-  EXPECT_EQ(viewer::motion_svg(all_along).find("Zoomed"), std::string::npos);
-  EXPECT_LT(viewer::motion_picture_size(all_along).height, viewer::motion_picture_size(r).height);
+  EXPECT_EQ(viewer::motion_svg(viewer::measured(all_along)).find("Zoomed"), std::string::npos);
+  EXPECT_LT(viewer::motion_picture_size(viewer::measured(all_along)).height, viewer::motion_picture_size(viewer::measured(r)).height);
   scratch_dir dir;
-  check_picture(svg, "zoom", viewer::motion_picture_size(r));
+  check_picture(svg, "zoom", viewer::motion_picture_size(viewer::measured(r)));
 }
 
 // Every picture fits a page 16 cm wide and at most 22 cm tall with its caption: at 800 px to
@@ -959,12 +954,12 @@ TEST(pictures, every_kind_fits_a_page) {
            {quiet.data(), quiet.size()}};
     r.comp[1].name = "N90E";
     r.comp[2].name = "UP  ";
-    const viewer::motion_record_measures m = viewer::measure_record(r);
-    ASSERT_FALSE(m.strong.zoom.empty());
-    pictures.push_back({"v" + std::to_string(volume), viewer::motion_svg(r, m),
-                        viewer::motion_picture_size(r, m.strong)});
+    const viewer::measured_motion m = viewer::measured(r);
+    ASSERT_FALSE(m.measures.strong.zoom.empty());
+    pictures.push_back(
+        {"v" + std::to_string(volume), viewer::motion_svg(m), viewer::motion_picture_size(m)});
     if (volume == 2)
-      pictures.push_back({"psa", viewer::psa_svg(r, m), viewer::psa_picture_size(r, m)});
+      pictures.push_back({"psa", viewer::psa_svg(m), viewer::psa_picture_size(r, m.measures)});
   }
   viewer::spectra_record s;
   for (auto& c : s.comp) {
@@ -974,8 +969,8 @@ TEST(pictures, every_kind_fits_a_page) {
     c.sa = c.sv = c.sd = std::vector<std::vector<float>>(9, {1.0f, 2.0f});
     c.fourier = {1.0f, 2.0f};
   }
-  pictures.push_back({"v3", viewer::spectra_svg(s), viewer::spectra_picture_size(s)});
-  pictures.push_back({"v3log", viewer::spectra_log_svg(s), viewer::spectra_log_picture_size(s)});
+  pictures.push_back({"v3", viewer::spectra_svg(viewer::measured(s)), viewer::spectra_picture_size(s)});
+  pictures.push_back({"v3log", viewer::spectra_log_svg(viewer::measured(s)), viewer::spectra_log_picture_size(s)});
   scratch_dir dir;
   for (const picture& p : pictures) {
     SCOPED_TRACE(p.name);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "viewer/text.h"
 
@@ -62,9 +61,7 @@ std::string linear_label(double value, double step) {
   if (std::fabs(value) < step * 1e-6) return "0";
   const double a = std::max(std::fabs(value), step);
   if (a >= 1e7 || step < 1e-5) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.3g", value);
-    return with_minus_sign(buf);
+    return with_minus_sign(printed(value, std::chars_format::general, 3));
   }
   const int decimals = std::max(0, -static_cast<int>(std::floor(std::log10(step) + 1e-9)));
   return with_minus_sign(fixed_text(value, decimals));

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "viewer/text.h"
@@ -41,18 +40,17 @@ std::string three_figures(double v, bool minus_sign) {
   std::string s;
   const double a = std::fabs(v);
   if (a != 0.0 && (a < 0.0000995 || a >= 999500.0)) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2e", v);
-    s = buf;
+    s = printed(v, std::chars_format::scientific, 2);
   } else {
     // The decimals that leave three significant figures, after rounding to them.
     int decimals = 0;
     if (a != 0.0) {
-      char buf[32];
-      std::snprintf(buf, sizeof buf, "%.2e", a);
-      const int exponent = std::atoi(buf + 5);
+      const std::string rounded = printed(a, std::chars_format::scientific, 2);
+      const int exponent = std::atoi(rounded.c_str() + 5);
       decimals = std::max(0, 2 - exponent);
-      v = std::copysign(std::strtod(buf, nullptr), v);
+      double back = 0.0;
+      std::from_chars(rounded.data(), rounded.data() + rounded.size(), back);
+      v = std::copysign(back, v);
     }
     s = fixed_text(v, decimals);
   }

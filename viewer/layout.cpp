@@ -97,13 +97,6 @@ void turned_title(svg_document& doc, double y, std::string_view first, std::stri
   doc.upright_text(38, y, second, axis_title_style);
 }
 
-std::string picture_beside(std::string_view picture, std::string_view suffix) {
-  std::string name(picture);
-  const std::size_t dot_at = name.rfind('.');
-  name.insert(dot_at == std::string::npos ? name.size() : dot_at, suffix);
-  return name;
-}
-
 void panel_note(svg_document& doc, const box& b, std::string_view note) {
   doc.text(b.x + b.w / 2, b.y + b.h / 2 + 6, note, anchor::middle, note_style);
 }

@@ -72,9 +72,6 @@ void peak_above(svg_document& doc, const box& b, const scale& xs, const scale& y
 // A row's title turned beside its panels, on two lines (the first bold), centred at y.
 void turned_title(svg_document& doc, double y, std::string_view first, std::string_view second);
 
-// A picture's name with `suffix` before its extension: sp_V3A.svg and "_log" give sp_V3A_log.svg.
-std::string picture_beside(std::string_view picture, std::string_view suffix);
-
 // A note across the middle of an empty panel ("no samples").
 void panel_note(svg_document& doc, const box& b, std::string_view note);
 

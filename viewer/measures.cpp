@@ -13,15 +13,16 @@ namespace viewer {
 
 namespace {
 
-std::optional<double> largest_magnitude(samples s) {
-  const peak p = find_peak(s);
+std::optional<double> largest_magnitude(const series_stats& s) {
+  const peak p = s.largest();
   if (!p.found) return std::nullopt;
   return std::fabs(static_cast<double>(p.value));
 }
 
-std::optional<double> after(double t0, const std::optional<double>& t) {
+// A time found from the first sample on, on the records' time axis.
+std::optional<double> after_first(const std::optional<double>& t) {
   if (!t) return std::nullopt;
-  return t0 + *t;
+  return frame::first_sample_time + *t;
 }
 
 }  // namespace
@@ -36,15 +37,16 @@ std::optional<double> motion_measures::d5_95() const {
   return *t95 - *t5;
 }
 
-motion_measures measure_motion(samples acc, samples vel, samples dsp, double t0, double dt,
+motion_measures measure_motion(samples acc, samples vel, samples dsp, double dt,
                                processing how) {
   motion_measures m;
-  const peak p = find_peak(acc);
+  m.series = {stats_of(acc), stats_of(vel), stats_of(dsp)};
+  const peak p = m.series[0].largest();
   if (p.found) m.pga = std::fabs(static_cast<double>(p.value));
-  m.pgv = largest_magnitude(vel);
-  m.pgd = largest_magnitude(dsp);
+  m.pgv = largest_magnitude(m.series[1]);
+  m.pgd = largest_magnitude(m.series[2]);
   if (!usable_dt(dt) || acc.count == 0) return m;
-  if (p.found) m.pga_time = t0 + static_cast<double>(p.index) * dt;
+  if (p.found) m.pga_time = frame::time_of(static_cast<long long>(p.index), dt);
 
   const motion::samples a(acc.data, acc.count);
   const motion::intensity_values v =
@@ -55,9 +57,9 @@ motion_measures measure_motion(samples acc, samples vel, samples dsp, double t0,
   m.arias = v.arias * 1e-3;
   m.cav = v.cav * 1e-3;
   m.cav5 = v.cav5 * 1e-3;
-  m.t5 = after(t0, v.t5);
-  m.t75 = after(t0, v.t75);
-  m.t95 = after(t0, v.t95);
+  m.t5 = after_first(v.t5);
+  m.t75 = after_first(v.t75);
+  m.t95 = after_first(v.t95);
   return m;
 }
 

@@ -25,6 +25,9 @@ enum class processing : std::uint8_t { raw, corrected };
 // displacements). The integrals are motion::intensity's (trapezoid rule; samples that are not
 // finite count as zero), in m/s; the peaks pass over samples that are not finite.
 struct motion_measures {
+  // Of the accelerations, velocities and displacements: the extremes and the peak (index and
+  // value) that the pictures scale and ring, one pass each.
+  std::array<series_stats, 3> series{};
   std::optional<double> pga;           // mm/s², the largest magnitude
   std::optional<double> pga_time;      // s, of the first sample reaching it
   std::optional<double> pgv;           // mm/s
@@ -37,10 +40,10 @@ struct motion_measures {
   std::optional<double> d5_95() const;
 };
 
-// Sample j lies at t0 + j * dt; without a usable dt (not finite, or not above zero) there are
+// Sample j lies on the records' time axis (frame::time_of); without a usable dt (not finite, or not above zero) there are
 // peaks but no integrals and no times. Of raw samples the integrals (and their times) are those
 // of the accelerations less their mean (motion::mean_removed); the peaks are the samples' own.
-motion_measures measure_motion(samples acc, samples vel, samples dsp, double t0, double dt,
+motion_measures measure_motion(samples acc, samples vel, samples dsp, double dt,
                                processing how = processing::corrected);
 
 // The periods of the summary's spectral columns (Sa, PSA, RotD50), in seconds; a corrected

@@ -34,6 +34,10 @@ struct sampling {
   bool by_time;
   double t0(const motion_component&) const { return by_time ? first_sample_time : 1.0; }
   double dt(const motion_component& c) const { return by_time ? c.dt : 1.0; }
+  // Where sample j stands: its time by the one formula, or its number from 1.
+  double at(const motion_component& c, std::size_t j) const {
+    return by_time ? frame::time_of(static_cast<long long>(j), c.dt) : 1.0 + static_cast<double>(j);
+  }
 };
 
 // Times to the sample interval's decimals: 0.01 s gives "12.35 s".
@@ -90,7 +94,7 @@ void peak_mark(svg_document& doc, const box& b, const scale& xs, const scale& ys
     panel_note(doc, b, "no samples");
     return;
   }
-  peak_above(doc, b, xs, ys, how.t0(c) + static_cast<double>(p.index) * how.dt(c), p.value,
+  peak_above(doc, b, xs, ys, how.at(c, p.index), p.value,
              label, upper);
 }
 
@@ -112,7 +116,7 @@ scale time_scale(const motion_record& r, const sampling& how, double length) {
     for (int q = 1; q < 3; ++q) n = std::max(n, series_of(c, q).count);
     if (n == 0) continue;
     span.add(how.t0(c));
-    span.add(how.t0(c) + static_cast<double>(n - 1) * how.dt(c));
+    span.add(how.at(c, n - 1));
   }
   if (span.empty()) span.add(how.by_time ? first_sample_time : 1.0);
   // Eight pixels each side: room for the ring of a peak at either end.
@@ -203,7 +207,8 @@ void zoom_row(svg_document& doc, const motion_record& r, const strong_motion& sm
   doc.text(picture_width / 2.0, y + h + 44, "Time (s)", anchor::middle, axis_title_style);
 }
 
-std::string volume1_svg(const motion_record& r, const strong_motion& sm) {
+std::string volume1_svg(const motion_record& r, const motion_record_measures& measured) {
+  const strong_motion& sm = measured.strong;
   const motion_layout layout = layout_of(r, sm);
   const std::string title = motion_title(r);
   svg_document doc(picture_width, static_cast<int>(layout.height), title);
@@ -214,7 +219,7 @@ std::string volume1_svg(const motion_record& r, const strong_motion& sm) {
   std::array<series_stats, components> stats;
   extent all;
   for (std::size_t i = 0; i < components; ++i) {
-    stats[i] = stats_of(r.comp[i].acc);
+    stats[i] = measured.comp[i].series[0];
     all.add(stats[i]);
   }
   const double panel_h = layout.panel_h;
@@ -246,7 +251,8 @@ std::string volume1_svg(const motion_record& r, const strong_motion& sm) {
   return doc.finish();
 }
 
-std::string volume2_svg(const motion_record& r, const strong_motion& sm) {
+std::string volume2_svg(const motion_record& r, const motion_record_measures& measured) {
+  const strong_motion& sm = measured.strong;
   const motion_layout layout = layout_of(r, sm);
   const std::string title = motion_title(r);
   svg_document doc(picture_width, static_cast<int>(layout.height), title);
@@ -262,7 +268,7 @@ std::string volume2_svg(const motion_record& r, const strong_motion& sm) {
     std::array<series_stats, components> stats;
     extent all;
     for (std::size_t i = 0; i < components; ++i) {
-      stats[i] = stats_of(series_of(r.comp[i], q));
+      stats[i] = measured.comp[i].series[static_cast<std::size_t>(q)];
       all.add(stats[i]);
     }
     const double panel_h = layout.panel_h;
@@ -305,18 +311,16 @@ std::string volume2_svg(const motion_record& r, const strong_motion& sm) {
 
 }  // namespace
 
-std::string motion_svg(const motion_record& r, const motion_record_measures& m) {
-  return r.volume == 1 ? volume1_svg(r, m.strong) : volume2_svg(r, m.strong);
+std::string motion_svg(const measured_motion& x) {
+  return x.record.volume == 1 ? volume1_svg(x.record, x.measures) : volume2_svg(x.record, x.measures);
 }
-
-std::string motion_svg(const motion_record& r) { return motion_svg(r, measure_record(r)); }
 
 picture_size motion_picture_size(const motion_record& r, const strong_motion& sm) {
   return {picture_width, static_cast<int>(layout_of(r, sm).height)};
 }
 
-picture_size motion_picture_size(const motion_record& r) {
-  return motion_picture_size(r, strong_motion_of(r));
+picture_size motion_picture_size(const measured_motion& x) {
+  return motion_picture_size(x.record, x.measures.strong);
 }
 
 }  // namespace viewer

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -250,13 +249,9 @@ void record_card(std::string& out, std::size_t number, const page_row& r) {
   }
   out += "</p>\n<p class=\"links\">";
   link(out, r.picture, "picture");
-  if (!r.log_picture.empty()) {
+  if (!r.second_picture.empty()) {
     out += " \xC2\xB7 ";
-    link(out, r.log_picture, "log\xE2\x80\x93log spectra");
-  }
-  if (!r.psa_picture.empty()) {
-    out += " \xC2\xB7 ";
-    link(out, r.psa_picture, "computed PSA");
+    link(out, r.second_picture, r.second_label);
   }
   if (!r.csv.empty()) {
     out += " \xC2\xB7 ";
@@ -406,9 +401,8 @@ number_style style_for(const std::vector<double>& values) {
   if (largest == 0.0) return {false, 0};
   // The decimals that give a value three (or two) significant figures, after it is rounded.
   auto decimals_for = [](double a, int figures) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.*e", figures - 1, a);
-    return figures - 1 - std::atoi(std::strchr(buf, 'e') + 1);
+    const std::string rounded = printed(a, std::chars_format::scientific, figures - 1);
+    return figures - 1 - std::atoi(rounded.c_str() + rounded.find('e') + 1);
   };
   const int decimals = std::max({decimals_for(largest, 3), decimals_for(smallest, 2), 0});
   if (decimals > 6 || largest >= 999999.5) return {true, 2};
@@ -417,19 +411,18 @@ number_style style_for(const std::vector<double>& values) {
 
 std::string styled(double v, number_style form) {
   if (!form.exponent) return fixed_text(v == 0.0 ? 0.0 : v, form.decimals);
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.*e", form.decimals, v == 0.0 ? 0.0 : v);
-  return buf;
+  return printed(v == 0.0 ? 0.0 : v, std::chars_format::scientific, form.decimals);
 }
 
-page_row describe(const motion_record& r, const motion_record_measures& m,
-                  std::string picture) {
+page_row describe(const measured_motion& x, std::string picture) {
+  const motion_record& r = x.record;
+  const motion_record_measures& m = x.measures;
   page_row row;
   row.file = r.file;
   row.volume = r.volume;
-  if (m.corrected) row.psa_picture = psa_picture_name(picture);
+  row.second_label = "computed PSA";
   row.picture = std::move(picture);
-  row.summary = summarize(r, m);
+  row.summary = summarize(x);
   row.size = motion_picture_size(r, m.strong);
   row.site = std::string(trimmed(r.site));
   std::array<std::string, components> counts, steps, durations;
@@ -438,7 +431,7 @@ page_row describe(const motion_record& r, const motion_record_measures& m,
     row.names[i] = display_name(c.name, static_cast<int>(i) + 1);
     counts[i] = std::to_string(c.acc.count);
     steps[i] = value_text(c.dt);
-    durations[i] = value_text(static_cast<double>(c.acc.count) * c.dt);
+    durations[i] = value_text(frame::duration(static_cast<long long>(c.acc.count), c.dt));
   }
   row.samples = joined_if_differ(counts);
   row.step = joined_if_differ(steps);
@@ -446,12 +439,12 @@ page_row describe(const motion_record& r, const motion_record_measures& m,
   return row;
 }
 
-page_row describe(const spectra_record& r, const spectra_record_measures& m,
-                  std::string picture) {
+page_row describe(const measured_spectra& x, std::string picture) {
+  const spectra_record& r = x.record;
   page_row row;
   row.file = r.file;
   row.volume = 3;
-  row.log_picture = log_picture_name(picture);
+  row.second_label = "log\xE2\x80\x93log spectra";
   row.picture = std::move(picture);
   row.size = spectra_picture_size(r);
   row.site = std::string(trimmed(r.comp[0].site));
@@ -462,17 +455,11 @@ page_row describe(const spectra_record& r, const spectra_record_measures& m,
   row.duration = none;
   for (std::size_t i = 0; i < components; ++i)
     row.names[i] = display_name(r.comp[i].name, static_cast<int>(i) + 1);
-  row.summary = summarize(r, m);
+  row.summary = summarize(x);
   return row;
 }
 
-page_row describe(const motion_record& r, std::string picture) {
-  return describe(r, measure_record(r), std::move(picture));
-}
 
-page_row describe(const spectra_record& r, std::string picture) {
-  return describe(r, measure_record(r), std::move(picture));
-}
 
 page_row failed_row(std::string file, int volume, std::string report, int status,
                     std::string problem) {

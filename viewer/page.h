@@ -13,12 +13,15 @@
 namespace viewer {
 
 struct page_row {
-  std::string file;         // the record file's name
-  int volume = 1;           // 1, 2 or 3
-  std::string picture;      // the picture's file name, relative to the page
-  std::string log_picture;  // Volume-3: the log-log picture's
-  std::string psa_picture;  // Volume-2: the computed PSA picture's
-  std::string csv;          // the converter's CSV file of the record, where one exists
+  std::string file;     // the record file's name
+  int volume = 1;       // 1, 2 or 3
+  std::string picture;  // the picture's file name, relative to the page
+  // The second picture beside it (Volume-3: the log-log spectra; Volume-2: the computed PSA),
+  // named by its caller from the kind's table; empty when none was drawn. describe() says what
+  // its link is called.
+  std::string second_picture;
+  std::string second_label;
+  std::string csv;  // the converter's CSV file of the record, where one exists
   picture_size size{0, 0};
   std::string report;       // what the program reported when the file could not be read
   std::string problem;      // the same in plain words
@@ -31,11 +34,8 @@ struct page_row {
 };
 
 // The facts of a record read whole, with the measures taken for its picture.
-page_row describe(const motion_record& r, const motion_record_measures& m, std::string picture);
-page_row describe(const spectra_record& r, const spectra_record_measures& m, std::string picture);
-// The same, measuring the record first.
-page_row describe(const motion_record& r, std::string picture);
-page_row describe(const spectra_record& r, std::string picture);
+page_row describe(const measured_motion& r, std::string picture);
+page_row describe(const measured_spectra& r, std::string picture);
 // A record that could not be read: its report stands in for the picture. `problem` is the
 // plain-words line; the report's first line when empty.
 page_row failed_row(std::string file, int volume, std::string report, int status = 0,

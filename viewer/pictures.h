@@ -29,27 +29,19 @@ constexpr int most_picture_height = 1100;
 // each acceleration, and add a row of acceleration panels zoomed to the
 // strongest shaking (strong_motion::zoom) when it fills less than a quarter of
 // the time axis. Under the panels, the record's header lines 1 to 12 as written.
-std::string motion_svg(const motion_record& r, const motion_record_measures& m);
+std::string motion_svg(const measured_motion& r);
 // Volume-3: a column per component; rows of the absolute acceleration (g),
 // relative velocity and displacement response spectra over log period on
 // linear ordinates scaled to the 5 % curves (drawn strong; the others thin and
 // dashed, cut at the frame with a mark), then the Fourier amplitude spectrum
 // against frequency on log-log axes. Periods past the usable band are greyed.
-std::string spectra_svg(const spectra_record& r, const spectra_record_measures& m);
+std::string spectra_svg(const measured_spectra& r);
 // The three response spectra again on log-log axes that span every curve.
-std::string spectra_log_svg(const spectra_record& r, const spectra_record_measures& m);
+std::string spectra_log_svg(const measured_spectra& r);
 // Volume-2: the 5 % PSA computed from each component's accelerations and the RotD50 of the
 // horizontals, over log period, on a linear and on a log ordinate; the periods past the usable
 // band greyed. Empty for a record without corrected measures.
-std::string psa_svg(const motion_record& r, const motion_record_measures& m);
-// The same pictures, measuring the record first: for a caller that wants a picture alone.
-std::string motion_svg(const motion_record& r);
-std::string spectra_svg(const spectra_record& r);
-std::string spectra_log_svg(const spectra_record& r);
-// <stem>_V3A_log.svg beside <stem>_V3A.svg.
-std::string log_picture_name(std::string_view picture);
-// <stem>_V2A_psa.svg beside <stem>_V2A.svg.
-std::string psa_picture_name(std::string_view picture);
+std::string psa_svg(const measured_motion& r);
 
 // Sizes of the pictures, in pixels.
 struct picture_size {
@@ -57,7 +49,7 @@ struct picture_size {
 };
 // A motion picture's height follows from its strong motion: a zoomed row or not.
 picture_size motion_picture_size(const motion_record& r, const strong_motion& sm);
-picture_size motion_picture_size(const motion_record& r);
+picture_size motion_picture_size(const measured_motion& r);
 picture_size spectra_picture_size(const spectra_record& r);
 picture_size spectra_log_picture_size(const spectra_record& r);
 // The computed PSA picture's: its lines follow what its measures say.

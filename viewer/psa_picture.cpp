@@ -70,8 +70,6 @@ double psa_top(const motion_record& r, const motion_record_measures& m) {
 
 }  // namespace
 
-std::string psa_picture_name(std::string_view picture) { return picture_beside(picture, "_psa"); }
-
 picture_size psa_picture_size(const motion_record& r, const motion_record_measures& m) {
   if (!m.corrected) return {picture_width, 0};
   const double h =
@@ -79,7 +77,9 @@ picture_size psa_picture_size(const motion_record& r, const motion_record_measur
   return {picture_width, static_cast<int>(std::ceil(h))};
 }
 
-std::string psa_svg(const motion_record& r, const motion_record_measures& m) {
+std::string psa_svg(const measured_motion& x) {
+  const motion_record& r = x.record;
+  const motion_record_measures& m = x.measures;
   if (!m.corrected) return {};
   const corrected_measures& k = *m.corrected;
   const picture_size size = psa_picture_size(r, m);

@@ -146,12 +146,22 @@ motion_record_measures measure_record(const motion_record& r) {
   const processing how = r.volume == 1 ? processing::raw : processing::corrected;
   for (std::size_t i = 0; i < components; ++i) {
     const motion_component& c = r.comp[i];
-    m.comp[i] = measure_motion(c.acc, c.vel, c.dsp, first_sample_time, c.dt, how);
+    m.comp[i] = measure_motion(c.acc, c.vel, c.dsp, c.dt, how);
   }
   m.strong = strong_motion_of(r, m.comp);
   m.band = band_of(r.header);
   if (r.volume == 2) m.corrected = measure_corrected(r);
   return m;
+}
+
+measured_motion measured(motion_record r) {
+  motion_record_measures m = measure_record(r);
+  return {std::move(r), std::move(m)};
+}
+
+measured_spectra measured(spectra_record r) {
+  spectra_record_measures m = measure_record(r);
+  return {std::move(r), std::move(m)};
 }
 
 spectra_record_measures measure_record(const spectra_record& r) {
@@ -173,7 +183,7 @@ strong_motion strong_motion_of(const motion_record& r) {
   std::array<motion_measures, components> measures;
   for (std::size_t i = 0; i < components; ++i) {
     const motion_component& c = r.comp[i];
-    measures[i] = measure_motion(c.acc, {}, {}, first_sample_time, c.dt, how);
+    measures[i] = measure_motion(c.acc, {}, {}, c.dt, how);
   }
   return strong_motion_of(r, measures);
 }
@@ -187,7 +197,7 @@ strong_motion strong_motion_of(const motion_record& r,
     const motion_component& c = r.comp[i];
     if (c.acc.count == 0) continue;
     span.add(first_sample_time);
-    span.add(first_sample_time + static_cast<double>(c.acc.count - 1) * c.dt);
+    span.add(frame::time_of(static_cast<long long>(c.acc.count) - 1, c.dt));
     const motion_measures& m = measures[i];
     if (!m.t5 || !m.t75 || !m.t95) continue;
     sm.window[i].add(*m.t5);

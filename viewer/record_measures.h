@@ -66,6 +66,21 @@ struct spectra_record_measures {
 motion_record_measures measure_record(const motion_record& r);
 spectra_record_measures measure_record(const spectra_record& r);
 
+// A record with its measures, taken once by measured(): the one input of its pictures, its page
+// row, its summary rows and Python's display, so nothing measures a record twice. What is worked
+// out of a record grows here (dense response spectra, RotD00/50/100 with their angles, a Fourier
+// spectrum), beside what its drawings and tables show today.
+struct measured_motion {
+  motion_record record;
+  motion_record_measures measures;
+};
+struct measured_spectra {
+  spectra_record record;
+  spectra_record_measures measures;
+};
+measured_motion measured(motion_record r);
+measured_spectra measured(spectra_record r);
+
 // The band of a record whose text header lines are these: line 12 is its filtering line.
 motion::band band_of(const std::vector<std::string>& header);
 

@@ -283,9 +283,9 @@ picture_size spectra_log_picture_size(const spectra_record& r) {
   return {picture_width, static_cast<int>(std::ceil(h))};
 }
 
-std::string log_picture_name(std::string_view picture) { return picture_beside(picture, "_log"); }
-
-std::string spectra_svg(const spectra_record& r, const spectra_record_measures& m) {
+std::string spectra_svg(const measured_spectra& x) {
+  const spectra_record& r = x.record;
+  const spectra_record_measures& m = x.measures;
   const picture_size size = spectra_picture_size(r);
   const std::string title =
       display_site(r.comp[0].site) + em_dash + "response spectra, Fourier spectrum";
@@ -298,7 +298,9 @@ std::string spectra_svg(const spectra_record& r, const spectra_record_measures& 
   return doc.finish();
 }
 
-std::string spectra_log_svg(const spectra_record& r, const spectra_record_measures& m) {
+std::string spectra_log_svg(const measured_spectra& x) {
+  const spectra_record& r = x.record;
+  const spectra_record_measures& m = x.measures;
   const picture_size size = spectra_log_picture_size(r);
   const std::string title = display_site(r.comp[0].site) + em_dash + "response spectra, log-log";
   svg_document doc(size.width, size.height, title);
@@ -309,10 +311,6 @@ std::string spectra_log_svg(const spectra_record& r, const spectra_record_measur
   return doc.finish();
 }
 
-std::string spectra_svg(const spectra_record& r) { return spectra_svg(r, measure_record(r)); }
 
-std::string spectra_log_svg(const spectra_record& r) {
-  return spectra_log_svg(r, measure_record(r));
-}
 
 }  // namespace viewer

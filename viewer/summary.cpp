@@ -2,7 +2,6 @@
 #include "viewer/summary.h"
 
 #include <cmath>
-#include <cstdio>
 
 #include "viewer/labels.h"
 #include "viewer/text.h"
@@ -156,9 +155,7 @@ void csv_cell(std::string& out, cell_format format, const cell& c) {
 }  // namespace
 
 std::string csv_number(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%.6g", v == 0.0 ? 0.0 : v);
-  return buf;
+  return printed(v == 0.0 ? 0.0 : v, std::chars_format::general, 6);
 }
 
 std::string number_text(cell_format format, double v) {
@@ -187,7 +184,9 @@ std::string band_text(const motion::band& b) {
   return "low-pass " + csv_number(*b.low_pass_hz) + " Hz";
 }
 
-std::vector<summary_row> summarize(const motion_record& r, const motion_record_measures& m) {
+std::vector<summary_row> summarize(const measured_motion& x) {
+  const motion_record& r = x.record;
+  const motion_record_measures& m = x.measures;
   std::vector<summary_row> rows;
   for (std::size_t i = 0; i < components; ++i) {
     const motion_component& c = r.comp[i];
@@ -224,7 +223,9 @@ std::vector<summary_row> summarize(const motion_record& r, const motion_record_m
   return rows;
 }
 
-std::vector<summary_row> summarize(const spectra_record& r, const spectra_record_measures& m) {
+std::vector<summary_row> summarize(const measured_spectra& x) {
+  const spectra_record& r = x.record;
+  const spectra_record_measures& m = x.measures;
   std::vector<summary_row> rows;
   for (std::size_t i = 0; i < components; ++i) {
     const spectra_component& c = r.comp[i];
@@ -236,13 +237,7 @@ std::vector<summary_row> summarize(const spectra_record& r, const spectra_record
   return rows;
 }
 
-std::vector<summary_row> summarize(const motion_record& r) {
-  return summarize(r, measure_record(r));
-}
 
-std::vector<summary_row> summarize(const spectra_record& r) {
-  return summarize(r, measure_record(r));
-}
 
 summary_row failed_summary(std::string file, int volume, int status, std::string problem) {
   summary_row s;

@@ -14,6 +14,7 @@
 #include "viewer/measures.h"
 #include "viewer/record.h"
 #include "viewer/record_measures.h"
+#include "viewer/record_measures.h"
 
 namespace viewer {
 
@@ -44,11 +45,8 @@ struct summary_row {
 };
 
 // The rows of a record from the measures taken for its picture.
-std::vector<summary_row> summarize(const motion_record& r, const motion_record_measures& m);
-std::vector<summary_row> summarize(const spectra_record& r, const spectra_record_measures& m);
-// The same, measuring the record first.
-std::vector<summary_row> summarize(const motion_record& r);
-std::vector<summary_row> summarize(const spectra_record& r);
+std::vector<summary_row> summarize(const measured_motion& r);
+std::vector<summary_row> summarize(const measured_spectra& r);
 summary_row failed_summary(std::string file, int volume, int status, std::string problem);
 
 // --- The columns ------------------------------------------------------------------------------

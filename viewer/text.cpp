@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 
 namespace viewer {
 
@@ -51,10 +50,15 @@ std::string_view trimmed(std::string_view text) {
   return text.substr(0, n);
 }
 
+std::string printed(double v, std::chars_format form, int precision) {
+  // Fixed decimals of the largest doubles take 309 digits and the decimals.
+  char buf[400];
+  const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, form, precision);
+  return std::string(buf, r.ptr);
+}
+
 std::string fixed_text(double v, int decimals) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  std::string s = buf;
+  std::string s = printed(v, std::chars_format::fixed, decimals);
   // A value that rounds to zero shows no sign.
   if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   return s;
@@ -65,9 +69,7 @@ std::string value_text(double v) {
   if (v == 0.0) return "0";
   const double a = std::fabs(v);
   if (a < 1e-4 || a >= 1e9) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.4e", v);
-    return buf;
+    return printed(v, std::chars_format::scientific, 4);
   }
   int decimals = 4 - static_cast<int>(std::floor(std::log10(a)));
   if (decimals < 0) decimals = 0;

@@ -1,6 +1,7 @@
 // Text for SVG and HTML: escaping what comes from record files, and numbers written for people.
 #pragma once
 
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -18,6 +19,11 @@ std::string escaped(std::string_view text);
 
 // Without trailing blanks; leading and inner blanks stay.
 std::string_view trimmed(std::string_view text);
+
+// Every number the viewer writes passes here, as printf writes it in the C locale whatever locale
+// the process has (a caller in the same process may have set a decimal comma): fixed is "%.*f",
+// scientific "%.*e", general "%.*g".
+std::string printed(double v, std::chars_format form, int precision);
 
 // A measured value with five significant digits, trailing zeros dropped, no
 // exponent from 1e-4 to 1e9 ("1234.5", "0.0123", "-3000"); "-0" never shows.

@@ -39,16 +39,12 @@ void convert(frame::run_context& ctx, const frame::file_job& job) {
   // Read whole before the CSV file is opened; its stores go back to the run's blocks at the end.
   component_record r(&ctx.blocks);
 
-  std::string input = job.file_name(kind.name_length, kind.suffix);
-  ctx.units.open(record_unit, input, frame::open_status::none, frame::direction::read,
-                   stmt::open_record);
-  here.calls(stmt::read_record);
-  esin1c(ctx, record_unit, r);
-  ctx.units.close(record_unit, stmt::close_record);
+  frame::read_file(ctx, &here, record_unit, job.record_name(), frame::open_status::none,
+                   {stmt::open_record, stmt::read_record, stmt::close_record},
+                   [&](int unit) { esin1c(ctx, unit, r); });
 
-  std::string output = job.file_name(kind.csv_name_length, kind.csv_suffix);
-  ctx.units.open(csv_unit, output, frame::open_status::none, frame::direction::write,
-                   stmt::open_csv);
+  ctx.units.open(csv_unit, job.csv_name(), frame::open_status::none, frame::direction::write,
+                 stmt::open_csv);
   std::string_view site(r.site, 4);
   frame::write_statement(ctx, csv_unit, stmt::site_row, six,
                          {frame::item("Site,"), frame::item(site), frame::item(","),

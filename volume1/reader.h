@@ -11,8 +11,19 @@
 namespace volume1 {
 
 // Volume-1 files: listed as *.v1a, converted to <stem>_V1A.csv on units 40 and 41.
-inline constexpr frame::record_kind kind{
-    "v1", 1, {"V1A", "v1a"}, 40, ".v1a", "_V1A", 50, "_V1A.csv", 40, 41};
+inline constexpr frame::record_kind kind = [] {
+  frame::record_kind k{};
+  k.name = "v1";
+  k.volume = 1;
+  k.endings = {"V1A", "v1a"};
+  k.name_length = 40;
+  k.suffix = ".v1a";
+  k.csv_name_length = 50;
+  k.csv_suffix = "_V1A.csv";
+  k.record_unit = 40;
+  k.csv_unit = 41;
+  return k;
+}();
 
 // Statement numbers of the three header reads, as a reader's traceback prints them.
 struct header_statements {

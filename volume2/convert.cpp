@@ -40,16 +40,12 @@ void convert(frame::run_context& ctx, const frame::file_job& job) {
   // Read whole before the CSV file is opened; its stores go back to the run's blocks at the end.
   volume1::component_record r(&ctx.blocks);
 
-  std::string input = job.file_name(kind.name_length, kind.suffix);
-  ctx.units.open(record_unit, input, frame::open_status::none, frame::direction::read,
-                   stmt::open_record);
-  here.calls(stmt::read_record);
-  esin2c(ctx, record_unit, r);
-  ctx.units.close(record_unit, stmt::close_record);
+  frame::read_file(ctx, &here, record_unit, job.record_name(), frame::open_status::none,
+                   {stmt::open_record, stmt::read_record, stmt::close_record},
+                   [&](int unit) { esin2c(ctx, unit, r); });
 
-  std::string output = job.file_name(kind.csv_name_length, kind.csv_suffix);
-  ctx.units.open(csv_unit, output, frame::open_status::none, frame::direction::write,
-                   stmt::open_csv);
+  ctx.units.open(csv_unit, job.csv_name(), frame::open_status::none, frame::direction::write,
+                 stmt::open_csv);
 
   // The name of each of the nine series, commas between.
   auto nine = [&](std::string_view head, bool site) {

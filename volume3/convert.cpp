@@ -103,12 +103,12 @@ std::int32_t damping_percentage(float damp) {
 
 void convert(frame::run_context& ctx, const frame::file_job& job, carried_records& carried) {
   frame::routine here(ctx.calls, "_convert_");
-  std::string input = job.file_name(kind.name_length, kind.suffix);
-  std::string output = job.file_name(kind.csv_name_length, kind.csv_suffix);
-  ctx.units.open(record_unit, input, frame::open_status::none, frame::direction::read,
-                   stmt::open_record);
-  ctx.units.open(csv_unit, output, frame::open_status::none, frame::direction::write,
-                   stmt::open_csv);
+  // Read a section at a time, each block written as it is read: after a failure the CSV file
+  // holds exactly the blocks read before it.
+  ctx.units.open(record_unit, job.record_name(), frame::open_status::none, frame::direction::read,
+                 stmt::open_record);
+  ctx.units.open(csv_unit, job.csv_name(), frame::open_status::none, frame::direction::write,
+                 stmt::open_csv);
   for (int component = 0; component < 3; ++component) {
     here.calls(stmt::read_component);
     esin3a(ctx, record_unit, carried.esv2a, carried.esv3a);

@@ -8,8 +8,19 @@
 namespace volume3 {
 
 // Volume-3 files: listed as *.v3a, converted to <stem>_V3A.csv on units 30 and 40.
-inline constexpr frame::record_kind kind{
-    "v3", 3, {"V3A", "v3a"}, 40, ".v3a", "_V3A", 50, "_V3A.csv", 30, 40};
+inline constexpr frame::record_kind kind = [] {
+  frame::record_kind k{};
+  k.name = "v3";
+  k.volume = 3;
+  k.endings = {"V3A", "v3a"};
+  k.name_length = 40;
+  k.suffix = ".v3a";
+  k.csv_name_length = 50;
+  k.csv_suffix = "_V3A.csv";
+  k.record_unit = 30;
+  k.csv_unit = 40;
+  return k;
+}();
 
 // Reads the next component section of the Volume-3 file open on `unit` into
 // `t` and `s`; entries of `s` past the section's own counts stay as they were.

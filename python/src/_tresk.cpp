@@ -1,7 +1,7 @@
 // The Python module tresk._tresk: the project's own readers and converters, called in process.
 //
-// Everything that touches the frame and volume layers lives in this one file;
-// the Python side (tresk/__init__.py) only shapes what it returns. Reads are
+// It reaches the project through programs/ alone (programs/library.h); the
+// Python side (tresk/__init__.py) only shapes what it returns. Reads are
 // runs of the driver (the collect program), converts the programs' own runs;
 // each runs with the GIL released in a context of its own. A record read is
 // handed to Python whole, as the memory of its arrays; a failure comes back
@@ -17,8 +17,8 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <future>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -27,110 +27,23 @@
 
 #include "motion_binding.h"
 
-#include "frame/codec.h"
-#include "frame/console.h"
-#include "frame/context.h"
-#include "frame/driver.h"
-#include "frame/failure.h"
-#include "frame/platform.h"
-#include "frame/units.h"
-#include "frame/time_axis.h"
-#include "programs/collect.h"
-#include "programs/programs.h"
+#include "programs/kinds.h"
+#include "programs/library.h"
 #include "programs/record_kinds.h"
-#include "programs/view_records.h"
-#include "viewer/components.h"
-#include "viewer/pictures.h"
-#include "viewer/summary.h"
-#include "volume1/record.h"
-#include "volume3/convert.h"
-#include "volume3/record.h"
 
 namespace py = pybind11;
 
 namespace {
 
-// A run's streams kept as text: each call has its own, so runs on several
-// threads never meet.
-class text_sink final : public frame::io_sink {
- public:
-  void write_stdout(std::string_view bytes) override { out.append(bytes); }
-  void write_stderr(std::string_view bytes) override { err.append(bytes); }
-  void write_console_window(std::string_view bytes) override { err.append(bytes); }
-  bool stdout_is_terminal() const override { return false; }
-  bool clear_console(int*) override { return true; }  // text is never cleared
-
-  std::string out;
-  std::string err;
-};
-
-// ---------------------------------------------------------------------------------------------
-// Reading: the collect program's run through the driver, in a run context of its own.
-
-struct read_result {
-  std::vector<programs::collected> files;
-  std::optional<programs::file_failure> run_failed;
-  int status = 0;
-};
+namespace library = programs::library;
+using library::read_result;
 
 // A kind by its name; null for "all", every kind in one list walk.
-const programs::record_kind_entry* kind_entry(const std::string& name) {
+const programs::kind_traits* kind_entry(const std::string& name) {
   if (name == "all") return nullptr;
-  const programs::record_kind_entry* e = programs::entry_named(name);
+  const programs::kind_traits* e = programs::traits_named(name);
   if (e == nullptr) throw std::invalid_argument("kind must be 'v1', 'v2' or 'v3'");
   return e;
-}
-
-// One named file (a relative name is taken in the current directory).
-read_result read_named(const programs::record_kind_entry& kind, const std::string& path,
-                       const std::atomic<bool>* cancel) {
-  text_sink sink;
-  frame::run_context ctx(sink, {}, cancel);
-  const frame::program p = programs::collect_program(&kind, frame::failure_policy::stop_at_first);
-  programs::collect_steps steps(path);
-  frame::file_job job;
-  job.kind = kind.facts;
-  read_result r;
-  r.status = frame::run_one(p, steps, ctx, job);
-  r.files = std::move(steps.files);
-  r.run_failed = std::move(steps.run_failed);
-  return r;
-}
-
-// The files that folder/flist.txt lists, read as the kind's converter reads the list.
-read_result read_listed(const programs::record_kind_entry* kind, const std::string& folder,
-                        frame::failure_policy policy, const std::atomic<bool>* cancel) {
-  text_sink sink;
-  frame::run_context ctx(sink, folder, cancel);
-  const frame::program p = programs::collect_program(kind, policy);
-  programs::collect_steps steps;
-  read_result r;
-  r.status = frame::run(p, steps, ctx);
-  r.files = std::move(steps.files);
-  r.run_failed = std::move(steps.run_failed);
-  return r;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Converting: the program's whole run on a folder, in a run context of its own.
-
-struct convert_result {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-convert_result convert_folder(const frame::program* p, const std::string& folder,
-                              const std::atomic<bool>* cancel) {
-  text_sink sink;
-  convert_result r{0, {}, {}};
-  {
-    frame::run_context ctx(sink, folder, cancel);
-    r.status = frame::run(*p, ctx);
-  }
-  r.out.swap(sink.out);
-  r.err.swap(sink.err);
-  return r;
 }
 
 // A run answering Ctrl-C: `work(cancel)` runs on a thread of its own while this one, without
@@ -154,7 +67,7 @@ auto answering_signals(Work work) -> decltype(work(nullptr)) {
       }
       try {
         done.get();
-      } catch (const frame::cancelled&) {
+      } catch (const library::cancelled&) {
         // The stop asked for; anything else met on the way is dropped for the interrupt too.
       } catch (const std::exception&) {
       }
@@ -203,44 +116,21 @@ py::array_t<float> view_table(const float* data, std::size_t rows, std::size_t c
               owner);
 }
 
-template <std::size_t N, std::size_t L>
-py::list lines_of(const char (&text)[N][L]) {
-  py::list out;
-  for (const auto& line : text) out.append(text_of(std::string_view(line, L)));
-  return out;
-}
-
-py::dict motion_component(const programs::record_value& r, int i, const py::capsule& owner) {
-  const volume1::component_record& m = r.motion;
+// A component's fields as its own named views of the record's memory.
+py::dict component(const library::component_view& c, const py::capsule& owner) {
   py::dict p;
-  p["name"] = text_of(std::string_view(m.comp[i], 4));
-  p["texts"] = lines_of(m.htext[i]);
-  p["ints"] = view(m.hint[i], volume1::integer_fields, owner);
-  p["reals"] = view(m.hreal[i], volume1::real_fields, owner);
-  p["dt"] = py::module_::import("numpy").attr("float32")(m.dt(i));
-  p["acceleration"] = view(m.facl[i].data(), m.facl[i].size(), owner);
-  if (r.kind->volume == 2) {
-    p["velocity"] = view(m.fvel[i].data(), m.fvel[i].size(), owner);
-    p["displacement"] = view(m.fdsp[i].data(), m.fdsp[i].size(), owner);
+  p["name"] = text_of(c.name);
+  py::list texts;
+  for (std::string_view line : c.texts) texts.append(text_of(line));
+  p["texts"] = texts;
+  p["ints"] = view(c.ints, c.int_count, owner);
+  p["reals"] = view(c.reals, c.real_count, owner);
+  if (c.dt) p["dt"] = py::module_::import("numpy").attr("float32")(*c.dt);
+  for (const library::named_view& v : c.values) {
+    const std::string field(v.field);
+    p[field.c_str()] = v.table ? view_table(v.data, v.rows, v.cols, v.row_stride, owner)
+                               : view(v.data, v.cols, owner);
   }
-  return p;
-}
-
-py::dict spectra_component(const programs::record_value& r, int i, const py::capsule& owner) {
-  const volume3::text_record& t = r.spectra->esv2a[i];
-  const volume3::spectra_record& s = r.spectra->esv3a[i];
-  const std::size_t ndamp = s.dampings(), nper = s.periods();
-  py::dict p;
-  p["name"] = text_of(std::string_view(t.comp, 4));
-  p["texts"] = lines_of(t.htext);
-  p["ints"] = view(t.hint, volume3::integer_fields, owner);
-  p["reals"] = view(t.hreal, volume3::real_fields, owner);
-  p["dampings"] = view(s.damp, ndamp, owner);
-  p["periods"] = view(s.period, nper, owner);
-  p["sa"] = view_table(&s.sacc[0][0], ndamp, nper, volume3::max_periods, owner);
-  p["sv"] = view_table(&s.svel[0][0], ndamp, nper, volume3::max_periods, owner);
-  p["sd"] = view_table(&s.sdsp[0][0], ndamp, nper, volume3::max_periods, owner);
-  p["fourier"] = view(s.fsp, nper, owner);
   return p;
 }
 
@@ -251,13 +141,12 @@ py::dict to_python(std::unique_ptr<programs::record_value> record) {
     delete static_cast<programs::record_value*>(p);
   });
   py::dict d;
-  d["volume"] = r.kind->volume;
+  d["kind"] = py::str(std::string(r.kind->facts->name));
   d["path"] = path_of(r.path);
   d["site"] = text_of(r.site());
   d["filtering"] = text_of(r.filtering());
   py::list comps;
-  for (int i = 0; i < 3; ++i)
-    comps.append(r.spectra ? spectra_component(r, i, owner) : motion_component(r, i, owner));
+  for (const library::component_view& c : library::components_of(r)) comps.append(component(c, owner));
   d["components"] = comps;
   d["handle"] = owner;  // the record itself, for what is drawn or measured from it
   return d;
@@ -267,28 +156,31 @@ const programs::record_value& record_of(const py::capsule& handle) {
   return *static_cast<const programs::record_value*>(handle.get_pointer());
 }
 
-// A record's summary rows under `file`, as Treskview's summary gives them.
-std::vector<viewer::summary_row> summary_rows(const programs::record_value& r,
-                                              const std::string& file) {
-  if (r.spectra) {
-    viewer::spectra_record s = programs::spectra_of(r);
-    s.file = file;
-    return viewer::summarize(s);
+// A summary table as (names, units, kinds, rows), cells as str, float or None.
+py::tuple python_table(const library::summary_table& table) {
+  py::list names, units, kinds, rows;
+  for (const library::summary_column& c : table.columns) {
+    names.append(py::str(c.name));
+    units.append(py::str(c.unit));
+    kinds.append(py::str(c.text ? "text" : "number"));
   }
-  viewer::motion_record m = programs::motion_of(r);
-  m.file = file;
-  return viewer::summarize(m);
+  for (const std::vector<library::summary_cell>& row : table.rows) {
+    py::list cells;
+    for (std::size_t k = 0; k < row.size(); ++k) {
+      if (table.columns[k].text)
+        cells.append(py::str(row[k].text));
+      else
+        cells.append(row[k].number ? py::object(py::float_(*row[k].number)) : py::object(py::none()));
+    }
+    rows.append(cells);
+  }
+  return py::make_tuple(names, units, kinds, rows);
 }
 
 // Treskview.csv's columns and their cells for the records (and failed files) given: each item is
 // (handle, file) for a record read, or (None, file, volume, status, problem) for a file that failed.
 py::tuple summary_table(const py::list& items) {
-  struct item {
-    const programs::record_value* record;
-    std::string file, problem;
-    int volume, status;
-  };
-  std::vector<item> in;
+  std::vector<library::summary_item> in;
   for (const py::handle h : items) {
     const py::tuple t = py::reinterpret_borrow<py::tuple>(h);
     if (!t[0].is_none())
@@ -297,38 +189,12 @@ py::tuple summary_table(const py::list& items) {
       in.push_back({nullptr, t[1].cast<std::string>(), t[4].cast<std::string>(), t[2].cast<int>(),
                     t[3].cast<int>()});
   }
-  const std::vector<viewer::placed_column> columns = viewer::placed_columns();
-  std::vector<viewer::summary_row> rows;
+  library::summary_table table;
   {
     py::gil_scoped_release free;
-    for (const item& i : in) {
-      if (i.record == nullptr) {
-        rows.push_back(viewer::failed_summary(i.file, i.volume, i.status, i.problem));
-        continue;
-      }
-      std::vector<viewer::summary_row> more = summary_rows(*i.record, i.file);
-      rows.insert(rows.end(), std::make_move_iterator(more.begin()),
-                  std::make_move_iterator(more.end()));
-    }
+    table = library::summary(in);
   }
-  py::list names, units, kinds, table;
-  for (const viewer::placed_column& c : columns) {
-    names.append(py::str(c.name));
-    units.append(py::str(std::string(c.column->unit)));
-    kinds.append(py::str(c.column->format == viewer::cell_format::text ? "text" : "number"));
-  }
-  for (const viewer::summary_row& r : rows) {
-    py::list cells;
-    for (const viewer::placed_column& c : columns) {
-      const viewer::cell v = c.of(r);
-      if (c.column->format == viewer::cell_format::text)
-        cells.append(py::str(v.text));
-      else
-        cells.append(v.number ? py::object(py::float_(*v.number)) : py::object(py::none()));
-    }
-    table.append(cells);
-  }
-  return py::make_tuple(names, units, kinds, table);
+  return python_table(table);
 }
 
 // Treskview's picture of a record read: the same drawing as the program's.
@@ -337,10 +203,20 @@ py::str picture_of(const py::capsule& handle) {
   std::string svg;
   {
     py::gil_scoped_release free;
-    svg = r.spectra ? viewer::spectra_svg(programs::spectra_of(r))
-                    : viewer::motion_svg(programs::motion_of(r));
+    svg = library::picture(r);
   }
   return py::str(svg);
+}
+
+// A record's picture and its summary rows from one measuring, for a notebook's display.
+py::tuple display_of(const py::capsule& handle, const std::string& file) {
+  const programs::record_value& r = record_of(handle);
+  library::display_parts parts;
+  {
+    py::gil_scoped_release free;
+    parts = library::display(r, file);
+  }
+  return py::make_tuple(py::str(parts.picture), python_table(parts.summary));
 }
 
 // What stopped a file, as the tresk.Error (or MissingFileError) Python raises.
@@ -376,14 +252,14 @@ const programs::file_failure* first_failure(const read_result& r) {
 }
 
 py::dict read_one(const std::string& kind, const std::string& path) {
-  const programs::record_kind_entry* entry = kind_entry(kind);
+  const programs::kind_traits* entry = kind_entry(kind);
   if (entry == nullptr) throw std::invalid_argument("kind must be 'v1', 'v2' or 'v3'");
   // One file: its lines are bounded, so the read ends soon on its own, and a thread of its own
   // would cost more than the read (a fresh heap each time made reads five times slower).
   read_result r;
   {
     py::gil_scoped_release free;
-    r = read_named(*entry, path, nullptr);
+    r = library::read_named(*entry, path);
   }
   if (const programs::file_failure* f = first_failure(r)) raise(*f);
   return to_python(std::move(r.files.front().record));
@@ -392,11 +268,10 @@ py::dict read_one(const std::string& kind, const std::string& path) {
 // In list order, a record's fields or, going on past failures, a failed
 // file's error; the first failure raises when not going on.
 py::list read_all_listed(const std::string& kind, const std::string& folder, bool go_on) {
-  const programs::record_kind_entry* entry = kind_entry(kind);
-  const frame::failure_policy policy =
-      go_on ? frame::failure_policy::go_on : frame::failure_policy::stop_at_first;
-  read_result r = answering_signals(
-      [&](const std::atomic<bool>* cancel) { return read_listed(entry, folder, policy, cancel); });
+  const programs::kind_traits* entry = kind_entry(kind);
+  read_result r = answering_signals([&](const std::atomic<bool>* cancel) {
+    return library::read_listed(entry, folder, go_on, cancel);
+  });
   if (r.run_failed || (!go_on && r.status != 0)) raise(*first_failure(r));
   py::list out;
   for (programs::collected& c : r.files)
@@ -404,20 +279,46 @@ py::list read_all_listed(const std::string& kind, const std::string& folder, boo
   return out;
 }
 
+// The kind table, a dict per kind: what the Python side knows of kinds it knows from here.
+py::list kinds_table() {
+  py::list out;
+  for (const programs::kind_traits& k : programs::kinds) {
+    const auto& f = *k.facts;  // the driver's facts of the kind
+    py::dict d;
+    d["name"] = py::str(std::string(f.name));
+    d["volume"] = f.volume;
+    d["title"] = py::str(std::string(k.title));
+    d["program"] = py::str(std::string(k.program));
+    d["list_endings"] = py::make_tuple(std::string(f.endings.upper), std::string(f.endings.lower));
+    d["suffix"] = py::str(std::string(f.suffix));
+    d["csv_suffix"] = py::str(std::string(f.csv_suffix));
+    d["processing"] = py::str(k.processing == viewer::processing::raw ? "raw" : "corrected");
+    py::list quantities;
+    for (auto q = k.begin_quantities(); q != k.end_quantities(); ++q)
+      quantities.append(py::make_tuple(std::string((*q)->key), std::string((*q)->csv),
+                                       std::string((*q)->unit), std::string((*q)->long_name)));
+    d["quantities"] = quantities;
+    py::list pictures;
+    pictures.append(std::string(k.picture));
+    if (!k.second_picture.empty()) pictures.append(std::string(k.second_picture));
+    d["picture_suffixes"] = pictures;
+    out.append(d);
+  }
+  return out;
+}
+
 // Any of the four programs by its name ("Tresk1" ... "Treskview").
 py::tuple convert_in_process(const std::string& program, const std::string& folder) {
-  const frame::program* p = programs::by_name(program);
-  if (p == nullptr) throw std::invalid_argument("no program named " + program);
-  convert_result r = answering_signals(
-      [&](const std::atomic<bool>* cancel) { return convert_folder(p, folder, cancel); });
-  return py::make_tuple(r.status, py::bytes(r.out), py::bytes(r.err));
+  std::optional<library::run_result> r = answering_signals(
+      [&](const std::atomic<bool>* cancel) { return library::run_program(program, folder, cancel); });
+  if (!r) throw std::invalid_argument("no program named " + program);
+  return py::make_tuple(r->status, py::bytes(r->out), py::bytes(r->err));
 }
 
 py::array_t<float> time_axis(std::int64_t count, float dt) {
   const std::size_t n = count > 0 ? static_cast<std::size_t>(count) : 0;
   py::array_t<float> a(static_cast<py::ssize_t>(n));
-  float* p = a.mutable_data();
-  for (std::size_t j = 0; j < n; ++j) p[j] = frame::sample_time(static_cast<long long>(j), dt);
+  library::time_axis(a.mutable_data(), n, dt);
   return a;
 }
 
@@ -425,7 +326,7 @@ py::array_t<std::int32_t> damping_percent(const py::array_t<float, py::array::c_
   py::array_t<std::int32_t> a(damp.size());
   const float* in = damp.data();
   std::int32_t* out = a.mutable_data();
-  for (py::ssize_t k = 0; k < damp.size(); ++k) out[k] = volume3::damping_percentage(in[k]);
+  for (py::ssize_t k = 0; k < damp.size(); ++k) out[k] = library::damping_percent(in[k]);
   return a;
 }
 
@@ -436,30 +337,16 @@ py::bytes csv_rows(const py::array_t<float, py::array::c_style | py::array::forc
   if (values.ndim() != 2) throw std::invalid_argument("csv_rows takes a table of rows");
   if ((kind != 'f' && kind != 'e') || w < 1 || w > 64 || d < 0 || d >= w)
     throw std::invalid_argument("csv_rows takes 'f' or 'e' fields of 1 to 64 columns");
-  const frame::real_field field{kind == 'f' ? frame::descriptor_kind::f : frame::descriptor_kind::e,
-                                w, d};
-  const auto rows = static_cast<std::size_t>(values.shape(0));
-  const auto cols = static_cast<std::size_t>(values.shape(1));
-  const auto width = static_cast<std::size_t>(w);
-  std::string out;
-  out.reserve(rows * (cols * (width + 1) + 1));
-  const float* v = values.data();
-  char field_text[64];
-  for (std::size_t r = 0; r < rows; ++r) {
-    for (std::size_t c = 0; c < cols; ++c) {
-      frame::format_real(field_text, field, v[r * cols + c]);
-      if (c > 0) out += ',';
-      out.append(field_text, width);
-    }
-    out += "\r\n";
-  }
+  const std::string out =
+      library::csv_rows(values.data(), static_cast<std::size_t>(values.shape(0)),
+                        static_cast<std::size_t>(values.shape(1)), kind, w, d);
   return py::bytes(out);
 }
 
 // The horizontals and the vertical of three component names, by Treskview's rule: (first,
 // second, vertical) indexes, or the words why there is no pair.
-py::object horizontals(const std::array<std::string, viewer::components>& names) {
-  const viewer::horizontal_pair p = viewer::horizontals_of(names);
+py::object horizontals(const std::array<std::string, 3>& names) {
+  const library::horizontal_roles p = library::horizontals(names);
   if (!p.found) return py::str(p.why);
   return py::make_tuple(p.first, p.second,
                         p.vertical ? py::object(py::int_(*p.vertical)) : py::object(py::none()));
@@ -476,16 +363,22 @@ PYBIND11_MODULE(_tresk, m) {
   // Each read takes fresh memory for its file buffer and its record: without
   // this the C library gave it back at every read, and faulting it in again
   // made a read of a usual record two to four times slower.
-  frame::platform::keep_memory_for_reads();
+  library::keep_memory_for_reads();
   m.def("read", &read_one, py::arg("kind"), py::arg("path"),
         "read(kind, path) -> dict: one record file of kind 'v1', 'v2' or 'v3' through its reader.");
   m.def("read_list", &read_all_listed, py::arg("kind"), py::arg("folder"), py::arg("go_on"),
         "read_list(kind, folder, go_on) -> list[dict | Error]: the records that folder/flist.txt "
         "names; going on, a failed file's error in its place.");
+  m.def("kinds", &kinds_table,
+        "kinds() -> list[dict]: the record kinds: name, volume, program, list endings, suffixes, "
+        "processing, quantities (key, CSV label, unit, long name) and picture suffixes.");
   m.def("convert", &convert_in_process, py::arg("program"), py::arg("folder"),
         "convert(program, folder) -> (status, stdout, stderr): the program's run on the folder.");
   m.def("summary", &summary_table, py::arg("items"),
         "summary(items) -> (names, units, kinds, rows): Treskview.csv's columns and cells.");
+  m.def("display", &display_of, py::arg("handle"), py::arg("file"),
+        "display(handle, file) -> (svg, (names, units, kinds, rows)): the picture and summary rows "
+        "of a record read, measured once.");
   m.def("picture", &picture_of, py::arg("handle"),
         "picture(handle) -> str: Treskview's SVG picture of a record read.");
   m.def("time_axis", &time_axis, py::arg("count"), py::arg("dt"),

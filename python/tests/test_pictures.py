@@ -81,3 +81,49 @@ def test_a_record_shows_its_picture_and_measures_in_a_notebook():
         frame = tresk.summary([record])
         first = "{:.3g}".format(frame[measure][0])
         assert "<td>{}</td>".format(first) in page
+
+
+# Locales whose decimal separator is a comma: scripts/setup and CI generate the first.
+DECIMAL_COMMA = ("de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8", "it_IT.UTF-8")
+
+
+@pytest.fixture
+def decimal_comma():
+    """The process's locale set to one with a decimal comma, as a Python caller may set it; the
+    locale the test found is put back after it."""
+    import locale
+    saved = locale.setlocale(locale.LC_ALL)
+    for name in DECIMAL_COMMA:
+        try:
+            locale.setlocale(locale.LC_ALL, name)
+            break
+        except locale.Error:
+            continue
+    else:
+        reason = "no decimal-comma locale is installed (scripts/setup generates de_DE.UTF-8)"
+        if os.environ.get("CI") == "true":
+            pytest.fail("CI generates one, but " + reason, pytrace=False)
+        pytest.skip(reason)
+    try:
+        assert locale.localeconv()["decimal_point"] == ","
+        yield
+    finally:
+        locale.setlocale(locale.LC_ALL, saved)
+
+
+def test_numbers_are_the_same_in_a_decimal_comma_locale(examples, tmp_path, decimal_comma):
+    pytest.importorskip("pandas")
+    # The program in a process of its own keeps the C locale: its files are the reference.
+    by_program = tmp_path / "program"
+    os.rename(examples, by_program)
+    by_library = tmp_path / "library"
+    subprocess.run(["cp", "-r", str(by_program), str(by_library)], check=True)
+    assert run_treskview(by_program)[0] == 0
+    assert tresk.view(by_library).status == 0
+    for name in sorted(os.listdir(by_program)):
+        assert (by_library / name).read_bytes() == (by_program / name).read_bytes(), name
+    # The summary's text cells hold numbers too (the band): the same as Treskview.csv's.
+    import pandas as pd
+    written = pd.read_csv(by_program / "Treskview.csv", keep_default_na=False, dtype=str)
+    frame = tresk.summary(tresk.read_list(by_library))
+    assert frame["band"].tolist() == written["band"].tolist()

@@ -1,25 +1,32 @@
 """The facts of the record kinds and programs as the package names them: kinds, programs, the
-CSV's quantity labels and units. Kept in this one module so that they can be taken from the
-binding's kind table in one place."""
+CSV's quantity labels and units, all taken from the C++ kind table through one binding call."""
 from __future__ import annotations
 
 import os
 from typing import Dict, NamedTuple, Tuple, Union
 
-_KINDS = {"v1": 1, "v2": 2, "v3": 3, "v1a": 1, "v2a": 2, "v3a": 3}
-_PROGRAMS = {"tresk1": 1, "tresk2": 2, "tresk3": 3}
+from . import _tresk
+
+# The record kinds as the C++ kind table holds them: names, endings, programs and quantities.
+_KIND_TABLE = _tresk.kinds()
+_KINDS = {**{k["name"]: k["volume"] for k in _KIND_TABLE},
+          **{k["suffix"][1:]: k["volume"] for k in _KIND_TABLE}}
+_PROGRAMS = {k["program"].lower(): k["program"] for k in _KIND_TABLE}
 
 
 def _volume_of(kind: Union[str, int, None], path: str = "") -> int:
     if kind is None:
-        ending = os.fspath(path)[-4:].lower()
-        if ending[:1] == "." and ending[1:] in _KINDS:
-            return _KINDS[ending[1:]]
+        # A path named directly may end in any case (".V1a"); a list line takes only the
+        # table's upper or lower ending, which the C++ list rule checks.
+        ending = os.fspath(path).lower()
+        for k in _KIND_TABLE:
+            if ending.endswith(k["suffix"]):
+                return k["volume"]
         raise ValueError("cannot tell the kind of {!r}: give kind='v1', 'v2' or 'v3'".format(path))
     if isinstance(kind, bool) or not isinstance(kind, (str, int)):
         raise TypeError("kind must be 'v1', 'v2', 'v3' or 1, 2, 3, not {}".format(
             type(kind).__name__))
-    if isinstance(kind, int) and kind in (1, 2, 3):
+    if isinstance(kind, int) and kind in _KINDS.values():
         return kind
     if isinstance(kind, str) and kind.lower() in _KINDS:
         return _KINDS[kind.lower()]
@@ -27,7 +34,7 @@ def _volume_of(kind: Union[str, int, None], path: str = "") -> int:
 
 
 def _kind_name(volume: int) -> str:
-    return "v{}".format(volume)
+    return next(k["name"] for k in _KIND_TABLE if k["volume"] == volume)
 
 
 def _program_of(program: Union[str, int]) -> str:
@@ -35,10 +42,12 @@ def _program_of(program: Union[str, int]) -> str:
     if isinstance(program, bool) or not isinstance(program, (str, int)):
         raise TypeError("program must be 1, 2, 3 or 'Tresk1', 'Tresk2', 'Tresk3', not {}".format(
             type(program).__name__))
-    if isinstance(program, int) and program in (1, 2, 3):
-        return "Tresk{}".format(program)
+    if isinstance(program, int):
+        for k in _KIND_TABLE:
+            if k["volume"] == program:
+                return k["program"]
     if isinstance(program, str) and program.lower() in _PROGRAMS:
-        return "Tresk{}".format(_PROGRAMS[program.lower()])
+        return _PROGRAMS[program.lower()]
     raise ValueError("program must be 1, 2, 3 or 'Tresk1', 'Tresk2', 'Tresk3', not {!r}".format(program))
 
 
@@ -51,23 +60,9 @@ class _Quantity(NamedTuple):
 # Every quantity of the records, named as the components' units and the xarray variables name
 # them. The damping has no unit row in the CSV (it shows percent labels): the components hold
 # it as a fraction of critical, which is dimensionless, "1" in the usual units convention.
-_QUANTITY = {
-    "time": _Quantity("Time", "s", "time"),
-    "acceleration": _Quantity("Acceleration", "mm/s/s", "acceleration"),
-    "velocity": _Quantity("Velocity", "mm/s", "velocity"),
-    "displacement": _Quantity("Displacement", "mm", "displacement"),
-    "period": _Quantity("Period", "s", "period"),
-    "damping": _Quantity("Damping %", "1", "damping ratio"),
-    "sa": _Quantity("Acceleration", "mm/s/s", "spectral acceleration"),
-    "sv": _Quantity("Velocity", "mm/s", "spectral velocity"),
-    "sd": _Quantity("Displacement", "mm", "spectral displacement"),
-    "fourier": _Quantity("FourierSp", "mm/s", "Fourier amplitude spectrum"),
-}
+_QUANTITY = {q[0]: _Quantity(*q[1:]) for k in _KIND_TABLE for q in k["quantities"]}
 _QUANTITIES_OF: Dict[str, Tuple[str, ...]] = {
-    "v1": ("time", "acceleration"),
-    "v2": ("time", "acceleration", "velocity", "displacement"),
-    "v3": ("period", "damping", "sa", "sv", "sd", "fourier"),
-}
+    k["name"]: tuple(q[0] for q in k["quantities"]) for k in _KIND_TABLE}
 
 
 def _described(quantity: str) -> Dict[str, str]:

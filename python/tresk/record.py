@@ -132,7 +132,7 @@ class Record:
 
     def __init__(self, data: dict) -> None:
         self._handle = data["handle"]  # the record as read, which its arrays view
-        self.kind = "v{}".format(data["volume"])
+        self.kind = data["kind"]
         self.site = data["site"]
         self.filtering = data["filtering"]
         self.components = [Component(c, self.kind) for c in data["components"]]
@@ -173,7 +173,7 @@ class Record:
         import base64
         import html
 
-        names, units, _, rows = _tresk.summary([(self._handle, os.path.basename(self.path))])
+        svg, (names, units, _, rows) = _tresk.display(self._handle, os.path.basename(self.path))
         # The measures the record has: a spectra file has no peaks of motion, and so on.
         shown = [k for k, n in enumerate(names) if n in _SHOWN_MEASURES
                  and any(row[k] not in (None, "") for row in rows)]
@@ -183,7 +183,7 @@ class Record:
         body = "".join("<tr>{}</tr>".format("".join(
             "<td>{}</td>".format(html.escape(_cell_text(row[k]))) for k in shown)) for row in rows)
         # As an image: the picture's element ids then never meet another picture's on the page.
-        picture = base64.b64encode(_tresk.picture(self._handle).encode("utf-8")).decode("ascii")
+        picture = base64.b64encode(svg.encode("utf-8")).decode("ascii")
         return ('<div><p><b>{}</b></p><table><tr>{}</tr>{}</table>'
                 '<img style="max-width:100%" src="data:image/svg+xml;base64,{}"/></div>').format(
                     html.escape(repr(self)), head, body, picture)

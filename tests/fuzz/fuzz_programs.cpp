@@ -14,19 +14,19 @@ namespace {
 
 // What each build of the target runs: the program and the record file's name.
 #if FUZZ_KIND == 1
-const frame::program& program() { return programs::tresk1(); }
+const frame::main_program& program() { return programs::tresk1(); }
 const char* const record = "r.v1a";
 #elif FUZZ_KIND == 2
-const frame::program& program() { return programs::tresk2(); }
+const frame::main_program& program() { return programs::tresk2(); }
 const char* const record = "r.v2a";
 #elif FUZZ_KIND == 3
-const frame::program& program() { return programs::tresk3(); }
+const frame::main_program& program() { return programs::tresk3(); }
 const char* const record = "r.v3a";
 #else
 // The list alone: every accepted line converts nothing.
-const frame::program& program() {
-  static const frame::program p = [] {
-    frame::program q = programs::tresk1();
+const frame::main_program& program() {
+  static const frame::main_program p = [] {
+    frame::main_program q = programs::tresk1();
     q.start = []() -> std::unique_ptr<frame::file_steps> {
       return std::make_unique<frame::plain_steps>([](frame::run_context&, const frame::file_job&) {});
     };

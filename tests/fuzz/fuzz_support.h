@@ -40,7 +40,7 @@ inline void write_file(const char* name, const std::uint8_t* data, std::size_t s
 
 // Runs one program in a run of its own (nothing carries over from the last
 // input); every run must end with a status of the catalogue.
-inline void expect_known_status(const frame::program& p) {
+inline void expect_known_status(const frame::main_program& p) {
   discard sink;
   const int status = frame::run(p, sink);
   if (status != 0 && status != 4 && status != 8 && status != 12 && status != 16) std::abort();

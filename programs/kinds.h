@@ -1,0 +1,129 @@
+// The one table of record kinds: every fact of a kind that a program, a usage text, Treskview or
+// the Python package needs, by name. A fourth kind is a folder of its own (its record, reader and
+// converter), a row here and its drawing.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "frame/driver.h"
+#include "viewer/measures.h"
+#include "volume1/reader.h"
+#include "volume2/reader.h"
+#include "volume3/reader.h"
+
+namespace programs {
+
+// A quantity of the records: its name in the components and the xarray variables, the label and
+// unit rows of the CSV files, and what a plot calls its axis.
+struct quantity {
+  std::string_view key;        // "acceleration"
+  std::string_view csv;        // "Acceleration"
+  std::string_view unit;       // "mm/s/s"
+  std::string_view long_name;  // "acceleration"
+};
+
+namespace quantities {
+inline constexpr quantity time{"time", "Time", "s", "time"};
+inline constexpr quantity acceleration{"acceleration", "Acceleration", "mm/s/s", "acceleration"};
+inline constexpr quantity velocity{"velocity", "Velocity", "mm/s", "velocity"};
+inline constexpr quantity displacement{"displacement", "Displacement", "mm", "displacement"};
+inline constexpr quantity period{"period", "Period", "s", "period"};
+// The CSV shows percent labels and no unit row for it; the records hold a fraction of critical.
+inline constexpr quantity damping{"damping", "Damping %", "1", "damping ratio"};
+inline constexpr quantity sa{"sa", "Acceleration", "mm/s/s", "spectral acceleration"};
+inline constexpr quantity sv{"sv", "Velocity", "mm/s", "spectral velocity"};
+inline constexpr quantity sd{"sd", "Displacement", "mm", "spectral displacement"};
+inline constexpr quantity fourier{"fourier", "FourierSp", "mm/s", "Fourier amplitude spectrum"};
+}  // namespace quantities
+
+// The shape a kind reads into: which alternative of record_shape (record_kinds.h) it holds.
+enum class shape : std::size_t { raw_motion, corrected_motion, response_spectra };
+
+struct kind_traits {
+  // List endings, name rules, stem and CSV suffixes, unit numbers: what the driver reads.
+  const frame::record_kind* facts = nullptr;
+  std::string_view program;  // its converter, by name ("Tresk1")
+  std::string_view title;    // "Volume-1"
+  std::string_view holds;    // "raw accelerations", as the usage text says it
+  viewer::processing processing = viewer::processing::corrected;
+  enum shape shape = shape::raw_motion;
+  // In the order of the CSV's columns; the first is the axis (time or period).
+  std::array<const quantity*, 6> quantities{};
+  std::size_t quantity_count = 0;
+  // Treskview's pictures: "_V1A.svg" beside the record, and a second one (empty when none).
+  std::string_view picture;
+  std::string_view second_picture;
+  std::string_view second_shows;  // what the usage text says the second picture shows
+
+  constexpr const quantity* const* begin_quantities() const { return quantities.data(); }
+  constexpr const quantity* const* end_quantities() const {
+    return quantities.data() + quantity_count;
+  }
+};
+
+inline constexpr std::array<kind_traits, 3> kinds = [] {
+  std::array<kind_traits, 3> t{};
+  kind_traits& v1 = t[0];
+  v1.facts = &volume1::kind;
+  v1.program = "Tresk1";
+  v1.title = "Volume-1";
+  v1.holds = "raw accelerations";
+  v1.processing = viewer::processing::raw;
+  v1.shape = shape::raw_motion;
+  v1.quantities = {&quantities::time, &quantities::acceleration};
+  v1.quantity_count = 2;
+  v1.picture = "_V1A.svg";
+
+  kind_traits& v2 = t[1];
+  v2.facts = &volume2::kind;
+  v2.program = "Tresk2";
+  v2.title = "Volume-2";
+  v2.holds = "accelerations, velocities, displacements";
+  v2.processing = viewer::processing::corrected;
+  v2.shape = shape::corrected_motion;
+  v2.quantities = {&quantities::time, &quantities::acceleration, &quantities::velocity,
+                   &quantities::displacement};
+  v2.quantity_count = 4;
+  v2.picture = "_V2A.svg";
+  v2.second_picture = "_V2A_psa.svg";
+  v2.second_shows = "its computed spectra";
+
+  kind_traits& v3 = t[2];
+  v3.facts = &volume3::kind;
+  v3.program = "Tresk3";
+  v3.title = "Volume-3";
+  v3.holds = "response spectra";
+  v3.processing = viewer::processing::corrected;
+  v3.shape = shape::response_spectra;
+  v3.quantities = {&quantities::period, &quantities::damping, &quantities::sa,
+                   &quantities::sv,     &quantities::sd,      &quantities::fourier};
+  v3.quantity_count = 6;
+  v3.picture = "_V3A.svg";
+  v3.second_picture = "_V3A_log.svg";
+  v3.second_shows = "its spectra on log-log axes";
+  return t;
+}();
+
+// The traits of a kind's facts (one of the table's), or of a kind's name ("v1"; null when none).
+constexpr const kind_traits& traits_of(const frame::record_kind& facts) {
+  for (const kind_traits& k : kinds)
+    if (k.facts == &facts) return k;
+  return kinds[0];  // every kind the driver meets is the table's
+}
+constexpr const kind_traits* traits_named(std::string_view name) {
+  for (const kind_traits& k : kinds)
+    if (k.facts->name == name) return &k;
+  return nullptr;
+}
+
+// Every kind's facts, in the table's order: what Treskview and a list of every kind take.
+inline std::vector<const frame::record_kind*> every_kind() {
+  std::vector<const frame::record_kind*> out;
+  for (const kind_traits& k : kinds) out.push_back(k.facts);
+  return out;
+}
+
+}  // namespace programs

@@ -1,0 +1,130 @@
+// The programs as a library for a caller in the same process (the Python package): reads and
+// whole runs in run contexts of their own, a record's values as named views with their units,
+// its picture and summary, and the CSV's own number rules. A binding includes this and the
+// programs/ headers it names, nothing below them.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/units.h"
+#include "programs/collect.h"
+#include "programs/kinds.h"
+#include "programs/record_kinds.h"
+
+namespace programs::library {
+
+// --- Reading and running ----------------------------------------------------------------------
+
+// What a run stopped by its cancel flag throws, after closing its files.
+using cancelled = frame::cancelled;
+
+struct read_result {
+  std::vector<collected> files;
+  std::optional<file_failure> run_failed;
+  int status = 0;
+};
+
+// One named file of that kind (a relative name is taken in the current directory).
+read_result read_named(const kind_traits& kind, const std::string& path);
+// The files that folder/flist.txt lists, read as the kind's converter reads the list; of every
+// kind, as Treskview reads it, when `kind` is null. `go_on`: past a failed file. `cancel`, when
+// given, stops the run at its next line or file (frame::cancelled is thrown).
+read_result read_listed(const kind_traits* kind, const std::string& folder, bool go_on,
+                        const std::atomic<bool>* cancel = nullptr);
+
+struct run_result {
+  int status = 0;
+  std::string out, err;  // the bytes the program writes on its streams
+};
+// The program's whole run on the folder; null when no program has that name.
+std::optional<run_result> run_program(std::string_view name, const std::string& folder,
+                                      const std::atomic<bool>* cancel = nullptr);
+
+// Each read takes fresh memory for its file buffer and its record (see the platform layer).
+void keep_memory_for_reads();
+
+// --- A record's values --------------------------------------------------------------------------
+
+// Stored values of one quantity: `rows` x `cols` floats, rows `row_stride` floats apart (a table
+// of spectra, dampings by periods), or one row.
+struct named_view {
+  std::string_view field;  // the component's name for it: "acceleration", "periods", "sa"
+  const quantity* what;    // its CSV label and unit
+  const float* data;
+  std::size_t rows, cols, row_stride;
+  bool table;
+};
+
+// One component as stored: the one copy-out of a record, for the viewer and for numpy alike.
+// Views of the record's own memory, valid while it lives.
+struct component_view {
+  std::string_view name;  // four characters as stored
+  std::string_view site;  // the record's (motion) or the section's (spectra)
+  std::vector<std::string_view> texts;
+  const std::int32_t* ints;
+  std::size_t int_count;
+  const float* reals;
+  std::size_t real_count;
+  std::optional<float> dt;  // motion: the sample interval
+  std::vector<named_view> values;
+};
+std::array<component_view, 3> components_of(const record_value& r);
+
+// The horizontals and the vertical of three component names by Treskview's rule: the indexes
+// (first, second, vertical), or the words why there is no pair.
+struct horizontal_roles {
+  bool found = false;
+  int first = 0, second = 0;
+  std::optional<int> vertical;
+  std::string why;
+};
+horizontal_roles horizontals(const std::array<std::string, 3>& names);
+
+// --- Pictures, summaries and the CSV's number rules ---------------------------------------------
+
+// Treskview's picture of a record read, the same drawing as the program's.
+std::string picture(const record_value& r);
+
+// Treskview.csv's columns and cells for records read (under `file`) and files that failed.
+struct summary_item {
+  const record_value* record;  // null for a file that failed
+  std::string file, problem;
+  int volume = 0, status = 0;
+};
+struct summary_cell {
+  std::string text;
+  std::optional<double> number;
+};
+struct summary_column {
+  std::string name, unit;
+  bool text;
+};
+struct summary_table {
+  std::vector<summary_column> columns;
+  std::vector<std::vector<summary_cell>> rows;
+};
+summary_table summary(const std::vector<summary_item>& items);
+
+// A record's picture and its summary rows (under `file`) from one measuring: a notebook's display.
+struct display_parts {
+  std::string picture;
+  summary_table summary;
+};
+display_parts display(const record_value& r, const std::string& file);
+
+// The CSV's time column for `count` samples at `dt`.
+void time_axis(float* out, std::size_t count, float dt);
+// A damping as the CSV's damping row shows it, in whole percent.
+std::int32_t damping_percent(float damping);
+// Rows of reals in the CSV's Fw.d or Ew.d fields (kind 'f' or 'e'), commas between, CR LF ends.
+std::string csv_rows(const float* values, std::size_t rows, std::size_t cols, char kind, int w,
+                     int d);
+
+}  // namespace programs::library
