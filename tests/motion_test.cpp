@@ -148,55 +148,106 @@ TEST(oscillator, pseudo_values_and_undamped_sa) {
   EXPECT_GT(std::fabs(s5.sa[4] - s5.psa[4]), 1e-3 * s5.psa[4]);
 }
 
-// The true peak of the response to the input joined by straight lines, from the same input cut
-// into 2000 steps per sample (linear pieces interpolated linearly stay the same function), against
-// the spectrum at the coarse sampling: never above, never more than 0.5 % below. The peaks at the
-// samples alone miss by up to 93 % here, which shows that the points between are looked at.
-TEST(oscillator, peaks_between_samples_within_half_a_percent) {
-  struct row {
-    double period, damping, input_hz, dt, phase;  // phase: of the input, in samples
-  };
-  const row rows[] = {
-      {0.1, 0.05, 10.0, 0.02, 0.25},  // resonance at five samples a cycle
-      {0.1, 0.05, 10.0, 0.025, 0.5},  // four samples a cycle, peaks midway
-      {0.1, 0.0, 9.0, 0.015, 0.5},    // undamped, near resonance
-      {0.03, 0.05, 33.0, 0.01, 0.0},  // period three samples long
-      {0.01, 0.05, 20.0, 0.02, 0.5},  // period half a sample: 64 steps each
-      {0.5, 0.02, 2.0, 0.02, 0.25},   // 25 samples a cycle: 2 steps each
-  };
+// The truth: the response to the input joined by straight lines, from the same input cut into
+// 2000 steps per sample (linear pieces interpolated linearly stay the same function), with the
+// zeros after the end when after_end holds (the input falls to 0 over one interval, then rests
+// for a damped period and more); the peak of the fine points refined by the parabola through
+// the largest and its neighbours.
+struct true_peaks {
+  double sd, sv, sa;
+};
+true_peaks fine_truth(std::vector<double> g, double dt, double period, double damping,
+                      bool after_end) {
   const std::size_t fine = 2000;
+  if (after_end) g.resize(g.size() + 2 + static_cast<std::size_t>(1.2 * period / dt), 0.0);
+  std::vector<double> g_fine((g.size() - 1) * fine + 1);
+  for (std::size_t j = 0; j + 1 < g.size(); ++j)
+    for (std::size_t k = 0; k < fine; ++k)
+      g_fine[j * fine + k] = g[j] + (g[j + 1] - g[j]) * static_cast<double>(k) / fine;
+  g_fine.back() = g.back();
+  const motion::response_values x = motion::response(g_fine, dt / fine, period, damping);
+  auto peak = [](const std::vector<double>& v) {
+    std::size_t at = 0;
+    for (std::size_t j = 0; j < v.size(); ++j)
+      if (std::fabs(v[j]) > std::fabs(v[at])) at = j;
+    if (at == 0 || at + 1 >= v.size()) return std::fabs(v[at]);
+    const double s = v[at] < 0 ? -1.0 : 1.0;
+    const double a = s * v[at - 1], b = s * v[at], c = s * v[at + 1];
+    const double bend = a - 2.0 * b + c;
+    return bend < 0.0 ? b - (c - a) * (c - a) / (8.0 * bend) : b;
+  };
+  return {peak(x.u), peak(x.v), peak(x.a)};
+}
+
+// Exact peaks: inputs whose peaks fall between samples, at short and long periods, matched to
+// 1e-6 by the truth, with and without the ground at rest after the end. The peaks at the samples
+// alone miss by far more (measured below), so a search that did not fire would fail.
+TEST(oscillator, peaks_are_the_exact_responses_peaks) {
+  struct row {
+    const char* what;
+    double period, damping, dt;
+    std::vector<double> g;
+  };
+  // A sine at four samples a cycle, well above the oscillators' frequencies (and one at the
+  // oscillator's own), a 60-sample record, and 60 s at 10 samples a second.
+  const std::vector<double> fast = sine(400, 0.01, 1000.0, 24.7);
+  const std::vector<double> short_record = shaking(60, 0.01, 41);
+  const std::vector<double> slow = shaking(600, 0.1, 42);
+  const row rows[] = {
+      {"sine above", 0.2, 0.05, 0.01, fast},   {"sine above", 2.0, 0.05, 0.01, fast},
+      {"sine at T", 0.0405, 0.05, 0.01, fast}, {"60 samples", 0.2, 0.05, 0.01, short_record},
+      {"60 samples", 1.0, 0.0, 0.01, short_record},
+      {"60 samples", 10.0, 0.05, 0.01, short_record},
+      {"10 per s", 0.15, 0.05, 0.1, slow},     {"10 per s", 3.0, 0.05, 0.1, slow},
+      {"10 per s", 10.0, 0.05, 0.1, slow},     {"10 per s", 0.05, 0.05, 0.1, slow},
+  };
   double worst_at_samples = 1.0;
   for (const row& r : rows) {
-    SCOPED_TRACE("T " + std::to_string(r.period) + " dt " + std::to_string(r.dt));
-    std::vector<double> g(static_cast<std::size_t>(3.0 / r.dt));
-    for (std::size_t j = 0; j < g.size(); ++j)
-      g[j] = 1000.0 * std::sin(2.0 * pi * r.input_hz * (static_cast<double>(j) + r.phase) * r.dt);
-    std::vector<double> g_fine((g.size() - 1) * fine + 1);
-    for (std::size_t j = 0; j + 1 < g.size(); ++j)
-      for (std::size_t k = 0; k < fine; ++k)
-        g_fine[j * fine + k] = g[j] + (g[j + 1] - g[j]) * static_cast<double>(k) / fine;
-    g_fine.back() = g.back();
-    const motion::response_values truth =
-        motion::response(g_fine, r.dt / fine, r.period, r.damping);
-    const motion::response_values sampled = motion::response(g, r.dt, r.period, r.damping);
-    auto peak = [](const std::vector<double>& v) {
-      double p = 0;
-      for (double x : v) p = std::max(p, std::fabs(x));
-      return p;
-    };
-    const std::vector<double> period = {r.period};
-    const motion::spectrum_values s = motion::spectrum(g, r.dt, period, r.damping);
-    const double true_peaks[3] = {peak(truth.u), peak(truth.v), peak(truth.a)};
-    const double found[3] = {s.sd[0], s.sv[0], s.sa[0]};
-    const double at_samples[3] = {peak(sampled.u), peak(sampled.v), peak(sampled.a)};
-    for (int q = 0; q < 3; ++q) {
-      SCOPED_TRACE(q == 0 ? "sd" : q == 1 ? "sv" : "sa");
-      EXPECT_LE(found[q], true_peaks[q] * (1.0 + 1e-9));
-      EXPECT_GE(found[q], true_peaks[q] * 0.995);
-      worst_at_samples = std::min(worst_at_samples, at_samples[q] / true_peaks[q]);
+    for (const bool after_end : {true, false}) {
+      SCOPED_TRACE(std::string(r.what) + " T " + std::to_string(r.period) +
+                   (after_end ? " after_end" : " record alone"));
+      const true_peaks t = fine_truth(r.g, r.dt, r.period, r.damping, after_end);
+      const std::vector<double> period = {r.period};
+      const motion::spectrum_values s =
+          motion::spectrum(r.g, r.dt, period, r.damping, after_end);
+      EXPECT_NEAR(s.sd[0], t.sd, 1e-6 * t.sd);
+      EXPECT_NEAR(s.sv[0], t.sv, 1e-6 * t.sv);
+      EXPECT_NEAR(s.sa[0], t.sa, 1e-6 * t.sa);
+      const motion::response_values at = motion::response(r.g, r.dt, r.period, r.damping);
+      double sampled = 0.0;
+      for (double u : at.u) sampled = std::max(sampled, std::fabs(u));
+      worst_at_samples = std::min(worst_at_samples, sampled / t.sd);
     }
   }
   EXPECT_LT(worst_at_samples, 0.5);
+}
+
+// A step input, undamped. Held from rest, u = -(G / w^2)(1 - cos w t): the peak is twice the
+// static offset G / w^2, at half a period (here between samples). Switched off at t_e = 0.39 s
+// of T = 1 s, before that peak, and (after_end) falling to 0 over the 0.01 s interval that
+// follows, the oscillator is still moving outward and swings on freely with amplitude |I| / w,
+// I = integral of g(s) exp(-i w s) ds, worked out for the constant and the ramp; the record
+// alone ends at G / w^2 (1 - cos w t_e).
+TEST(oscillator, free_vibration_after_a_step_switched_off) {
+  const double period = 1.0, big_g = 1000.0, w = 2.0 * pi / period;
+  const double offset = big_g / (w * w);
+  const std::vector<double> p = {period};
+  const std::vector<double> held(60, big_g);  // 0 .. 0.767 s at dt 0.013
+  EXPECT_NEAR(motion::spectrum(held, 0.013, p, 0.0, false).sd[0], 2.0 * offset, 1e-9 * offset);
+
+  const double dt = 0.01, t_e = 0.39;
+  const std::vector<double> g(40, big_g);  // t = 0 .. 0.39 s
+  using c = std::complex<double>;
+  const c k(0.0, -w);
+  const c on = (std::exp(k * t_e) - 1.0) / k;
+  const c ramp = (std::exp(k * dt) - 1.0) / k -
+                 (std::exp(k * dt) * (dt / k - 1.0 / (k * k)) + 1.0 / (k * k)) / dt;
+  const double amplitude = big_g * std::abs(on + std::exp(k * t_e) * ramp) / w;
+  const motion::spectrum_values after = motion::spectrum(g, dt, p, 0.0, true);
+  EXPECT_NEAR(after.sd[0], amplitude, 1e-9 * amplitude);
+  EXPECT_GT(amplitude, 1.5 * offset);
+  const motion::spectrum_values alone = motion::spectrum(g, dt, p, 0.0, false);
+  EXPECT_NEAR(alone.sd[0], offset * (1.0 - std::cos(w * t_e)), 1e-9 * offset);
 }
 
 // One step over a sample interval, in closed form where omega dt > 1, lands where 2000 steps of
@@ -230,25 +281,6 @@ TEST(oscillator, one_step_is_many_small_ones) {
       EXPECT_NEAR(big.v[j], small.v[j * fine], 1e-9 * scale_v) << j;
     }
   }
-}
-
-TEST(oscillator, substeps_keep_32_points_a_cycle) {
-  EXPECT_LE(1.0 - std::cos(pi / motion::points_per_cycle), 0.005);
-  EXPECT_GT(1.0 - std::cos(pi / (motion::points_per_cycle - 1)), 0.005);
-  struct row {
-    double period, dt;
-    std::size_t steps;
-  };
-  const row rows[] = {
-      {1.0, 0.01, 1},
-      {0.32, 0.01, 1},
-      {0.3, 0.01, 2},
-      {0.01, 0.01, 32},
-      {0.001, 0.02, 640},
-      {1e-9, 0.01, motion::most_substeps},
-      {1e-300, 1e300, motion::most_substeps},
-  };
-  for (const row& r : rows) EXPECT_EQ(motion::substeps(r.period, r.dt), r.steps) << r.period;
 }
 
 // Float and double views of the same values give the same spectrum (to rounding: the two are
@@ -292,7 +324,8 @@ std::vector<double> rotated(const std::vector<double>& x, const std::vector<doub
 }
 
 // Turning the instrument by 30 degrees moves every angle of the grid onto another angle of the
-// grid (with a sign, which the peak of |.| ignores): every percentile stays, to rounding.
+// grid (with a sign, which the peak of |.| ignores): every percentile stays, within what the
+// points between samples promise (rotd_tolerance, for each of the two).
 TEST(rotd, a_pair_turned_by_30_degrees_keeps_its_percentiles) {
   const double dt = 0.01;
   const std::vector<double> h1 = shaking(2000, dt, 11), h2 = shaking(2000, dt, 12);
@@ -303,7 +336,8 @@ TEST(rotd, a_pair_turned_by_30_degrees_keeps_its_percentiles) {
   const motion::rotd_values b = motion::rotd(t1, t2, dt, periods, 0.05, percentiles);
   for (std::size_t i = 0; i < percentiles.size(); ++i)
     for (std::size_t k = 0; k < periods.size(); ++k)
-      EXPECT_NEAR(b.psa[i][k], a.psa[i][k], 1e-9 * a.psa[i][k]) << percentiles[i] << " " << k;
+      EXPECT_NEAR(b.psa[i][k], a.psa[i][k], 2.0 * motion::rotd_tolerance * a.psa[i][k])
+          << percentiles[i] << " " << k;
   const std::vector<double> pa = motion::rotd_peak(h1, h2, percentiles);
   const std::vector<double> pb = motion::rotd_peak(t1, t2, percentiles);
   for (std::size_t i = 0; i < percentiles.size(); ++i)
@@ -311,9 +345,9 @@ TEST(rotd, a_pair_turned_by_30_degrees_keeps_its_percentiles) {
   // The percentiles are apart, so agreeing is no accident of a flat set of peaks.
   EXPECT_LT(a.psa[0][1], 0.95 * a.psa[4][1]);
   // A turn off the grid (30.5 degrees) moves them by more than rounding: the test sees turns.
-  const motion::rotd_values c = motion::rotd(
-      rotated(h1, h2, 30.5, false), rotated(h1, h2, 30.5, true), dt, periods, 0.05, percentiles);
-  EXPECT_GT(std::fabs(c.psa[0][1] - a.psa[0][1]), 1e-6 * a.psa[0][1]);
+  const std::vector<double> o1 = rotated(h1, h2, 30.5, false), o2 = rotated(h1, h2, 30.5, true);
+  const motion::rotd_values c = motion::rotd(o1, o2, dt, periods, 0.05, percentiles);
+  EXPECT_GT(std::fabs(c.psa[0][1] - a.psa[0][1]), 10.0 * motion::rotd_tolerance * a.psa[0][1]);
 }
 
 // At 0 and 90 degrees the rotation is exact: the peaks there are each component's own PSA, the
@@ -447,7 +481,8 @@ TEST(intensity, mean_removed_before_the_integrals) {
   EXPECT_EQ(less[1], 0.0);
   EXPECT_TRUE(std::isnan(less[2]));
   EXPECT_EQ(less[3], 2.0);
-  EXPECT_TRUE(motion::mean_removed(std::vector<double>{}).empty());
+  const std::vector<double> none;
+  EXPECT_TRUE(motion::mean_removed(none).empty());
 }
 
 // CAV5's rule sample by sample, on five samples, dt 0.1 s, threshold 50: the samples below it
@@ -461,8 +496,8 @@ TEST(intensity, cav5_counts_samples_at_or_above_the_threshold) {
   EXPECT_NEAR(motion::intensity(a, 0.1, 9806.65, 50.0).cav, 22.0, 1e-12);
   EXPECT_NEAR(motion::intensity(a, 0.1, 9806.65, 40.0).cav5, 20.0, 1e-12);
   EXPECT_NEAR(motion::intensity(a, 0.1, 9806.65, 0.0).cav5, 22.0, 1e-12);
-  const motion::intensity_values quiet =
-      motion::intensity(std::vector<double>(10, 0.0), 0.1, 9806.65, 50.0);
+  const std::vector<double> still(10, 0.0);
+  const motion::intensity_values quiet = motion::intensity(still, 0.1, 9806.65, 50.0);
   EXPECT_FALSE(quiet.t5 || quiet.d5_95());
 }
 
@@ -611,9 +646,9 @@ TEST(check, functions_throw_input_error) {
   EXPECT_EQ(message([&] { motion::intensity(g, 0.01, 0.0, 50.0); }),
             "g must be a finite number above 0, in the unit of the samples, not 0");
   // A response that double precision cannot hold is refused, not returned as inf or NaN.
-  const std::vector<double> huge = {0.0, 1e300, -1e300, 1e300};
+  const std::vector<double> huge = {0.0, 1e300, -1e300, 1e300}, long_period = {1e12};
   EXPECT_NE(message([&] {
-              motion::spectrum(huge, 1e10, std::vector<double>{1e12}, 0.0);
+              motion::spectrum(huge, 1e10, long_period, 0.0);
             }).find("does not fit in double precision"),
             std::string::npos);
 }
