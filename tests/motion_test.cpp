@@ -2,7 +2,9 @@
 // under rotation, integrals of a sine and a pulse worked out by hand, and the corner rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <complex>
 #include <limits>
 #include <random>
@@ -10,9 +12,12 @@
 #include <vector>
 
 #include "motion/band.h"
+#include "motion/chain.h"
 #include "motion/check.h"
+#include "motion/fourier.h"
 #include "motion/intensity.h"
 #include "motion/oscillator.h"
+#include "motion/periods.h"
 #include "motion/rotd.h"
 
 namespace {
@@ -397,6 +402,34 @@ TEST(rotd, one_component_alone) {
   }
 }
 
+// RotD100 is the peak at its angle: the pair rotated by that angle and run as one component
+// gives the same PSA there (the spectrum's exact peak, which the trajectory's points approach
+// from below within rotd_tolerance), and no other angle of the grid gives more. RotD00 is the
+// least of them, for two shakings and a pair whose second is half the first turned 90 degrees.
+TEST(rotd, rotd100_at_its_angle_is_the_rotated_series_psa) {
+  const double dt = 0.01;
+  const std::vector<double> h1 = shaking(2000, dt, 51), h2 = shaking(2000, dt, 52);
+  const std::vector<double> periods = {0.05, 0.3, 1.5, 6.0};
+  const std::vector<double> percentiles = {0, 50, 100};
+  const motion::rotd_values r = motion::rotd(h1, h2, dt, periods, 0.05, percentiles);
+  ASSERT_EQ(r.rotd100_angle.size(), periods.size());
+  for (std::size_t k = 0; k < periods.size(); ++k) {
+    SCOPED_TRACE(periods[k]);
+    const std::vector<double> p = {periods[k]};
+    auto psa_at = [&](double degrees) {
+      const std::vector<double> turned = rotated(h1, h2, degrees, false);
+      return motion::spectrum(turned, dt, p, 0.05).psa[0];
+    };
+    const double at = psa_at(r.rotd100_angle[k]);
+    EXPECT_LE(r.psa[2][k], at * (1.0 + 1e-12));
+    EXPECT_GE(r.psa[2][k], at * (1.0 - motion::rotd_tolerance));
+    for (double other : {r.rotd100_angle[k] + 7.0, r.rotd100_angle[k] + 60.0, 90.0, 0.0})
+      EXPECT_LE(psa_at(other), r.psa[2][k] * (1.0 + motion::rotd_tolerance)) << other;
+    EXPECT_LT(r.psa[0][k], r.psa[1][k]);
+    EXPECT_LE(r.psa[0][k], psa_at(r.rotd100_angle[k] + 90.0) * (1.0 + 1e-12));
+  }
+}
+
 TEST(rotd, percentile_rule) {
   std::vector<double> v;
   for (int k = 180; k >= 1; --k) v.push_back(k);  // unsorted on purpose
@@ -532,11 +565,23 @@ TEST(band, corners_read_from_filtering_lines) {
       {"25 Hz low-pass, 0.2 Hz high-pass", k::filtered, 0.2, 25},
       {"low-pass 25 Hz, high-pass none", k::filtered, none, 25},
       {"unfiltered", k::unfiltered, none, none},
+      {"Filtered 0.10 Hz to 25.0 Hz", k::filtered, 0.1, 25},
+      {"Pass band 0.04-10.0 s", k::filtered, 0.1, 25},  // in periods
+      {"bandpass 0.05 to 20 sec", k::filtered, 0.05, 20},
+      {"high-pass 100 mHz", k::filtered, 0.1, none},
+      {"fchp=0.15 Hz fclp=25 Hz", k::filtered, 0.15, 25},
+      {"HPF: 0.2Hz; LPF: 30Hz", k::filtered, 0.2, 30},
+      {"Butterworth band-pass, corners 0.25 Hz - 20 Hz", k::unknown, none, none},  // two markers
+      {"band-pass 0.25 Hz - 20 Hz, Butterworth", k::filtered, 0.25, 20},
+      {"window 0.04 s, low-pass 25 Hz", k::filtered, none, 25},  // a lone time is no corner
       // Cannot tell: never a guess.
       {"", k::unknown, none, none},
       {"Filtered 0.1 Hz", k::unknown, none, none},                    // which side?
       {"HP 0.05 LP 30", k::unknown, none, none},                      // no unit
       {"High-pass 20 s, low-pass 25 Hz", k::unknown, none, none},     // 20 s is no frequency
+      {"Filtered 0.1-25", k::unknown, none, none},                    // no unit
+      {"pass band 0-10 s", k::unknown, none, none},                   // 0 s: no corner
+
       {"high-pass 30 Hz low-pass 0.5 Hz", k::unknown, none, none},    // corners the wrong way round
       {"high-pass 0.1 Hz high-pass 0.2 Hz", k::unknown, none, none},  // named twice
       {"corners 0.1 and 0.1 Hz", k::unknown, none, none},
@@ -651,6 +696,124 @@ TEST(check, functions_throw_input_error) {
               motion::spectrum(huge, 1e10, long_period, 0.0);
             }).find("does not fit in double precision"),
             std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The chain's paths and the default periods.
+
+// Every path this machine runs gives the scalar path's states and peaks bit for bit: the same
+// operations in the same order, no fused multiply-add.
+TEST(chain, every_path_gives_the_same_bits) {
+  const double dt = 0.005;
+  const std::vector<double> g = shaking(3000, dt, 61);
+  motion::chain_lanes lanes{};
+  for (std::size_t k = 0; k < motion::chain_width; ++k) {
+    const double period = 0.01 * std::pow(3.0, static_cast<double>(k));
+    const motion::oscillator o(period, 0.05, dt);
+    const motion::step& f = o.full();
+    lanes.uu[k] = f.uu, lanes.uv[k] = f.uv, lanes.ug0[k] = f.ug0, lanes.ug1[k] = f.ug1;
+    lanes.vu[k] = f.vu, lanes.vv[k] = f.vv, lanes.vg0[k] = f.vg0, lanes.vg1[k] = f.vg1;
+    lanes.w2[k] = o.omega() * o.omega();
+    lanes.c[k] = 0.1 * o.omega();
+  }
+  auto run = [&](motion::chain_path p, std::vector<double>* kept, motion::chain_peaks* peaks) {
+    kept->assign(g.size() * 2 * motion::chain_width, -1.0);
+    motion::run_chain_on(p, lanes, g.data(), g.size(), kept->data(), peaks);
+  };
+  std::vector<double> want, got;
+  motion::chain_peaks want_peaks, got_peaks;
+  run(motion::chain_path::scalar, &want, &want_peaks);
+  EXPECT_GT(want_peaks.sd[0], 0.0);
+  int paths = 0;
+  for (motion::chain_path p : {motion::chain_path::sse2, motion::chain_path::avx2}) {
+    if (!motion::chain_available(p)) continue;
+    ++paths;
+    run(p, &got, &got_peaks);
+    EXPECT_EQ(0, std::memcmp(want.data(), got.data(), want.size() * sizeof(double)));
+    EXPECT_EQ(0, std::memcmp(&want_peaks, &got_peaks, sizeof want_peaks));
+  }
+  RecordProperty("vector_paths", paths);
+}
+
+TEST(periods, default_set_is_dense_and_holds_the_summary_periods) {
+  const std::vector<double> p = motion::default_periods();
+  ASSERT_GE(p.size(), 100u);
+  EXPECT_EQ(p.front(), 0.01);
+  EXPECT_EQ(p.back(), 10.0);
+  for (std::size_t k = 1; k < p.size(); ++k) {
+    EXPECT_GT(p[k], p[k - 1]);
+    EXPECT_LT(p[k] / p[k - 1], 1.08) << p[k];  // no gap wider than the grid's 7.2 %
+  }
+  for (double s : motion::summary_periods)
+    EXPECT_NE(std::find(p.begin(), p.end(), s), p.end()) << s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Fourier spectrum.
+
+// The transform against the sum that defines it, at lengths of every kind: powers of two, small
+// primes, mixed, primes past the direct butterflies (Bluestein); and back again.
+TEST(fourier, transform_is_the_defining_sum_at_any_length) {
+  std::mt19937 rng(71);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  for (std::size_t n : {1u, 2u, 3u, 5u, 12u, 31u, 37u, 64u, 97u, 360u, 1009u, 2 * 37u * 41u}) {
+    SCOPED_TRACE(n);
+    std::vector<std::complex<double>> x(n);
+    for (auto& v : x) v = {normal(rng), normal(rng)};
+    const std::vector<std::complex<double>> fast = motion::dft(x);
+    double scale = 0.0, worst = 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
+      std::complex<double> sum = 0.0;
+      for (std::size_t j = 0; j < n; ++j)
+        sum += x[j] * std::polar(1.0, -2.0 * pi * static_cast<double>((j * k) % n) /
+                                          static_cast<double>(n));
+      scale = std::max(scale, std::abs(sum));
+      worst = std::max(worst, std::abs(sum - fast[k]));
+    }
+    EXPECT_LT(worst, 1e-12 * scale * std::sqrt(static_cast<double>(n)));
+    const std::vector<std::complex<double>> back = motion::dft(fast, true);
+    for (std::size_t j = 0; j < n; j += 7)
+      EXPECT_LT(std::abs(back[j] / static_cast<double>(n) - x[j]), 1e-12) << j;
+  }
+}
+
+// A unit pulse of area 1 (1 / dt at the first sample) has amplitude 1 at every frequency: its
+// smoothing is 1 at every centre, from max(0.05, 1 / (n dt)) to Nyquist. White noise of standard
+// deviation s has |X_k| Rayleigh-distributed with mean sqrt(pi n / 4) s: the smoothed spectrum
+// sits at that level, dt sqrt(pi n / 4) s, where each window spans many frequencies.
+TEST(fourier, smoothed_flat_spectrum_is_flat_and_noise_sits_at_its_mean_level) {
+  const double dt = 0.01;
+  std::vector<double> pulse(3001, 0.0);
+  pulse[0] = 1.0 / dt;
+  const motion::fourier_values f = motion::fourier(pulse, dt);
+  ASSERT_EQ(f.frequencies.size(), 1501u);
+  EXPECT_NEAR(f.frequencies[1], 1.0 / 30.01, 1e-15);
+  for (double a : f.amplitude) EXPECT_NEAR(a, 1.0, 1e-12);
+  ASSERT_EQ(f.smoothed.size(), motion::smoothed_count);
+  EXPECT_NEAR(f.smoothed_frequencies.front(), 0.05, 1e-15);
+  EXPECT_NEAR(f.smoothed_frequencies.back(), 50.0, 1e-12);
+  for (double v : f.smoothed) EXPECT_NEAR(v, 1.0, 1e-12);
+
+  const std::size_t n = 100000;
+  std::mt19937 rng(72);
+  std::normal_distribution<double> normal(0.0, 300.0);
+  std::vector<double> noise(n);
+  for (double& v : noise) v = normal(rng);
+  const motion::fourier_values w = motion::fourier(noise, dt);
+  const double level = dt * std::sqrt(pi * static_cast<double>(n) / 4.0) * 300.0;
+  double sum = 0.0;
+  int counted = 0;
+  for (std::size_t i = 0; i < w.smoothed.size(); ++i) {
+    const double fc = w.smoothed_frequencies[i];
+    if (fc < 2.0 || fc > 45.0) continue;
+    EXPECT_NEAR(w.smoothed[i], level, 0.1 * level) << fc;
+    sum += w.smoothed[i];
+    ++counted;
+  }
+  ASSERT_GT(counted, 30);
+  EXPECT_NEAR(sum / counted, level, 0.02 * level);
+  EXPECT_DOUBLE_EQ(motion::konno_ohmachi(3.0, 3.0, 40.0), 1.0);
+  EXPECT_LT(motion::konno_ohmachi(3.3, 3.0, 40.0), 0.5);
 }
 
 }  // namespace
