@@ -186,21 +186,28 @@ std::vector<double> pair_peaks(const trajectory& tr, const run::peaks& p1, const
               run::u_at(tr.kept2, j, tr.lane), run::v_at(tr.kept2, j, tr.lane), tr.g1[j],
               tr.g1[j + 1], tr.g2[j], tr.g2[j + 1]},
              moved[j]);
-  // The free motion after the end, interval by interval for half a damped period and one
-  // interval more: every angle's first peak after the end falls inside it.
-  if (after_end) {
-    const step& f = o.full();
-    double u1 = run::u_at(tr.kept1, count - 1, tr.lane), v1 = run::v_at(tr.kept1, count - 1, tr.lane);
-    double u2 = run::u_at(tr.kept2, count - 1, tr.lane), v2 = run::v_at(tr.kept2, count - 1, tr.lane);
-    const double span = pi / wd + o.look().dt();
-    const double steps = std::ceil(span / o.look().dt());
-    const std::size_t tail = steps < 1e6 ? static_cast<std::size_t>(steps) : 1000000;
-    for (std::size_t k = 0; k < tail; ++k) {
-      consider({u1, v1, u2, v2, 0.0, 0.0, 0.0, 0.0}, 0.0);
-      const double n1 = f.uu * u1 + f.uv * v1, m1 = f.vu * u1 + f.vv * v1;
-      const double n2 = f.uu * u2 + f.uv * v2, m2 = f.vu * u2 + f.vv * v2;
-      u1 = n1, v1 = m1, u2 = n2, v2 = m2;
-      keep({u1, u2});
+  // The free motion after the end, for half a damped period and one interval more: every
+  // angle's first peak after the end falls inside it. Its curvature is at most omega^2 |w| /
+  // omega_d, so points every h of the chord rule below follow it, however small dt is.
+  if (after_end && floor > 0.0) {
+    const double u1 = run::u_at(tr.kept1, count - 1, tr.lane);
+    const double v1 = run::v_at(tr.kept1, count - 1, tr.lane);
+    const double u2 = run::u_at(tr.kept2, count - 1, tr.lane);
+    const double v2 = run::v_at(tr.kept2, count - 1, tr.lane);
+    const double start = o.w_sq(u1, v1) + o.w_sq(u2, v2);
+    if (o.may_exceed(start, 0.0, floor)) {
+      const double span = pi / wd + o.look().dt();
+      const double h = std::sqrt(8.0 * rotd_tolerance * floor / (w * w * std::sqrt(start) / wd));
+      const double wanted = std::ceil(span / h);
+      const std::size_t points = wanted < 100000.0 ? static_cast<std::size_t>(wanted) : 100000;
+      const step f = exact_step(w, o.damping(), span / static_cast<double>(points));
+      double x1 = u1, y1 = v1, x2 = u2, y2 = v2;
+      for (std::size_t k = 0; k < points; ++k) {
+        const double n1 = f.uu * x1 + f.uv * y1, m1 = f.vu * x1 + f.vv * y1;
+        const double n2 = f.uu * x2 + f.uv * y2, m2 = f.vu * x2 + f.vv * y2;
+        x1 = n1, y1 = m1, x2 = n2, y2 = m2;
+        keep({x1, x2});
+      }
     }
   }
   if (!looked.empty() && bend > 0.0 && floor > 0.0) {
