@@ -100,7 +100,10 @@ inside::extreme inside::within(const form& f) const {
   for (std::size_t k = 0; k < pieces; ++k) {
     const double t0 = static_cast<double>(k) * piece_;
     const double t1 = k + 1 == pieces ? dt_ : static_cast<double>(k + 1) * piece_;
-    if (k > 0) see(t0);
+    if (k > 0) {
+      const double v = std::fabs(value(f.w, k) + f.c0 + f.c1 * t0);
+      if (v > best.value) best = {v, t0};
+    }
     const double f0 = value(d1, k) + f.c1, f1 = value(d1, k + 1) + f.c1;
     if (opposite(f0, f1)) {
       see(root(d1, f.c1, t0, t1, f0));

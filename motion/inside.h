@@ -2,6 +2,8 @@
 // samples the true peak rather than a sampled one.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -38,6 +40,14 @@ class inside {
     form u, v, a;
   };
   swing swing_of(double u0, double v0, double g0, double g1) const;
+
+  // A bound on |f| over the interval: the free part never exceeds its amplitude (it only
+  // decays), the linear part is largest at an end. Cheap, and tight where the oscillator
+  // follows its input, so most intervals are passed over without a search.
+  double bound(const form& f) const {
+    return std::sqrt(f.w.p * f.w.p + f.w.q * f.w.q) +
+           std::max(std::fabs(f.c0), std::fabs(f.c0 + f.c1 * dt_));
+  }
 
   // The form's value at t, from a fresh exp, cos and sin.
   double at(const form& f, double t) const;

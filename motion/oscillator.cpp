@@ -98,12 +98,12 @@ peaks exact(const oscillator& o, const std::vector<double>& g, const std::vector
     const bool sa = o.may_exceed(start, moved[j], p.sa / (w * w));
     if (!(sd || sv || sa)) continue;
     const inside::swing s = look.swing_of(u, v, g[j], g[j + 1]);
-    if (sd) {
+    if (sd && look.bound(s.u) > p.sd) {
       const inside::extreme e = look.within(s.u);
       if (raise(&p.sd, e)) p.sd_at = {j, e.where};
     }
-    if (sv) raise(&p.sv, look.within(s.v));
-    if (sa) raise(&p.sa, look.within(s.a));
+    if (sv && look.bound(s.v) > p.sv) raise(&p.sv, look.within(s.v));
+    if (sa && look.bound(s.a) > p.sa) raise(&p.sa, look.within(s.a));
   }
   return p;
 }

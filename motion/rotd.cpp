@@ -131,11 +131,6 @@ struct trajectory {
   }
 };
 
-// An interval of the pair to sample inside: its start state and input at both ends.
-struct interval {
-  double u1, v1, u2, v2, a0, a1, b0, b1;
-};
-
 // The 180 angles' peaks of one period: see rotd_values.
 std::vector<double> pair_peaks(const trajectory& tr, const run::peaks& p1, const run::peaks& p2,
                                const std::vector<double>& moved, const angle_table& table,
@@ -169,23 +164,48 @@ std::vector<double> pair_peaks(const trajectory& tr, const run::peaks& p1, const
   };
   for (std::size_t j = 0; j < count; ++j) keep(tr.at_sample(j));
 
-  // The intervals whose points could pass the floor, and the most the trajectory bends in any
-  // of them: |u''| <= |g| + omega^2 W / omega_d for the pair's lengths.
-  const double w = o.omega(), wd = o.look().omega_d();
-  std::vector<interval> looked;
-  double bend = 0.0;
-  auto consider = [&](const interval& i, double move) {
-    const double start = o.w_sq(i.u1, i.v1) + o.w_sq(i.u2, i.v2);
-    if (!o.may_exceed(start, move, floor)) return;
-    looked.push_back(i);
-    const double g = std::max(std::hypot(i.a0, i.b0), std::hypot(i.a1, i.b1));
-    bend = std::max(bend, g + w * w * (std::sqrt(start) + move) / wd);
-  };
-  for (std::size_t j = 0; j + 1 < count; ++j)
-    consider({run::u_at(tr.kept1, j, tr.lane), run::v_at(tr.kept1, j, tr.lane),
-              run::u_at(tr.kept2, j, tr.lane), run::v_at(tr.kept2, j, tr.lane), tr.g1[j],
-              tr.g1[j + 1], tr.g2[j], tr.g2[j + 1]},
-             moved[j]);
+  // Inside the intervals whose points could pass the floor. There each component is a damped
+  // sinusoid of amplitude A plus a linear part, so |u''| <= omega^2 A and the pair bends by at
+  // most omega^2 hypot(A1, A2): points every h leave chords that stray from the curve by at most
+  // h^2 bend / 8, and h is chosen to make that rotd_tolerance of the floor. Parts come in
+  // powers of two, so that few steps need making.
+  const double w = o.omega(), wd = o.look().omega_d(), dt = o.look().dt();
+  constexpr std::size_t most_parts = 4096;
+  step made[13];
+  bool have[13] = {};
+  auto amplitude = [](const form& f) { return std::hypot(f.w.p, f.w.q); };
+  auto linear = [&](const form& f) { return std::max(std::fabs(f.c0), std::fabs(f.c0 + f.c1 * dt)); };
+  for (std::size_t j = 0; j + 1 < count && floor > 0.0; ++j) {
+    const double u1 = run::u_at(tr.kept1, j, tr.lane), v1 = run::v_at(tr.kept1, j, tr.lane);
+    const double u2 = run::u_at(tr.kept2, j, tr.lane), v2 = run::v_at(tr.kept2, j, tr.lane);
+    if (!o.may_exceed(o.w_sq(u1, v1) + o.w_sq(u2, v2), moved[j], floor)) continue;
+    const form s1 = o.look().swing_of(u1, v1, tr.g1[j], tr.g1[j + 1]).u;
+    const form s2 = o.look().swing_of(u2, v2, tr.g2[j], tr.g2[j + 1]).u;
+    const double a1 = amplitude(s1), a2 = amplitude(s2);
+    if (!(std::hypot(a1 + linear(s1), a2 + linear(s2)) > floor)) continue;
+    const double bend = w * w * std::hypot(a1, a2);
+    const double wanted = std::ceil(dt / std::sqrt(8.0 * rotd_tolerance * floor / bend));
+    std::size_t parts = 1, level = 0;
+    while (static_cast<double>(parts) < wanted && parts < most_parts) parts *= 2, ++level;
+    if (parts == 1) continue;
+    if (!have[level]) made[level] = exact_step(w, o.damping(), dt / static_cast<double>(parts));
+    have[level] = true;
+    const step& f = made[level];
+    const double r = 1.0 / static_cast<double>(parts);
+    const double a0 = tr.g1[j], da = tr.g1[j + 1] - a0, b0 = tr.g2[j], db = tr.g2[j + 1] - b0;
+    double x1 = u1, y1 = v1, x2 = u2, y2 = v2;
+    for (std::size_t k = 1; k < parts; ++k) {
+      // The input at the part's ends, linear across the interval.
+      const double r0 = static_cast<double>(k - 1) * r, r1 = static_cast<double>(k) * r;
+      const double e0 = a0 + da * r0, e1 = a0 + da * r1, q0 = b0 + db * r0, q1 = b0 + db * r1;
+      const double n1 = (f.uu * x1 + f.uv * y1) + (f.ug0 * e0 + f.ug1 * e1);
+      const double m1 = (f.vu * x1 + f.vv * y1) + (f.vg0 * e0 + f.vg1 * e1);
+      const double n2 = (f.uu * x2 + f.uv * y2) + (f.ug0 * q0 + f.ug1 * q1);
+      const double m2 = (f.vu * x2 + f.vv * y2) + (f.vg0 * q0 + f.vg1 * q1);
+      x1 = n1, y1 = m1, x2 = n2, y2 = m2;
+      keep({x1, x2});
+    }
+  }
   // The free motion after the end, for half a damped period and one interval more: every
   // angle's first peak after the end falls inside it. Its curvature is at most omega^2 |w| /
   // omega_d, so points every h of the chord rule below follow it, however small dt is.
@@ -207,32 +227,6 @@ std::vector<double> pair_peaks(const trajectory& tr, const run::peaks& p1, const
         const double n2 = f.uu * x2 + f.uv * y2, m2 = f.vu * x2 + f.vv * y2;
         x1 = n1, y1 = m1, x2 = n2, y2 = m2;
         keep({x1, x2});
-      }
-    }
-  }
-  if (!looked.empty() && bend > 0.0 && floor > 0.0) {
-    // Points every h inside an interval leave chords that stray from the curve by at most
-    // h^2 bend / 8: h is chosen so that it is rotd_tolerance of the floor.
-    const double h = std::sqrt(8.0 * rotd_tolerance * floor / bend);
-    const double wanted = std::ceil(o.look().dt() / h);
-    const std::size_t parts = wanted < 4096.0 ? static_cast<std::size_t>(wanted) : 4096;
-    if (parts > 1) {
-      const double r = 1.0 / static_cast<double>(parts);
-      const step s = exact_step(w, o.damping(), o.look().dt() * r);
-      for (const interval& i : looked) {
-        double u1 = i.u1, v1 = i.v1, u2 = i.u2, v2 = i.v2;
-        for (std::size_t k = 1; k < parts; ++k) {
-          // The input at the part's ends, linear across the interval.
-          const double r0 = static_cast<double>(k - 1) * r, r1 = static_cast<double>(k) * r;
-          const double a0 = i.a0 + (i.a1 - i.a0) * r0, a1 = i.a0 + (i.a1 - i.a0) * r1;
-          const double b0 = i.b0 + (i.b1 - i.b0) * r0, b1 = i.b0 + (i.b1 - i.b0) * r1;
-          const double n1 = (s.uu * u1 + s.uv * v1) + (s.ug0 * a0 + s.ug1 * a1);
-          const double m1 = (s.vu * u1 + s.vv * v1) + (s.vg0 * a0 + s.vg1 * a1);
-          const double n2 = (s.uu * u2 + s.uv * v2) + (s.ug0 * b0 + s.ug1 * b1);
-          const double m2 = (s.vu * u2 + s.vv * v2) + (s.vg0 * b0 + s.vg1 * b1);
-          u1 = n1, v1 = m1, u2 = n2, v2 = m2;
-          keep({u1, u2});
-        }
       }
     }
   }
