@@ -140,29 +140,47 @@ std::vector<double> pair_peaks(const trajectory& tr, const run::peaks& p1, const
   if (count == 0) return std::vector<double>(rotd_angles, 0.0);
   // A first floor under every angle's peak, from a few points: each component's exact peak and
   // the samples' extremes along eight directions.
+  // The samples' points, and |w|^2 of the pair there, read once from the lanes.
+  std::vector<point> path(count);
+  std::vector<double> energy(count);
+  for (std::size_t j = 0; j < count; ++j) {
+    const double u1 = run::u_at(tr.kept1, j, tr.lane), u2 = run::u_at(tr.kept2, j, tr.lane);
+    path[j] = {u1, u2};
+    energy[j] = o.w_sq(u1, run::v_at(tr.kept1, j, tr.lane)) +
+                o.w_sq(u2, run::v_at(tr.kept2, j, tr.lane));
+  }
   std::vector<point> seeds = {tr.at(p1.sd_at), tr.at(p2.sd_at)};
   {
     constexpr std::size_t directions = 8;
     double best[directions] = {};
     std::size_t where[directions] = {};
     for (std::size_t j = 0; j < count; ++j) {
-      const point q = tr.at_sample(j);
+      const point q = path[j];
       for (std::size_t d = 0; d < directions; ++d) {
         const double along = std::fabs(table.c[d * 180 / directions] * q.x +
                                        table.s[d * 180 / directions] * q.y);
         if (along > best[d]) best[d] = along, where[d] = j;
       }
     }
-    for (std::size_t j : where) seeds.push_back(tr.at_sample(j));
+    for (std::size_t j : where) seeds.push_back(path[j]);
   }
   const std::vector<double> seeded = peaks_at_angles(table, seeds);
-  const double floor = *std::min_element(seeded.begin(), seeded.end());
-  const double floor_sq = floor * floor;
+  double floor = *std::min_element(seeded.begin(), seeded.end());
+  double floor_sq = floor * floor;
   std::vector<point> pts = seeds;
   auto keep = [&](point q) {
     if (q.x * q.x + q.y * q.y > floor_sq) pts.push_back(q);
   };
-  for (std::size_t j = 0; j < count; ++j) keep(tr.at_sample(j));
+  for (const point& q : path) keep(q);
+  // The samples' hull: its vertices stand for all the samples' points, and the least of its
+  // peaks over the angles is a far higher floor than the seeds', which spares most intervals
+  // the look inside below.
+  pts = symmetric_hull(std::move(pts));
+  {
+    const std::vector<double> sampled = peaks_at_angles(table, pts);
+    floor = std::max(floor, *std::min_element(sampled.begin(), sampled.end()));
+    floor_sq = floor * floor;
+  }
 
   // Inside the intervals whose points could pass the floor. There each component is a damped
   // sinusoid of amplitude A plus a linear part, so |u''| <= omega^2 A and the pair bends by at
@@ -173,17 +191,22 @@ std::vector<double> pair_peaks(const trajectory& tr, const run::peaks& p1, const
   constexpr std::size_t most_parts = 4096;
   step made[13];
   bool have[13] = {};
-  auto amplitude = [](const form& f) { return std::hypot(f.w.p, f.w.q); };
+  auto length = [](double x, double y) { return std::sqrt(x * x + y * y); };
+  auto amplitude = [&](const form& f) { return length(f.w.p, f.w.q); };
   auto linear = [&](const form& f) { return std::max(std::fabs(f.c0), std::fabs(f.c0 + f.c1 * dt)); };
   for (std::size_t j = 0; j + 1 < count && floor > 0.0; ++j) {
-    const double u1 = run::u_at(tr.kept1, j, tr.lane), v1 = run::v_at(tr.kept1, j, tr.lane);
-    const double u2 = run::u_at(tr.kept2, j, tr.lane), v2 = run::v_at(tr.kept2, j, tr.lane);
-    if (!o.may_exceed(o.w_sq(u1, v1) + o.w_sq(u2, v2), moved[j], floor)) continue;
+    if (!o.may_exceed(energy[j], moved[j], floor)) continue;
+    const double u1 = path[j].x, v1 = run::v_at(tr.kept1, j, tr.lane);
+    const double u2 = path[j].y, v2 = run::v_at(tr.kept2, j, tr.lane);
     const form s1 = o.look().swing_of(u1, v1, tr.g1[j], tr.g1[j + 1]).u;
     const form s2 = o.look().swing_of(u2, v2, tr.g2[j], tr.g2[j + 1]).u;
     const double a1 = amplitude(s1), a2 = amplitude(s2);
-    if (!(std::hypot(a1 + linear(s1), a2 + linear(s2)) > floor)) continue;
-    const double bend = w * w * std::hypot(a1, a2);
+    const double bend = w * w * length(a1, a2);
+    // The curve stays within dt^2 bend / 8 of the chord between the samples.
+    const double reach = std::min(length(a1 + linear(s1), a2 + linear(s2)),
+                                  std::max(length(u1, u2), length(path[j + 1].x, path[j + 1].y)) +
+                                      dt * dt * bend / 8.0);
+    if (!(reach > floor)) continue;
     const double wanted = std::ceil(dt / std::sqrt(8.0 * rotd_tolerance * floor / bend));
     std::size_t parts = 1, level = 0;
     while (static_cast<double>(parts) < wanted && parts < most_parts) parts *= 2, ++level;

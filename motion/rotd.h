@@ -24,7 +24,7 @@ double percentile(std::vector<double> values, double p);
 // The largest relative error of a RotD peak between samples: the trajectory is sampled inside
 // each interval finely enough that its chords stray from it by no more than this fraction of the
 // smallest peak over the angles.
-constexpr double rotd_tolerance = 2e-5;
+constexpr double rotd_tolerance = 1e-4;
 
 // PSA at each period and each percentile: omega^2 times the percentile over the 180 angles of
 // the peak |u1 cos(theta) + u2 sin(theta)|, u1 and u2 the relative displacements of the same
