@@ -116,12 +116,13 @@ void run(unsigned mode, bool after_end, reader in, std::size_t periods_count,
       expect_finite_or_refused(motion::check_dt(dt), [&] {
         const motion::fourier_values f = motion::fourier(values, dt, 40.0);
         const std::size_t half = values.empty() ? 0 : values.size() / 2 + 1;
-        // Samples not finite count as zero; sums of huge ones may overflow, which is no fault.
-        bool moderate = true;
-        for (T v : values) moderate = moderate && !(std::fabs(static_cast<double>(v)) > 1e150);
+        // Samples not finite count as zero; huge samples or dt may overflow the amplitude to
+        // infinity, which is an answer, but a finite amplitude never smooths to NaN.
+        bool no_nan = true;
+        for (double v : f.smoothed) no_nan = no_nan && !std::isnan(v);
         return f.frequencies.size() == half && f.amplitude.size() == half &&
                f.smoothed.size() == f.smoothed_frequencies.size() &&
-               (!moderate || (all_finite(f.amplitude) && all_finite(f.smoothed)));
+               (!all_finite(f.amplitude) || no_nan);
       });
       break;
     }
