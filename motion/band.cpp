@@ -176,14 +176,13 @@ std::optional<marker> marker_at(const std::vector<token>& t, std::size_t i) {
     item_kind kind;
   };
   static constexpr one words[] = {
-      {"highpass", item_kind::high}, {"hp", item_kind::high},         {"hpf", item_kind::high},
-      {"fchp", item_kind::high},     {"fhp", item_kind::high},        {"hpc", item_kind::high},
-      {"fclp", item_kind::low},      {"flp", item_kind::low},         {"lpc", item_kind::low},
-      {"passband", item_kind::band},
-      {"lowcut", item_kind::high},   {"lowpass", item_kind::low},     {"lp", item_kind::low},
-      {"lpf", item_kind::low},       {"highcut", item_kind::low},     {"bandpass", item_kind::band},
-      {"bp", item_kind::band},       {"bpf", item_kind::band},        {"corners", item_kind::band},
-      {"none", item_kind::none},     {"unfiltered", item_kind::none},
+      {"highpass", item_kind::high}, {"hp", item_kind::high},     {"hpf", item_kind::high},
+      {"fchp", item_kind::high},     {"fhp", item_kind::high},    {"hpc", item_kind::high},
+      {"fclp", item_kind::low},      {"flp", item_kind::low},     {"lpc", item_kind::low},
+      {"passband", item_kind::band}, {"lowcut", item_kind::high}, {"lowpass", item_kind::low},
+      {"lp", item_kind::low},        {"lpf", item_kind::low},     {"highcut", item_kind::low},
+      {"bandpass", item_kind::band}, {"bp", item_kind::band},     {"bpf", item_kind::band},
+      {"corners", item_kind::band},  {"none", item_kind::none},   {"unfiltered", item_kind::none},
   };
   for (const one& w : words)
     if (is_word(t, i, w.word)) return marker{w.kind, 1};

@@ -50,8 +50,7 @@ struct sse2_ops {
 
 bool chain_available(chain_path p) {
   switch (p) {
-    case chain_path::scalar:
-      return true;
+    case chain_path::scalar: return true;
     case chain_path::sse2:
 #ifdef MOTION_SSE2_PATH
       return true;
@@ -79,17 +78,12 @@ void run_chain_on(chain_path p, const chain_lanes& lanes, const double* g, std::
                   double* kept, chain_peaks* peaks) {
   switch (p) {
 #ifdef MOTION_AVX2_PATH
-    case chain_path::avx2:
-      run_chain_avx2(lanes, g, count, kept, peaks);
-      return;
+    case chain_path::avx2: run_chain_avx2(lanes, g, count, kept, peaks); return;
 #endif
 #ifdef MOTION_SSE2_PATH
-    case chain_path::sse2:
-      kernel::chain<sse2_ops>(lanes, g, count, kept, peaks);
-      return;
+    case chain_path::sse2: kernel::chain<sse2_ops>(lanes, g, count, kept, peaks); return;
 #endif
-    default:
-      kernel::chain<scalar_ops>(lanes, g, count, kept, peaks);
+    default: kernel::chain<scalar_ops>(lanes, g, count, kept, peaks);
   }
 }
 

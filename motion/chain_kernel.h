@@ -9,8 +9,7 @@
 namespace motion::kernel {
 
 template <class V>
-void chain(const chain_lanes& l, const double* g, std::size_t count, double* kept,
-           chain_peaks* p) {
+void chain(const chain_lanes& l, const double* g, std::size_t count, double* kept, chain_peaks* p) {
   using v = typename V::v;
   constexpr std::size_t w = V::width, n = chain_width / w;
   v uu[n], uv[n], ug0[n], ug1[n], vu[n], vv[n], vg0[n], vg1[n], w2[n], c[n];

@@ -42,8 +42,8 @@ bool smooth(std::size_t n) {
 }
 
 // Decimation in time, recursively: the stride-th elements of `in` from `in`, into `out`.
-void mixed(const cplx* in, cplx* out, std::size_t n, std::size_t stride,
-           const std::size_t* factor, const std::vector<cplx>& roots, std::size_t total) {
+void mixed(const cplx* in, cplx* out, std::size_t n, std::size_t stride, const std::size_t* factor,
+           const std::vector<cplx>& roots, std::size_t total) {
   if (n == 1) {
     out[0] = in[0];
     return;
@@ -142,9 +142,8 @@ fourier_values fourier(samples series, double dt, double b) {
   for (std::size_t k = 1; k < half; ++k) logs[k] = std::log10(out.frequencies[k]);
   const double step = std::log10(high / low) / static_cast<double>(smoothed_count - 1);
   for (std::size_t i = 0; i < smoothed_count; ++i) {
-    const double fc = i + 1 == smoothed_count
-                          ? high
-                          : low * std::pow(10.0, step * static_cast<double>(i));
+    const double fc =
+        i + 1 == smoothed_count ? high : low * std::pow(10.0, step * static_cast<double>(i));
     const double lc = std::log10(fc);
     double weighted = 0.0, weights = 0.0;
     for (std::size_t k = 1; k < half; ++k) {

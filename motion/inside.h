@@ -67,9 +67,7 @@ class inside {
   wave d(wave w) const { return {b_ * w.q - a_ * w.p, -b_ * w.p - a_ * w.q}; }
 
  private:
-  double value(wave w, std::size_t k) const {
-    return e_[k] * (w.p * cos_[k] + w.q * sin_[k]);
-  }
+  double value(wave w, std::size_t k) const { return e_[k] * (w.p * cos_[k] + w.q * sin_[k]); }
   // A root of w(t) + c in (lo, hi), where it changes sign: Newton's steps kept inside the bracket.
   double root(wave w, double c, double lo, double hi, double at_lo) const;
 

@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "motion/chain.h"
-#include "motion/run.h"
 #include "motion/check.h"
 #include "motion/oscillator.h"
+#include "motion/run.h"
 
 namespace motion {
 
@@ -68,7 +68,6 @@ class angle_peaks {
   double floor_ = 0.0, floor_sq_ = 0.0;
 };
 static_assert(rotd_angles % 4 == 0, "the minima are taken four at a time");
-
 
 struct point {
   double x, y;
@@ -146,8 +145,8 @@ std::vector<double> pair_peaks(const trajectory& tr, const run::peaks& p1, const
   for (std::size_t j = 0; j < count; ++j) {
     const double u1 = run::u_at(tr.kept1, j, tr.lane), u2 = run::u_at(tr.kept2, j, tr.lane);
     path[j] = {u1, u2};
-    energy[j] = o.w_sq(u1, run::v_at(tr.kept1, j, tr.lane)) +
-                o.w_sq(u2, run::v_at(tr.kept2, j, tr.lane));
+    energy[j] =
+        o.w_sq(u1, run::v_at(tr.kept1, j, tr.lane)) + o.w_sq(u2, run::v_at(tr.kept2, j, tr.lane));
   }
   std::vector<point> seeds = {tr.at(p1.sd_at), tr.at(p2.sd_at)};
   {
@@ -157,8 +156,8 @@ std::vector<double> pair_peaks(const trajectory& tr, const run::peaks& p1, const
     for (std::size_t j = 0; j < count; ++j) {
       const point q = path[j];
       for (std::size_t d = 0; d < directions; ++d) {
-        const double along = std::fabs(table.c[d * 180 / directions] * q.x +
-                                       table.s[d * 180 / directions] * q.y);
+        const double along =
+            std::fabs(table.c[d * 180 / directions] * q.x + table.s[d * 180 / directions] * q.y);
         if (along > best[d]) best[d] = along, where[d] = j;
       }
     }
@@ -193,7 +192,9 @@ std::vector<double> pair_peaks(const trajectory& tr, const run::peaks& p1, const
   bool have[13] = {};
   auto length = [](double x, double y) { return std::sqrt(x * x + y * y); };
   auto amplitude = [&](const form& f) { return length(f.w.p, f.w.q); };
-  auto linear = [&](const form& f) { return std::max(std::fabs(f.c0), std::fabs(f.c0 + f.c1 * dt)); };
+  auto linear = [&](const form& f) {
+    return std::max(std::fabs(f.c0), std::fabs(f.c0 + f.c1 * dt));
+  };
   for (std::size_t j = 0; j + 1 < count && floor > 0.0; ++j) {
     if (!o.may_exceed(energy[j], moved[j], floor)) continue;
     const double u1 = path[j].x, v1 = run::v_at(tr.kept1, j, tr.lane);
@@ -203,9 +204,9 @@ std::vector<double> pair_peaks(const trajectory& tr, const run::peaks& p1, const
     const double a1 = amplitude(s1), a2 = amplitude(s2);
     const double bend = w * w * length(a1, a2);
     // The curve stays within dt^2 bend / 8 of the chord between the samples.
-    const double reach = std::min(length(a1 + linear(s1), a2 + linear(s2)),
-                                  std::max(length(u1, u2), length(path[j + 1].x, path[j + 1].y)) +
-                                      dt * dt * bend / 8.0);
+    const double reach = std::min(
+        length(a1 + linear(s1), a2 + linear(s2)),
+        std::max(length(u1, u2), length(path[j + 1].x, path[j + 1].y)) + dt * dt * bend / 8.0);
     if (!(reach > floor)) continue;
     const double wanted = std::ceil(dt / std::sqrt(8.0 * rotd_tolerance * floor / bend));
     std::size_t parts = 1, level = 0;

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <complex>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
@@ -199,12 +199,11 @@ TEST(oscillator, peaks_are_the_exact_responses_peaks) {
   const std::vector<double> short_record = shaking(60, 0.01, 41);
   const std::vector<double> slow = shaking(600, 0.1, 42);
   const row rows[] = {
-      {"sine above", 0.2, 0.05, 0.01, fast},   {"sine above", 2.0, 0.05, 0.01, fast},
-      {"sine at T", 0.0405, 0.05, 0.01, fast}, {"60 samples", 0.2, 0.05, 0.01, short_record},
-      {"60 samples", 1.0, 0.0, 0.01, short_record},
-      {"60 samples", 10.0, 0.05, 0.01, short_record},
-      {"10 per s", 0.15, 0.05, 0.1, slow},     {"10 per s", 3.0, 0.05, 0.1, slow},
-      {"10 per s", 10.0, 0.05, 0.1, slow},     {"10 per s", 0.05, 0.05, 0.1, slow},
+      {"sine above", 0.2, 0.05, 0.01, fast},        {"sine above", 2.0, 0.05, 0.01, fast},
+      {"sine at T", 0.0405, 0.05, 0.01, fast},      {"60 samples", 0.2, 0.05, 0.01, short_record},
+      {"60 samples", 1.0, 0.0, 0.01, short_record}, {"60 samples", 10.0, 0.05, 0.01, short_record},
+      {"10 per s", 0.15, 0.05, 0.1, slow},          {"10 per s", 3.0, 0.05, 0.1, slow},
+      {"10 per s", 10.0, 0.05, 0.1, slow},          {"10 per s", 0.05, 0.05, 0.1, slow},
   };
   double worst_at_samples = 1.0;
   for (const row& r : rows) {
@@ -213,8 +212,7 @@ TEST(oscillator, peaks_are_the_exact_responses_peaks) {
                    (after_end ? " after_end" : " record alone"));
       const true_peaks t = fine_truth(r.g, r.dt, r.period, r.damping, after_end);
       const std::vector<double> period = {r.period};
-      const motion::spectrum_values s =
-          motion::spectrum(r.g, r.dt, period, r.damping, after_end);
+      const motion::spectrum_values s = motion::spectrum(r.g, r.dt, period, r.damping, after_end);
       EXPECT_NEAR(s.sd[0], t.sd, 1e-6 * t.sd);
       EXPECT_NEAR(s.sv[0], t.sv, 1e-6 * t.sv);
       EXPECT_NEAR(s.sa[0], t.sa, 1e-6 * t.sa);
@@ -576,11 +574,11 @@ TEST(band, corners_read_from_filtering_lines) {
       {"window 0.04 s, low-pass 25 Hz", k::filtered, none, 25},  // a lone time is no corner
       // Cannot tell: never a guess.
       {"", k::unknown, none, none},
-      {"Filtered 0.1 Hz", k::unknown, none, none},                    // which side?
-      {"HP 0.05 LP 30", k::unknown, none, none},                      // no unit
-      {"High-pass 20 s, low-pass 25 Hz", k::unknown, none, none},     // 20 s is no frequency
-      {"Filtered 0.1-25", k::unknown, none, none},                    // no unit
-      {"pass band 0-10 s", k::unknown, none, none},                   // 0 s: no corner
+      {"Filtered 0.1 Hz", k::unknown, none, none},                 // which side?
+      {"HP 0.05 LP 30", k::unknown, none, none},                   // no unit
+      {"High-pass 20 s, low-pass 25 Hz", k::unknown, none, none},  // 20 s is no frequency
+      {"Filtered 0.1-25", k::unknown, none, none},                 // no unit
+      {"pass band 0-10 s", k::unknown, none, none},                // 0 s: no corner
 
       {"high-pass 30 Hz low-pass 0.5 Hz", k::unknown, none, none},    // corners the wrong way round
       {"high-pass 0.1 Hz high-pass 0.2 Hz", k::unknown, none, none},  // named twice

@@ -89,8 +89,8 @@ void run(unsigned mode, bool after_end, reader in, std::size_t periods_count,
             const motion::rotd_values r =
                 motion::rotd(h1, h2, dt, periods, damping, percentiles, after_end);
             bool fine = r.psa.size() == percentiles.size() &&
-                        r.rotd100_angle.size() == periods.size() &&
-                        r.spectrum1.psa == r.psa1 && r.spectrum2.psa == r.psa2;
+                        r.rotd100_angle.size() == periods.size() && r.spectrum1.psa == r.psa1 &&
+                        r.spectrum2.psa == r.psa2;
             for (double angle : r.rotd100_angle) fine = fine && angle >= 0.0 && angle < 180.0;
             for (const std::vector<double>& row : r.psa)
               fine = fine && row.size() == periods.size() && all_finite(row);
