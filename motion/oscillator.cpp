@@ -108,6 +108,17 @@ peaks exact(const oscillator& o, const std::vector<double>& g, const std::vector
   return p;
 }
 
+void fill(spectrum_values* s, std::size_t at, double period, double omega, const peaks& p) {
+  s->periods[at] = period;
+  s->sd[at] = p.sd;
+  s->sv[at] = p.sv;
+  s->sa[at] = p.sa;
+  s->psa[at] = omega * omega * p.sd;
+  s->psv[at] = omega * p.sd;
+  for (const std::vector<double>* v : {&s->sd, &s->sv, &s->sa, &s->psa, &s->psv})
+    if (!std::isfinite((*v)[at])) throw input_error(beyond_double(period));
+}
+
 }  // namespace run
 
 response_values response(samples acceleration, double dt, double period, double damping) {
@@ -162,15 +173,7 @@ spectrum_values spectrum(samples acceleration, double dt, samples periods, doubl
       const std::size_t at = first + k;
       const run::peaks p =
           run::exact(made.at(k), g, moved, kept.data(), k, sampled, after_end, false);
-      const double w = made.at(k).omega();
-      out.periods[at] = asked[at];
-      out.sd[at] = p.sd;
-      out.sv[at] = p.sv;
-      out.sa[at] = p.sa;
-      out.psa[at] = w * w * p.sd;
-      out.psv[at] = w * p.sd;
-      for (const std::vector<double>* v : {&out.sd, &out.sv, &out.sa, &out.psa, &out.psv})
-        if (!std::isfinite((*v)[at])) throw input_error(beyond_double(asked[at]));
+      run::fill(&out, at, asked[at], made.at(k).omega(), p);
     }
   }
   return out;

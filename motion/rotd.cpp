@@ -266,16 +266,6 @@ std::vector<double> pair_moves(const std::vector<double>& g1, const std::vector<
   return moved;
 }
 
-void fill(spectrum_values* s, std::size_t at, double period, double w, const run::peaks& p) {
-  s->periods[at] = period;
-  s->sd[at] = p.sd;
-  s->sv[at] = p.sv;
-  s->sa[at] = p.sa;
-  s->psa[at] = w * w * p.sd;
-  s->psv[at] = w * p.sd;
-  for (const std::vector<double>* v : {&s->sd, &s->sv, &s->sa, &s->psa, &s->psv})
-    if (!std::isfinite((*v)[at])) throw input_error(beyond_double(period));
-}
 template <class T>
 void see_series(const T* h1, const T* h2, std::size_t count, angle_peaks* peaks) {
   for (std::size_t j = 0; j < count; ++j)
@@ -352,8 +342,8 @@ rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damp
       const oscillator& o = made.at(k);
       const run::peaks p1 = run::exact(o, g1, moved1, kept1.data(), k, sampled1, after_end, true);
       const run::peaks p2 = run::exact(o, g2, moved2, kept2.data(), k, sampled2, after_end, true);
-      fill(&out.spectrum1, at, asked[at], o.omega(), p1);
-      fill(&out.spectrum2, at, asked[at], o.omega(), p2);
+      run::fill(&out.spectrum1, at, asked[at], o.omega(), p1);
+      run::fill(&out.spectrum2, at, asked[at], o.omega(), p2);
       const trajectory tr{o, g1, g2, kept1.data(), kept2.data(), k};
       const std::vector<double> at_angles = pair_peaks(tr, p1, p2, moved, table, after_end);
       const double w2 = o.omega() * o.omega();

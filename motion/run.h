@@ -58,6 +58,10 @@ peaks exact(const oscillator& o, const std::vector<double>& g, const std::vector
             const double* kept, std::size_t lane, const chain_peaks& sampled, bool after_end,
             bool locate);
 
+// Puts a period's peaks into a spectrum at `at`: Sd, Sv, Sa, and PSA and PSV from Sd; throws
+// input_error where a value is beyond double precision.
+void fill(spectrum_values* s, std::size_t at, double period, double omega, const peaks& p);
+
 // u and u' of a lane at a spot.
 inside::swing swing_at(const oscillator& o, const std::vector<double>& g, const double* kept,
                        std::size_t lane, std::size_t sample);
