@@ -16,6 +16,7 @@
 #include "motion/check.h"
 #include "motion/fourier.h"
 #include "motion/intensity.h"
+#include "motion/measure.h"
 #include "motion/oscillator.h"
 #include "motion/periods.h"
 #include "motion/rotd.h"
@@ -426,6 +427,37 @@ TEST(rotd, rotd100_at_its_angle_is_the_rotated_series_psa) {
     EXPECT_LT(r.psa[0][k], r.psa[1][k]);
     EXPECT_LE(r.psa[0][k], psa_at(r.rotd100_angle[k] + 90.0) * (1.0 + 1e-12));
   }
+}
+
+// The one call for a record's components gives what the separate calls give, bit for bit: the
+// horizontals' spectra from RotD's run are spectrum()'s, the vertical's too, the Fourier spectra
+// fourier()'s; the default periods when none are named.
+TEST(measure, one_call_gives_the_separate_calls_values) {
+  const double dt = 0.01;
+  const std::vector<double> n = shaking(800, dt, 81), e = shaking(800, dt, 82),
+                            up = shaking(800, dt, 83);
+  motion::measure_request q;
+  q.components = {n, e, up};
+  q.dt = dt;
+  q.horizontals = std::make_pair(std::size_t{0}, std::size_t{1});
+  const motion::measured m = motion::measure(q);
+  const std::vector<double> periods = motion::default_periods(), pct = {0, 50, 100};
+  ASSERT_EQ(m.spectra.size(), 3u);
+  ASSERT_TRUE(m.rotd);
+  const std::vector<double>* series[] = {&n, &e, &up};
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const motion::spectrum_values s = motion::spectrum(*series[k], dt, periods, 0.05);
+    EXPECT_EQ(m.spectra[k].psa, s.psa);
+    EXPECT_EQ(m.spectra[k].sv, s.sv);
+    EXPECT_EQ(m.spectra[k].sa, s.sa);
+    EXPECT_EQ(m.fourier[k].smoothed, motion::fourier(*series[k], dt).smoothed);
+  }
+  const motion::rotd_values r = motion::rotd(n, e, dt, periods, 0.05, pct);
+  EXPECT_EQ(m.rotd->psa, r.psa);
+  EXPECT_EQ(m.rotd->rotd100_angle, r.rotd100_angle);
+  q.horizontals = std::make_pair(std::size_t{1}, std::size_t{1});
+  EXPECT_THROW(motion::measure(q), motion::input_error);
 }
 
 TEST(rotd, percentile_rule) {
