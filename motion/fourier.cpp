@@ -7,6 +7,7 @@
 #include <string>
 
 #include "motion/check.h"
+#include "motion/elementary.h"
 #include "motion/step.h"
 
 namespace motion {
@@ -24,7 +25,7 @@ constexpr std::size_t largest_direct = 31;
 cplx twiddle(std::size_t k, std::size_t n, double sign) {
   k %= n;
   const double a = 2.0 * pi * static_cast<double>(k) / static_cast<double>(n);
-  return {std::cos(a), sign * std::sin(a)};
+  return {elementary::cos(a), sign * elementary::sin(a)};
 }
 
 std::vector<std::size_t> factors_of(std::size_t n) {
@@ -86,7 +87,7 @@ std::vector<cplx> chirp_dft(const std::vector<cplx>& x, bool inverse) {
     // j^2 mod 2n keeps the angle small and exact.
     const std::size_t j2 = (j * j) % (2 * n);
     const double a = pi * static_cast<double>(j2) / static_cast<double>(n);
-    c[j] = {std::cos(a), sign * std::sin(a)};
+    c[j] = {elementary::cos(a), sign * elementary::sin(a)};
   }
   std::vector<cplx> a(m, 0.0), b(m, 0.0);
   for (std::size_t j = 0; j < n; ++j) a[j] = x[j] * std::conj(c[j]);
@@ -111,9 +112,9 @@ std::vector<std::complex<double>> dft(std::vector<std::complex<double>> x, bool 
 
 double konno_ohmachi(double f, double fc, double b) {
   if (f == fc) return 1.0;
-  const double x = b * std::log10(f / fc);
+  const double x = b * elementary::log10(f / fc);
   if (x == 0.0) return 1.0;
-  const double s = std::sin(x) / x;
+  const double s = elementary::sin(x) / x;
   return (s * s) * (s * s);
 }
 
@@ -133,24 +134,26 @@ fourier_values fourier(samples series, double dt, double b) {
   out.amplitude.resize(half);
   for (std::size_t k = 0; k < half; ++k) {
     out.frequencies[k] = static_cast<double>(k) / span;
-    out.amplitude[k] = dt * std::abs(spectrum[k]);
+    out.amplitude[k] = dt * std::sqrt(spectrum[k].real() * spectrum[k].real() +
+                                      spectrum[k].imag() * spectrum[k].imag());
   }
   const double low = std::max(0.05, 1.0 / span), high = 0.5 / dt;
   if (!(low < high) || half < 2) return out;
   // log10 of each frequency once: the window's argument is b times a difference of two.
   std::vector<double> logs(half);
-  for (std::size_t k = 1; k < half; ++k) logs[k] = std::log10(out.frequencies[k]);
-  const double step = std::log10(high / low) / static_cast<double>(smoothed_count - 1);
+  for (std::size_t k = 1; k < half; ++k) logs[k] = elementary::log10(out.frequencies[k]);
+  const double step = elementary::log10(high / low) / static_cast<double>(smoothed_count - 1);
   for (std::size_t i = 0; i < smoothed_count; ++i) {
-    const double fc =
-        i + 1 == smoothed_count ? high : low * std::pow(10.0, step * static_cast<double>(i));
-    const double lc = std::log10(fc);
+    const double fc = i + 1 == smoothed_count
+                          ? high
+                          : low * elementary::exp(elementary::ln10 * step * static_cast<double>(i));
+    const double lc = elementary::log10(fc);
     double weighted = 0.0, weights = 0.0;
     for (std::size_t k = 1; k < half; ++k) {
       const double z = b * (logs[k] - lc);
       double w = 1.0;
       if (z != 0.0) {
-        const double s = std::sin(z) / z;
+        const double s = elementary::sin(z) / z;
         w = (s * s) * (s * s);
       }
       weighted += w * out.amplitude[k];

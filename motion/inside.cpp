@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "motion/elementary.h"
 #include "motion/step.h"
 
 namespace motion {
@@ -37,9 +38,8 @@ inside::inside(double omega, double zeta, double dt)
   sin_.resize(pieces + 1);
   for (std::size_t k = 0; k <= pieces; ++k) {
     const double t = k == pieces ? dt : static_cast<double>(k) * piece_;
-    e_[k] = std::exp(-a_ * t);
-    cos_[k] = std::cos(b_ * t);
-    sin_[k] = std::sin(b_ * t);
+    e_[k] = elementary::exp(-a_ * t);
+    elementary::sincos(b_ * t, &sin_[k], &cos_[k]);
   }
 }
 
@@ -64,15 +64,19 @@ inside::swing inside::swing_of(double u0, double v0, double g0, double g1) const
 }
 
 double inside::at(const form& f, double t) const {
-  const double e = std::exp(-a_ * t);
-  return e * (f.w.p * std::cos(b_ * t) + f.w.q * std::sin(b_ * t)) + f.c0 + f.c1 * t;
+  const double e = elementary::exp(-a_ * t);
+  double sn, cs;
+  elementary::sincos(b_ * t, &sn, &cs);
+  return e * (f.w.p * cs + f.w.q * sn) + f.c0 + f.c1 * t;
 }
 
 double inside::root(wave w, double c, double lo, double hi, double at_lo) const {
   const wave dw = d(w);
   double t = 0.5 * (lo + hi);
   for (int k = 0; k < 100; ++k) {
-    const double e = std::exp(-a_ * t), cs = std::cos(b_ * t), sn = std::sin(b_ * t);
+    const double e = elementary::exp(-a_ * t);
+    double sn, cs;
+    elementary::sincos(b_ * t, &sn, &cs);
     const double f = e * (w.p * cs + w.q * sn) + c;
     if (f == 0.0) return t;
     const double df = e * (dw.p * cs + dw.q * sn);
@@ -112,8 +116,7 @@ inside::extreme inside::within(const form& f) const {
       if (f0 != 0.0 && opposite(s0, s1)) {
         // f' turns once inside: two roots when it crosses zero at its turn.
         const double turn = root(d2, 0.0, t0, t1, s0);
-        const double e = std::exp(-a_ * turn);
-        const double ft = e * (d1.p * std::cos(b_ * turn) + d1.q * std::sin(b_ * turn)) + f.c1;
+        const double ft = at({d1, f.c1, 0.0}, turn);
         if (opposite(ft, f0)) {
           see(root(d1, f.c1, t0, turn, f0));
           see(root(d1, f.c1, turn, t1, ft));
@@ -127,7 +130,7 @@ inside::extreme inside::within(const form& f) const {
 inside::extreme inside::first_free(const form& f) const {
   const wave d1 = d(f.w);
   // d1.p cos(b t) + d1.q sin(b t) = 0 at b t = atan2(-d1.p, d1.q), modulo pi.
-  double x = std::atan2(-d1.p, d1.q);
+  double x = elementary::atan2(-d1.p, d1.q);
   if (x < 0.0) x += pi;
   const double t = x / b_;
   return {std::fabs(at(f, t)), t};

@@ -7,6 +7,7 @@
 
 #include "motion/chain.h"
 #include "motion/check.h"
+#include "motion/elementary.h"
 #include "motion/oscillator.h"
 #include "motion/run.h"
 
@@ -29,8 +30,7 @@ struct angle_table {
   angle_table() {
     for (std::size_t k = 0; k < rotd_angles; ++k) {
       const double theta = static_cast<double>(k) * pi / 180.0;
-      c[k] = std::cos(theta);
-      s[k] = std::sin(theta);
+      elementary::sincos(theta, &s[k], &c[k]);
     }
     // Exact at the axes, so that a component alone is read at 0 and 90 degrees as it is.
     c[90] = 0.0;
@@ -262,7 +262,9 @@ std::vector<double> pair_moves(const std::vector<double>& g1, const std::vector<
                                double dt) {
   std::vector<double> moved(g1.size() > 1 ? g1.size() - 1 : 0);
   for (std::size_t j = 0; j + 1 < g1.size(); ++j)
-    moved[j] = 0.5 * dt * (std::hypot(g1[j], g2[j]) + std::hypot(g1[j + 1], g2[j + 1]));
+    moved[j] = 0.5 * dt *
+               (std::sqrt(g1[j] * g1[j] + g2[j] * g2[j]) +
+                std::sqrt(g1[j + 1] * g1[j + 1] + g2[j + 1] * g2[j + 1]));
   return moved;
 }
 

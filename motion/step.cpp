@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+#include "motion/elementary.h"
+
 namespace motion {
 
 namespace {
@@ -67,8 +69,9 @@ step taylor_step(double omega, double zeta, double h) {
 step closed_form_step(double omega, double zeta, double h) {
   const double theta = omega * h;
   const double wd = std::sqrt(one_less_square(zeta));
-  const double decay = std::exp(-zeta * theta);
-  const double c = std::cos(wd * theta), s = std::sin(wd * theta);
+  const double decay = elementary::exp(-zeta * theta);
+  double s, c;
+  elementary::sincos(wd * theta, &s, &c);
   const double p11 = decay * (c + zeta / wd * s), p12 = decay * s / wd;
   const double p21 = -decay * s / wd, p22 = decay * (c - zeta / wd * s);
   // exp(L theta)'s input columns: of q0, and of k.
