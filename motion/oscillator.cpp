@@ -60,21 +60,24 @@ inside::swing swing_at(const oscillator& o, const std::vector<double>& g, const 
                            last ? 0.0 : g[sample], last ? 0.0 : g[sample + 1]);
 }
 
-peaks exact(const oscillator& o, const std::vector<double>& g, const std::vector<double>& moved,
-            const double* kept, std::size_t lane, const chain_peaks& sampled, bool after_end,
-            bool locate) {
-  peaks p;
-  p.sd = sampled.sd[lane], p.sv = sampled.sv[lane], p.sa = sampled.sa[lane];
-  const std::size_t count = g.size();
+std::vector<peaks> exact(const group& made, const std::vector<double>& g,
+                         const std::vector<double>& moved, const double* kept,
+                         const chain_peaks& sampled, bool after_end, bool locate) {
+  const std::size_t size = made.size(), count = g.size();
+  std::vector<peaks> p(size);
+  for (std::size_t k = 0; k < size; ++k)
+    p[k].sd = sampled.sd[k], p[k].sv = sampled.sv[k], p[k].sa = sampled.sa[k];
   if (count == 0) return p;
   // Where the samples' own peak of |u| is: the first sample that reaches it.
-  for (std::size_t j = 0; locate && j < count; ++j)
-    if (std::fabs(u_at(kept, j, lane)) == p.sd) {
-      p.sd_at = {j, 0.0};
-      break;
-    }
-  const inside& look = o.look();
-  const double w = o.omega();
+  if (locate) {
+    bool found[chain_width] = {};
+    for (std::size_t j = 0; j < count; ++j)
+      for (std::size_t k = 0; k < size; ++k)
+        if (!found[k] && std::fabs(u_at(kept, j, k)) == p[k].sd) {
+          p[k].sd_at = {j, 0.0};
+          found[k] = true;
+        }
+  }
   auto raise = [](double* peak, const inside::extreme& e) {
     if (e.value > *peak) {
       *peak = e.value;
@@ -84,26 +87,44 @@ peaks exact(const oscillator& o, const std::vector<double>& g, const std::vector
   };
   // The free motion after the end first: at long periods it often holds the peak, and a higher
   // peak early lets the sweep below pass over more intervals.
-  if (after_end) {
-    const inside::swing s = swing_at(o, g, kept, lane, count - 1);
-    if (raise(&p.sd, look.first_free(s.u))) p.sd_at = {count - 1, look.first_free(s.u).where};
-    raise(&p.sv, look.first_free(s.v));
-    raise(&p.sa, look.first_free(s.a));
-  }
-  for (std::size_t j = 0; j + 1 < count; ++j) {
-    const double u = u_at(kept, j, lane), v = v_at(kept, j, lane);
-    const double start = o.w_sq(u, v);
-    const bool sd = o.may_exceed(start, moved[j], p.sd);
-    const bool sv = o.may_exceed(start, moved[j], p.sv / w);
-    const bool sa = o.may_exceed(start, moved[j], p.sa / (w * w));
-    if (!(sd || sv || sa)) continue;
-    const inside::swing s = look.swing_of(u, v, g[j], g[j + 1]);
-    if (sd && look.bound(s.u) > p.sd) {
-      const inside::extreme e = look.within(s.u);
-      if (raise(&p.sd, e)) p.sd_at = {j, e.where};
+  if (after_end)
+    for (std::size_t k = 0; k < size; ++k) {
+      const oscillator& o = made.at(k);
+      const inside::swing s = swing_at(o, g, kept, k, count - 1);
+      const inside::extreme e = o.look().first_free(s.u);
+      if (raise(&p[k].sd, e)) p[k].sd_at = {count - 1, e.where};
+      raise(&p[k].sv, o.look().first_free(s.v));
+      raise(&p[k].sa, o.look().first_free(s.a));
     }
-    if (sv && look.bound(s.v) > p.sv) raise(&p.sv, look.within(s.v));
-    if (sa && look.bound(s.a) > p.sa) raise(&p.sa, look.within(s.a));
+  // One sweep over the kept states for all the lanes (a row of them at a time), each interval
+  // looked into only where the amplitude bound lets a peak grow: first against the least of the
+  // three peaks (as |u| bounds), then each.
+  double least[chain_width];
+  auto lower = [&](std::size_t k) {
+    const double w = made.at(k).omega();
+    least[k] = std::min(p[k].sd, std::min(p[k].sv / w, p[k].sa / (w * w)));
+  };
+  for (std::size_t k = 0; k < size; ++k) lower(k);
+  for (std::size_t j = 0; j + 1 < count; ++j) {
+    for (std::size_t k = 0; k < size; ++k) {
+      const oscillator& o = made.at(k);
+      const double u = u_at(kept, j, k), v = v_at(kept, j, k);
+      const double start = o.w_sq(u, v);
+      if (!o.may_exceed(start, moved[j], least[k])) continue;
+      const double w = o.omega();
+      const bool sd = o.may_exceed(start, moved[j], p[k].sd);
+      const bool sv = o.may_exceed(start, moved[j], p[k].sv / w);
+      const bool sa = o.may_exceed(start, moved[j], p[k].sa / (w * w));
+      const inside& look = o.look();
+      const inside::swing s = look.swing_of(u, v, g[j], g[j + 1]);
+      if (sd && look.bound(s.u) > p[k].sd) {
+        const inside::extreme e = look.within(s.u);
+        if (raise(&p[k].sd, e)) p[k].sd_at = {j, e.where};
+      }
+      if (sv && look.bound(s.v) > p[k].sv) raise(&p[k].sv, look.within(s.v));
+      if (sa && look.bound(s.a) > p[k].sa) raise(&p[k].sa, look.within(s.a));
+      lower(k);
+    }
   }
   return p;
 }
@@ -169,12 +190,10 @@ spectrum_values spectrum(samples acceleration, double dt, samples periods, doubl
     const run::group made(asked.data() + first, size, damping, dt);
     chain_peaks sampled;
     made.chain(g, &kept, &sampled);
-    for (std::size_t k = 0; k < size; ++k) {
-      const std::size_t at = first + k;
-      const run::peaks p =
-          run::exact(made.at(k), g, moved, kept.data(), k, sampled, after_end, false);
-      run::fill(&out, at, asked[at], made.at(k).omega(), p);
-    }
+    const std::vector<run::peaks> p =
+        run::exact(made, g, moved, kept.data(), sampled, after_end, false);
+    for (std::size_t k = 0; k < size; ++k)
+      run::fill(&out, first + k, asked[first + k], made.at(k).omega(), p[k]);
   }
   return out;
 }

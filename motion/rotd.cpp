@@ -339,11 +339,15 @@ rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damp
     chain_peaks sampled1, sampled2;
     made.chain(g1, &kept1, &sampled1);
     made.chain(g2, &kept2, &sampled2);
+    const std::vector<run::peaks> peaks1 =
+        run::exact(made, g1, moved1, kept1.data(), sampled1, after_end, true);
+    const std::vector<run::peaks> peaks2 =
+        run::exact(made, g2, moved2, kept2.data(), sampled2, after_end, true);
     for (std::size_t k = 0; k < size; ++k) {
       const std::size_t at = first + k;
       const oscillator& o = made.at(k);
-      const run::peaks p1 = run::exact(o, g1, moved1, kept1.data(), k, sampled1, after_end, true);
-      const run::peaks p2 = run::exact(o, g2, moved2, kept2.data(), k, sampled2, after_end, true);
+      const run::peaks& p1 = peaks1[k];
+      const run::peaks& p2 = peaks2[k];
       run::fill(&out.spectrum1, at, asked[at], o.omega(), p1);
       run::fill(&out.spectrum2, at, asked[at], o.omega(), p2);
       const trajectory tr{o, g1, g2, kept1.data(), kept2.data(), k};

@@ -48,15 +48,15 @@ inline double v_at(const double* kept, std::size_t j, std::size_t lane) {
   return kept[(2 * j + 1) * chain_width + lane];
 }
 
-// One lane's exact peaks over the input g (extended), from the peaks at the samples that the
+// Each lane's exact peaks over the input g (extended), from the peaks at the samples that the
 // chain found, and (when `locate`) where |u| has its peak.
 struct peaks {
   double sd = 0.0, sv = 0.0, sa = 0.0;
   spot sd_at;
 };
-peaks exact(const oscillator& o, const std::vector<double>& g, const std::vector<double>& moved,
-            const double* kept, std::size_t lane, const chain_peaks& sampled, bool after_end,
-            bool locate);
+std::vector<peaks> exact(const group& made, const std::vector<double>& g,
+                         const std::vector<double>& moved, const double* kept,
+                         const chain_peaks& sampled, bool after_end, bool locate);
 
 // Puts a period's peaks into a spectrum at `at`: Sd, Sv, Sa, and PSA and PSV from Sd; throws
 // input_error where a value is beyond double precision.
