@@ -118,6 +118,9 @@ struct trajectory {
   const double* kept1;
   const double* kept2;
   std::size_t lane;
+  // The samples' points, and |w|^2 of the pair there, read from the lanes in one sweep.
+  const std::vector<point>* path;
+  const std::vector<double>* energy;
 
   point at_sample(std::size_t j) const {
     return {run::u_at(kept1, j, lane), run::u_at(kept2, j, lane)};
@@ -140,14 +143,8 @@ std::vector<double> pair_peaks(const trajectory& tr, const run::peaks& p1, const
   // A first floor under every angle's peak, from a few points: each component's exact peak and
   // the samples' extremes along eight directions.
   // The samples' points, and |w|^2 of the pair there, read once from the lanes.
-  std::vector<point> path(count);
-  std::vector<double> energy(count);
-  for (std::size_t j = 0; j < count; ++j) {
-    const double u1 = run::u_at(tr.kept1, j, tr.lane), u2 = run::u_at(tr.kept2, j, tr.lane);
-    path[j] = {u1, u2};
-    energy[j] =
-        o.w_sq(u1, run::v_at(tr.kept1, j, tr.lane)) + o.w_sq(u2, run::v_at(tr.kept2, j, tr.lane));
-  }
+  const std::vector<point>& path = *tr.path;
+  const std::vector<double>& energy = *tr.energy;
   std::vector<point> seeds = {tr.at(p1.sd_at), tr.at(p2.sd_at)};
   {
     constexpr std::size_t directions = 8;
@@ -333,6 +330,8 @@ rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damp
   const std::vector<double> moved1 = run::moves(g1, dt), moved2 = run::moves(g2, dt);
   const std::vector<double> moved = pair_moves(g1, g2, dt);
   std::vector<double> kept1, kept2;
+  std::vector<point> paths[chain_width];
+  std::vector<double> energies[chain_width];
   for (std::size_t first = 0; first < n; first += chain_width) {
     const std::size_t size = std::min(chain_width, n - first);
     const run::group made(asked.data() + first, size, damping, dt);
@@ -343,6 +342,18 @@ rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damp
         run::exact(made, g1, moved1, kept1.data(), sampled1, after_end, true);
     const std::vector<run::peaks> peaks2 =
         run::exact(made, g2, moved2, kept2.data(), sampled2, after_end, true);
+    // The samples' points of every lane, and |w|^2 of the pair there, in one sweep of the rows.
+    for (std::size_t k = 0; k < size; ++k) {
+      paths[k].resize(g1.size());
+      energies[k].resize(g1.size());
+    }
+    for (std::size_t j = 0; j < g1.size(); ++j)
+      for (std::size_t k = 0; k < size; ++k) {
+        const double u1 = run::u_at(kept1.data(), j, k), u2 = run::u_at(kept2.data(), j, k);
+        paths[k][j] = {u1, u2};
+        energies[k][j] = made.at(k).w_sq(u1, run::v_at(kept1.data(), j, k)) +
+                         made.at(k).w_sq(u2, run::v_at(kept2.data(), j, k));
+      }
     for (std::size_t k = 0; k < size; ++k) {
       const std::size_t at = first + k;
       const oscillator& o = made.at(k);
@@ -350,7 +361,7 @@ rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damp
       const run::peaks& p2 = peaks2[k];
       run::fill(&out.spectrum1, at, asked[at], o.omega(), p1);
       run::fill(&out.spectrum2, at, asked[at], o.omega(), p2);
-      const trajectory tr{o, g1, g2, kept1.data(), kept2.data(), k};
+      const trajectory tr{o, g1, g2, kept1.data(), kept2.data(), k, &paths[k], &energies[k]};
       const std::vector<double> at_angles = pair_peaks(tr, p1, p2, moved, table, after_end);
       const double w2 = o.omega() * o.omega();
       const auto largest = std::max_element(at_angles.begin(), at_angles.end());
