@@ -1,19 +1,18 @@
 #!/usr/bin/python3
-"""Benchmark of tresk.spectrum and tresk.rotd against numpy doing the same arithmetic.
+"""Benchmark of tresk.spectrum, tresk.rotd and tresk.fourier against numpy baselines.
 
-    bench/motion_numpy.py [--build DIR] [--samples N] [--periods N] [--dt S] [--runs N]
+    bench/motion_numpy.py [--build DIR] [--samples N] [--dt S] [--runs N]
 
-The numpy side is the same recurrence, vectorised: the exact step for input linear between
-samples (Nigam & Jennings), each sample interval cut into as many steps as tresk cuts it
-(32 points a cycle), every point reached from the interval's start. It loops over the samples
-and computes all periods and all their points of an interval in one set of array operations;
-RotD keeps the points of both components and rotates them through the 180 angles in blocks,
-passing over the points that are no longer than the smallest peak of the samples' points.
-Defaults: a 20000-sample record at dt 0.01 s, 100 periods from 0.01 to 10 s, 5 % damping.
-Aims: tresk.spectrum 20 times as fast, tresk.rotd (RotD50 and RotD100 of PSA, and of the
-series) 5 times. Timings are medians (numpy: of fewer runs); the figures are printed, with the
-largest difference between the two sides' values, and never judged as a test would (a miss
-prints MISSED).
+The numpy baselines are the cheapest honest ones: the exact step for input linear between
+samples (Nigam & Jennings), vectorised over the same periods, with the peaks taken at the samples
+only (no search between samples, no free motion after the end); RotD rotates both components'
+sample points through the 180 angles; the Fourier spectrum is numpy.fft.rfft and the
+Konno-Ohmachi smoothing one matrix of weights. tresk does more (exact peaks, the ground at rest
+after the end, RotD00/50/100 and the RotD100 angle), so the differences printed are how far the
+exact values sit above the sampled ones, not errors. Defaults: a 20000-sample record at dt
+0.01 s, tresk's default periods (100 and more from 0.01 to 10 s), 5 % damping. Aims: spectrum
+and RotD (0, 50, 100) at least 20 times as fast. Timings are medians (numpy: of fewer runs); the
+figures are printed and never judged as a test would (a miss prints MISSED).
 """
 import argparse
 import statistics
@@ -24,12 +23,11 @@ from pathlib import Path
 import numpy as np
 
 ROOT = Path(__file__).resolve().parents[1]
-POINTS_PER_CYCLE = 32
-MOST_SUBSTEPS = 4096
 
 
 def substeps(periods, dt):
-    return np.clip(np.ceil(POINTS_PER_CYCLE * dt / periods), 1, MOST_SUBSTEPS).astype(int)
+    """One point an interval: the samples alone."""
+    return np.ones(len(periods), dtype=int)
 
 
 def expm(m):
@@ -144,21 +142,24 @@ def rotated_peaks(u1, u2, c, s, block=20000):
 def numpy_rotd(h1, h2, dt, periods, damping, percentiles):
     angles = np.radians(np.arange(180))
     c, s = np.cos(angles), np.sin(angles)
-    n = substeps(periods, dt)
-    keep = np.empty((len(h1) - 1, 2, int(n.sum())))
-    _, omega, starts, ends = numpy_points(np.stack([h1, h2]), dt, periods, damping, keep)
+    keep = np.empty((len(h1) - 1, 2, len(periods)))
+    _, omega, _, _ = numpy_points(np.stack([h1, h2]), dt, periods, damping, keep)
     psa = np.empty((len(percentiles), len(periods)))
     for k in range(len(periods)):
-        pts = keep[:, :, starts[k]:ends[k] + 1]
-        u1, u2 = pts[:, 0, :].ravel(), pts[:, 1, :].ravel()
-        # The samples' points first; then only the points longer than the smallest of those
-        # peaks can raise any angle's peak (as tresk prunes them).
-        at_samples = rotated_peaks(pts[:, 0, -1], pts[:, 1, -1], c, s)
-        longer = u1 * u1 + u2 * u2 > at_samples.min() ** 2
-        peaks = np.maximum(at_samples, rotated_peaks(u1[longer], u2[longer], c, s))
+        peaks = rotated_peaks(keep[:, 0, k], keep[:, 1, k], c, s)
         psa[:, k] = omega[k] ** 2 * np.percentile(peaks, percentiles)
-    peak = np.percentile(rotated_peaks(h1, h2, c, s), percentiles)
-    return {"psa": psa, "peak": peak}
+    return {"psa": psa}
+
+
+def numpy_fourier(acc, dt, b=40.0, count=100):
+    n = len(acc)
+    freq = np.fft.rfftfreq(n, dt)
+    amp = dt * np.abs(np.fft.rfft(acc))
+    centres = np.geomspace(max(0.05, 1 / (n * dt)), 0.5 / dt, count)
+    x = b * np.log10(freq[None, 1:] / centres[:, None])
+    with np.errstate(invalid="ignore", divide="ignore"):
+        w = np.where(x == 0, 1.0, (np.sin(x) / x) ** 4)
+    return {"amplitude": amp, "smoothed": (w @ amp[1:]) / w.sum(axis=1)}
 
 
 def record(samples, dt, seed):
@@ -183,11 +184,21 @@ def largest_difference(ours, theirs):
                for k in theirs)
 
 
+def ratio_line(what, t_ours, t_np, aim, note):
+    ratio = t_np / t_ours
+    print("{:15s} tresk {:8.1f} ms   numpy {:8.1f} ms   {:6.1f} x   (aim {:2d} x{})   {}".format(
+        what, 1e3 * t_ours, 1e3 * t_np, ratio, aim, "" if ratio >= aim else ", MISSED", note))
+
+
+def above(ours, theirs):
+    r = np.asarray(ours) / np.asarray(theirs)
+    return "exact / sampled: {:.6f} to {:.6f}".format(r.min(), r.max())
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", default=str(ROOT / "build"))
     ap.add_argument("--samples", type=int, default=20000)
-    ap.add_argument("--periods", type=int, default=100)
     ap.add_argument("--dt", type=float, default=0.01)
     ap.add_argument("--runs", type=int, default=9)
     args = ap.parse_args(argv)
@@ -195,35 +206,32 @@ def main(argv=None):
     import tresk
 
     dt = args.dt
-    periods = np.geomspace(0.01, 10.0, args.periods)
+    periods = tresk.default_periods()
     h1, h2 = record(args.samples, dt, 1), record(args.samples, dt, 2)
-    n = substeps(periods, dt)
-    print("record: {} samples at {} s; {} periods from {:g} to {:g} s; {} points an interval in "
-          "all ({} at the shortest period)".format(args.samples, dt, len(periods), periods[0],
-                                                   periods[-1], int(n.sum()), int(n.max())))
+    print("record: {} samples at {} s; {} periods from {:g} to {:g} s".format(
+        args.samples, dt, len(periods), periods[0], periods[-1]))
 
-    ours = tresk.spectrum(h1, dt, periods, 0.05)
+    ours = tresk.spectrum(h1, dt)
     theirs = numpy_spectrum(h1, dt, periods, 0.05)
-    ours_d = {"sd": ours.sd, "sv": ours.sv, "sa": ours.sa, "psa": ours.psa}
-    t_ours = median_time(lambda: tresk.spectrum(h1, dt, periods, 0.05), args.runs)
+    t_ours = median_time(lambda: tresk.spectrum(h1, dt), args.runs)
     t_np = median_time(lambda: numpy_spectrum(h1, dt, periods, 0.05), max(1, args.runs // 3))
-    ratio = t_np / t_ours
-    print("spectrum 5 %:   tresk {:8.1f} ms   numpy {:8.1f} ms   {:6.1f} x   (aim 20 x{})   "
-          "largest difference {:.1e}".format(1e3 * t_ours, 1e3 * t_np, ratio,
-                                            "" if ratio >= 20 else ", MISSED",
-                                            largest_difference(ours_d, theirs)))
+    ratio_line("spectrum 5 %:", t_ours, t_np, 20, "PSA " + above(ours.psa, theirs["psa"]))
 
-    percentiles = (50, 100)
-    ours_r = tresk.rotd(h1, h2, dt, periods, 0.05, percentiles)
+    percentiles = (0, 50, 100)
+    ours_r = tresk.rotd(h1, h2, dt, percentiles=percentiles)
     theirs_r = numpy_rotd(h1, h2, dt, periods, 0.05, percentiles)
-    t_ours = median_time(lambda: tresk.rotd(h1, h2, dt, periods, 0.05, percentiles), args.runs)
+    t_ours = median_time(lambda: tresk.rotd(h1, h2, dt, percentiles=percentiles), args.runs)
     t_np = median_time(lambda: numpy_rotd(h1, h2, dt, periods, 0.05, percentiles), 1)
-    ratio = t_np / t_ours
-    print("RotD50/100:     tresk {:8.1f} ms   numpy {:8.1f} ms   {:6.1f} x   (aim  5 x{})   "
-          "largest difference {:.1e}".format(1e3 * t_ours, 1e3 * t_np, ratio,
-                                            "" if ratio >= 5 else ", MISSED",
-                                            largest_difference({"psa": ours_r.psa,
-                                                                "peak": ours_r.peak}, theirs_r)))
+    ratio_line("RotD 0/50/100:", t_ours, t_np, 20, "RotD50 " + above(ours_r.psa[1],
+                                                                        theirs_r["psa"][1]))
+
+    ours_f = tresk.fourier(h1, dt)
+    theirs_f = numpy_fourier(h1, dt)
+    t_ours = median_time(lambda: tresk.fourier(h1, dt), args.runs)
+    t_np = median_time(lambda: numpy_fourier(h1, dt), max(1, args.runs // 3))
+    diff = max(float(np.max(np.abs(ours_f.amplitude / theirs_f["amplitude"] - 1))),
+               float(np.max(np.abs(ours_f.smoothed / theirs_f["smoothed"] - 1))))
+    ratio_line("Fourier, KO:", t_ours, t_np, 1, "largest difference {:.1e}".format(diff))
 
 
 if __name__ == "__main__":

@@ -1,6 +1,7 @@
 // The corner rule: filter corners read from a filtering line, and the usable periods they allow.
 #include "motion/band.h"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -119,13 +120,34 @@ bool links(const std::vector<token>& t, std::size_t i) {
          (t[i].kind == token_kind::connector || is_word(t, i, "to") || is_word(t, i, "and"));
 }
 
-// Whether the number at i is in Hz: "hz" follows it, or it is linked to a number in Hz.
-bool in_hz(const std::vector<token>& t, std::size_t i) {
-  for (;;) {
-    if (is_word(t, i + 1, "hz")) return true;
-    if (!links(t, i + 1) || i + 2 >= t.size() || t[i + 2].kind != token_kind::number) return false;
-    i += 2;
+// A unit after a number: Hz, mHz (millihertz: a band of ground motion has no megahertz), or
+// seconds, a period.
+struct unit {
+  double scale;  // to Hz, or to s for a period
+  bool period;
+};
+
+std::optional<unit> unit_at(const std::vector<token>& t, std::size_t i) {
+  if (is_word(t, i, "hz")) return unit{1.0, false};
+  if (is_word(t, i, "mhz")) return unit{1e-3, false};
+  for (const char* w : {"s", "sec", "secs", "second", "seconds"})
+    if (is_word(t, i, w)) return unit{1.0, true};
+  return std::nullopt;
+}
+
+// The unit of the number at i: the word after it, or the unit of the number it is linked to
+// ("0.1-25 Hz", "0.1 to 25 Hz"). `joined` tells whether it starts a range with the next number
+// ("0.1-25 Hz", "0.10 Hz to 25.0 Hz").
+std::optional<unit> unit_of(const std::vector<token>& t, std::size_t i, bool* joined) {
+  auto number_at = [&](std::size_t k) { return k < t.size() && t[k].kind == token_kind::number; };
+  if (const std::optional<unit> u = unit_at(t, i + 1)) {
+    *joined = links(t, i + 2) && number_at(i + 3);
+    return u;
   }
+  if (!links(t, i + 1) || !number_at(i + 2)) return std::nullopt;
+  *joined = true;
+  bool next = false;
+  return unit_of(t, i + 2, &next);
 }
 
 // The marker that the words from i name, and how many tokens it takes ("high-pass" is three).
@@ -144,6 +166,7 @@ std::optional<marker> marker_at(const std::vector<token>& t, std::size_t i) {
   if (is_word(t, i, "low") && is_word(t, second, "pass")) return marker{item_kind::low, both};
   if (is_word(t, i, "high") && is_word(t, second, "cut")) return marker{item_kind::low, both};
   if (is_word(t, i, "band") && is_word(t, second, "pass")) return marker{item_kind::band, both};
+  if (is_word(t, i, "pass") && is_word(t, second, "band")) return marker{item_kind::band, both};
   if (is_word(t, i, "no") && i + 1 < t.size() && t[i + 1].kind == token_kind::word &&
       t[i + 1].text.substr(0, 6) == "filter")
     return marker{item_kind::none, 2};
@@ -153,11 +176,13 @@ std::optional<marker> marker_at(const std::vector<token>& t, std::size_t i) {
     item_kind kind;
   };
   static constexpr one words[] = {
-      {"highpass", item_kind::high}, {"hp", item_kind::high},         {"hpf", item_kind::high},
-      {"lowcut", item_kind::high},   {"lowpass", item_kind::low},     {"lp", item_kind::low},
-      {"lpf", item_kind::low},       {"highcut", item_kind::low},     {"bandpass", item_kind::band},
-      {"bp", item_kind::band},       {"bpf", item_kind::band},        {"corners", item_kind::band},
-      {"none", item_kind::none},     {"unfiltered", item_kind::none},
+      {"highpass", item_kind::high}, {"hp", item_kind::high},     {"hpf", item_kind::high},
+      {"fchp", item_kind::high},     {"fhp", item_kind::high},    {"hpc", item_kind::high},
+      {"fclp", item_kind::low},      {"flp", item_kind::low},     {"lpc", item_kind::low},
+      {"passband", item_kind::band}, {"lowcut", item_kind::high}, {"lowpass", item_kind::low},
+      {"lp", item_kind::low},        {"lpf", item_kind::low},     {"highcut", item_kind::low},
+      {"bandpass", item_kind::band}, {"bp", item_kind::band},     {"bpf", item_kind::band},
+      {"corners", item_kind::band},  {"none", item_kind::none},   {"unfiltered", item_kind::none},
   };
   for (const one& w : words)
     if (is_word(t, i, w.word)) return marker{w.kind, 1};
@@ -166,16 +191,22 @@ std::optional<marker> marker_at(const std::vector<token>& t, std::size_t i) {
 
 std::vector<item> items_of(const std::vector<token>& t) {
   std::vector<item> out;
+  bool in_range = false;  // the number before started a range
   for (std::size_t i = 0; i < t.size();) {
     if (t[i].kind == token_kind::number) {
-      if (in_hz(t, i)) {
-        const bool joined =
-            links(t, i + 1) && i + 2 < t.size() && t[i + 2].kind == token_kind::number;
-        out.push_back({item_kind::number, t[i].value, joined});
+      bool joined = false;
+      const std::optional<unit> u = unit_of(t, i, &joined);
+      // A period counts only as an end of a pass band in periods ("0.04-10.0 s"): alone,
+      // "high-pass 20 s" could as well be a duration, and is not guessed at.
+      if (u && (!u->period || joined || in_range)) {
+        const double v = t[i].value * u->scale;
+        out.push_back({item_kind::number, u->period ? 1.0 / v : v, joined});
       }
+      in_range = u && joined;
       ++i;
     } else if (const std::optional<marker> m = marker_at(t, i)) {
       out.push_back({m->kind, 0.0, false});
+      in_range = false;
       i += m->length;
     } else {
       ++i;
@@ -263,7 +294,10 @@ band usable_band(std::string_view filtering_line) {
     i += length;
   }
   if (s.high_named > 1 || s.low_named > 1) return b;
-  if ((s.high && !(*s.high > 0.0)) || (s.low && !(*s.low > 0.0))) return b;
+  auto corner = [](const std::optional<double>& c) {
+    return !c || (std::isfinite(*c) && *c > 0.0);
+  };
+  if (!corner(s.high) || !corner(s.low)) return b;
   if (s.high && s.low && !(*s.high < *s.low)) return b;
   b.kind = s.high || s.low ? band_kind::filtered : band_kind::unfiltered;
   b.high_pass_hz = s.high;

@@ -1,177 +1,146 @@
-// The damped oscillator's exact step, its points between samples, and the response spectrum.
+// The oscillator, its response at the samples, and the response spectrum with exact peaks.
 #include "motion/oscillator.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "motion/chain.h"
 #include "motion/check.h"
+#include "motion/run.h"
 
 namespace motion {
-
-std::size_t substeps(double period, double dt) {
-  const double wanted = std::ceil(static_cast<double>(points_per_cycle) * dt / period);
-  // Written so that NaN and overflow land on the cap.
-  if (!(wanted < static_cast<double>(most_substeps))) return most_substeps;
-  return wanted < 1.0 ? 1 : static_cast<std::size_t>(wanted);
-}
-
-namespace {
-
-// In dimensionless time theta = omega h, with y = (omega u, u') and q = g / omega, the oscillator
-// is y1' = y2, y2' = -y1 - 2 zeta y2 - q, and linear input is q = q0 + k theta with k' = 0: the
-// augmented state (y1, y2, q, k) moves by L below, and one step is exp(L theta).
-//
-// Small theta: the Taylor series of exp(L theta), summed with the powers of theta that the
-// coefficients of u, u' and g take out, so that no entry is divided by theta or omega (the
-// input's entries are of order theta^2 and theta^3, and a closed form subtracting terms of order
-// 1 would lose their digits).
-step taylor_step(double omega, double zeta, double h) {
-  const double theta = omega * h;
-  const double l[4][4] = {{0, 1, 0, 0}, {-1, -2 * zeta, -1, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}};
-  double r[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};  // L^n / n!
-  // Sums over n of (L^n / n!)[row][col] theta^(n - m), from n = m, for the entries and m used.
-  double e00 = 1, e11 = 1, c01 = 0, d10 = 0, a02 = 0, a03 = 0, b12 = 0, b13 = 0;
-  double theta_n = 1, p1 = 1, p2 = 1, p3 = 1;  // theta^n, theta^(n-1), theta^(n-2), theta^(n-3)
-  // theta <= 1 and the norm of L is below 4: 40 terms leave less than 4^40 / 40! = 1e-24.
-  for (int n = 1; n <= 40; ++n) {
-    double next[4][4];
-    for (int i = 0; i < 4; ++i)
-      for (int j = 0; j < 4; ++j) {
-        double v = 0.0;
-        for (int k = 0; k < 4; ++k) v += r[i][k] * l[k][j];
-        next[i][j] = v / n;
-      }
-    for (int i = 0; i < 4; ++i)
-      for (int j = 0; j < 4; ++j) r[i][j] = next[i][j];
-    theta_n *= theta;
-    if (n > 1) p1 *= theta;
-    if (n > 2) p2 *= theta;
-    if (n > 3) p3 *= theta;
-    e00 += r[0][0] * theta_n;
-    e11 += r[1][1] * theta_n;
-    c01 += r[0][1] * p1;
-    d10 += r[1][0] * p1;
-    b12 += r[1][2] * p1;
-    if (n >= 2) {
-      a02 += r[0][2] * p2;
-      b13 += r[1][3] * p2;
-    }
-    if (n >= 3) a03 += r[0][3] * p3;
-  }
-  // Back to u, u' and g (q0 = g0 / omega, k = (g1 - g0) / (omega theta)).
-  step s;
-  s.uu = e00;
-  s.uv = h * c01;
-  s.ug0 = h * h * (a02 - a03);
-  s.ug1 = h * h * a03;
-  s.vu = omega * theta * d10;
-  s.vv = e11;
-  s.vg0 = h * (b12 - b13);
-  s.vg1 = h * b13;
-  return s;
-}
-
-// Larger theta: the free motion in closed form and the particular solution of linear input,
-//   y1 = -q0 + 2 zeta k - k theta, y2 = -k,
-// started from the difference at 0.
-step closed_form_step(double omega, double zeta, double h) {
-  const double theta = omega * h;
-  const double wd = std::sqrt(1.0 - zeta * zeta);
-  const double decay = std::exp(-zeta * theta);
-  const double c = std::cos(wd * theta), s = std::sin(wd * theta);
-  const double p11 = decay * (c + zeta / wd * s), p12 = decay * s / wd;
-  const double p21 = -decay * s / wd, p22 = decay * (c - zeta / wd * s);
-  // exp(L theta)'s input columns: of q0, and of k.
-  const double e02 = p11 - 1.0, e12 = p21;
-  const double e03 = 2.0 * zeta - theta - 2.0 * zeta * p11 + p12;
-  const double e13 = -1.0 - 2.0 * zeta * p21 + p22;
-  const double w2 = omega * omega;
-  step out;
-  out.uu = p11;
-  out.uv = p12 / omega;
-  out.ug0 = (e02 - e03 / theta) / w2;
-  out.ug1 = e03 / theta / w2;
-  out.vu = p21 * omega;
-  out.vv = p22;
-  out.vg0 = (e12 - e13 / theta) / omega;
-  out.vg1 = e13 / theta / omega;
-  return out;
-}
-
-}  // namespace
-
-step exact_step(double omega, double damping, double h) {
-  return omega * h <= 1.0 ? taylor_step(omega, damping, h) : closed_form_step(omega, damping, h);
-}
 
 oscillator::oscillator(double period, double damping, double dt)
     : omega_(2.0 * pi / period),
       damping_(damping),
-      omega_d_(omega_ * std::sqrt(1.0 - damping * damping)),
-      full_(exact_step(omega_, damping, dt)) {
-  const std::size_t n = substeps(period, dt);
-  between_.reserve(n - 1);
-  for (std::size_t k = 1; k < n; ++k) {
-    // The point at tau = r dt, reached from the interval's start with input linear from g0 to
-    // g(tau) = (1 - r) g0 + r g1.
-    const double r = static_cast<double>(k) / static_cast<double>(n);
-    const step to = exact_step(omega_, damping, r * dt);
-    step s = to;
-    s.ug0 = to.ug0 + to.ug1 * (1.0 - r);
-    s.ug1 = to.ug1 * r;
-    s.vg0 = to.vg0 + to.vg1 * (1.0 - r);
-    s.vg1 = to.vg1 * r;
-    between_.push_back(s);
-  }
+      omega_d_(omega_ * std::sqrt(one_less_square(damping))),
+      full_(exact_step(omega_, damping, dt)),
+      inside_(omega_, damping, dt) {}
+
+namespace run {
+
+std::vector<double> extended(samples acceleration, bool after_end) {
+  std::vector<double> g(acceleration.size() + (after_end ? 1 : 0), 0.0);
+  acceleration.visit([&](const auto* a) {
+    for (std::size_t j = 0; j < acceleration.size(); ++j)
+      g[j] = finite_or_zero(static_cast<double>(a[j]));
+  });
+  return g;
 }
 
-namespace {
-
-// The second pass over one oscillator, with the states that the chain kept (lane `lane` of
-// `kept`): the points between samples, looked at only in the intervals where the bound of
-// `may_exceed` says a peak could still grow. The peaks at the samples are known by now, so that
-// is seldom: mostly near the strongest shaking, for a few per cent of the intervals. `moved[j]`
-// is dt (|g[j]| + |g[j + 1]|) / 2, the most the input can move |w| over interval j.
-template <class T>
-void look_between(const T* g, std::size_t count, const oscillator& o, const double* moved,
-                  const double* kept, std::size_t lane, lane_peaks* p) {
-  const std::vector<step>& mid = o.between();
-  const double w = o.omega(), w2 = w * w, c = 2.0 * o.damping() * w;
-  const double inv_w = 1.0 / w, inv_w2 = 1.0 / w2;
-  double limit = std::min(p->sd, std::min(p->sv * inv_w, p->sa * inv_w2));
-  double u = 0.0, v = 0.0;
-  for (std::size_t j = 1; j < count; ++j) {
-    if (o.may_exceed(o.w_sq(u, v), moved[j - 1], limit)) {
-      const double g0 = finite_or_zero(static_cast<double>(g[j - 1]));
-      const double g1 = finite_or_zero(static_cast<double>(g[j]));
-      for (const step& s : mid) {
-        const double us = s.uu * u + s.uv * v + (s.ug0 * g0 + s.ug1 * g1);
-        const double vs = s.vu * u + s.vv * v + (s.vg0 * g0 + s.vg1 * g1);
-        p->sd = std::max(p->sd, std::fabs(us));
-        p->sv = std::max(p->sv, std::fabs(vs));
-        p->sa = std::max(p->sa, std::fabs(w2 * us + c * vs));
-      }
-      limit = std::min(p->sd, std::min(p->sv * inv_w, p->sa * inv_w2));
-    }
-    const double* state = kept + (j - 1) * 2 * lanes + 2 * lane;
-    u = state[0];
-    v = state[1];
-  }
-}
-
-// dt (|g[j]| + |g[j + 1]|) / 2 for each interval j, shared by every period's second pass.
-template <class T>
-std::vector<double> input_moves(const T* g, std::size_t count, double dt) {
-  std::vector<double> moved(count > 1 ? count - 1 : 0);
-  for (std::size_t j = 0; j + 1 < count; ++j)
-    moved[j] = 0.5 * dt *
-               (std::fabs(finite_or_zero(static_cast<double>(g[j]))) +
-                std::fabs(finite_or_zero(static_cast<double>(g[j + 1]))));
+std::vector<double> moves(const std::vector<double>& g, double dt) {
+  std::vector<double> moved(g.size() > 1 ? g.size() - 1 : 0);
+  for (std::size_t j = 0; j + 1 < g.size(); ++j)
+    moved[j] = 0.5 * dt * (std::fabs(g[j]) + std::fabs(g[j + 1]));
   return moved;
 }
 
-}  // namespace
+group::group(const double* periods, std::size_t count, double damping, double dt) {
+  made_.reserve(count);
+  for (std::size_t k = 0; k < count; ++k) made_.emplace_back(periods[k], damping, dt);
+  for (std::size_t k = 0; k < chain_width; ++k) {
+    const oscillator& o = made_[std::min(k, count - 1)];
+    const step& f = o.full();
+    lanes_.uu[k] = f.uu, lanes_.uv[k] = f.uv, lanes_.ug0[k] = f.ug0, lanes_.ug1[k] = f.ug1;
+    lanes_.vu[k] = f.vu, lanes_.vv[k] = f.vv, lanes_.vg0[k] = f.vg0, lanes_.vg1[k] = f.vg1;
+    lanes_.w2[k] = o.omega() * o.omega();
+    lanes_.c[k] = 2.0 * o.damping() * o.omega();
+  }
+}
+
+void group::chain(const std::vector<double>& g, std::vector<double>* kept,
+                  chain_peaks* peaks) const {
+  kept->resize(std::max<std::size_t>(g.size(), 1) * 2 * chain_width);
+  run_chain(lanes_, g.data(), g.size(), kept->data(), peaks);
+}
+
+inside::swing swing_at(const oscillator& o, const std::vector<double>& g, const double* kept,
+                       std::size_t lane, std::size_t sample) {
+  const bool last = sample + 1 >= g.size();
+  return o.look().swing_of(u_at(kept, sample, lane), v_at(kept, sample, lane),
+                           last ? 0.0 : g[sample], last ? 0.0 : g[sample + 1]);
+}
+
+std::vector<peaks> exact(const group& made, const std::vector<double>& g,
+                         const std::vector<double>& moved, const double* kept,
+                         const chain_peaks& sampled, bool after_end, bool locate) {
+  const std::size_t size = made.size(), count = g.size();
+  std::vector<peaks> p(size);
+  for (std::size_t k = 0; k < size; ++k)
+    p[k].sd = sampled.sd[k], p[k].sv = sampled.sv[k], p[k].sa = sampled.sa[k];
+  if (count == 0) return p;
+  // Where the samples' own peak of |u| is: the first sample that reaches it.
+  if (locate) {
+    bool found[chain_width] = {};
+    for (std::size_t j = 0; j < count; ++j)
+      for (std::size_t k = 0; k < size; ++k)
+        if (!found[k] && std::fabs(u_at(kept, j, k)) == p[k].sd) {
+          p[k].sd_at = {j, 0.0};
+          found[k] = true;
+        }
+  }
+  auto raise = [](double* peak, const inside::extreme& e) {
+    if (e.value > *peak) {
+      *peak = e.value;
+      return true;
+    }
+    return false;
+  };
+  // The free motion after the end first: at long periods it often holds the peak, and a higher
+  // peak early lets the sweep below pass over more intervals.
+  if (after_end)
+    for (std::size_t k = 0; k < size; ++k) {
+      const oscillator& o = made.at(k);
+      const inside::swing s = swing_at(o, g, kept, k, count - 1);
+      const inside::extreme e = o.look().first_free(s.u);
+      if (raise(&p[k].sd, e)) p[k].sd_at = {count - 1, e.where};
+      raise(&p[k].sv, o.look().first_free(s.v));
+      raise(&p[k].sa, o.look().first_free(s.a));
+    }
+  // One sweep over the kept states for all the lanes (a row of them at a time), each interval
+  // looked into only where the amplitude bound lets a peak grow: first against the least of the
+  // three peaks (as |u| bounds), then each.
+  double least[chain_width];
+  auto lower = [&](std::size_t k) {
+    const double w = made.at(k).omega();
+    least[k] = std::min(p[k].sd, std::min(p[k].sv / w, p[k].sa / (w * w)));
+  };
+  for (std::size_t k = 0; k < size; ++k) lower(k);
+  for (std::size_t j = 0; j + 1 < count; ++j) {
+    for (std::size_t k = 0; k < size; ++k) {
+      const oscillator& o = made.at(k);
+      const double u = u_at(kept, j, k), v = v_at(kept, j, k);
+      const double start = o.w_sq(u, v);
+      if (!o.may_exceed(start, moved[j], least[k])) continue;
+      const double w = o.omega();
+      const bool sd = o.may_exceed(start, moved[j], p[k].sd);
+      const bool sv = o.may_exceed(start, moved[j], p[k].sv / w);
+      const bool sa = o.may_exceed(start, moved[j], p[k].sa / (w * w));
+      const inside& look = o.look();
+      const inside::swing s = look.swing_of(u, v, g[j], g[j + 1]);
+      if (sd && look.bound(s.u) > p[k].sd) {
+        const inside::extreme e = look.within(s.u);
+        if (raise(&p[k].sd, e)) p[k].sd_at = {j, e.where};
+      }
+      if (sv && look.bound(s.v) > p[k].sv) raise(&p[k].sv, look.within(s.v));
+      if (sa && look.bound(s.a) > p[k].sa) raise(&p[k].sa, look.within(s.a));
+      lower(k);
+    }
+  }
+  return p;
+}
+
+void fill(spectrum_values* s, std::size_t at, double period, double omega, const peaks& p) {
+  s->periods[at] = period;
+  s->sd[at] = p.sd;
+  s->sv[at] = p.sv;
+  s->sa[at] = p.sa;
+  s->psa[at] = omega * omega * p.sd;
+  s->psv[at] = omega * p.sd;
+  for (const std::vector<double>* v : {&s->sd, &s->sv, &s->sa, &s->psa, &s->psv})
+    if (!std::isfinite((*v)[at])) throw input_error(beyond_double(period));
+}
+
+}  // namespace run
 
 response_values response(samples acceleration, double dt, double period, double damping) {
   require(check_dt(dt));
@@ -191,8 +160,8 @@ response_values response(samples acceleration, double dt, double period, double 
     double g0 = n > 0 ? finite_or_zero(static_cast<double>(g[0])) : 0.0;
     for (std::size_t j = 1; j < n; ++j) {
       const double g1 = finite_or_zero(static_cast<double>(g[j]));
-      const double un = f.uu * u + f.uv * v + (f.ug0 * g0 + f.ug1 * g1);
-      v = f.vu * u + f.vv * v + (f.vg0 * g0 + f.vg1 * g1);
+      const double un = (f.uu * u + f.uv * v) + (f.ug0 * g0 + f.ug1 * g1);
+      v = (f.vu * u + f.vv * v) + (f.vg0 * g0 + f.vg1 * g1);
       u = un;
       r.u[j] = u;
       r.v[j] = v;
@@ -203,58 +172,28 @@ response_values response(samples acceleration, double dt, double period, double 
   return r;
 }
 
-spectrum_values spectrum(samples acceleration, double dt, samples periods, double damping) {
+spectrum_values spectrum(samples acceleration, double dt, samples periods, double damping,
+                         bool after_end) {
   require(check_dt(dt));
   require(check_periods(periods));
   require(check_damping(damping));
   spectrum_values out;
   const std::size_t n = periods.size();
   for (auto* v : {&out.periods, &out.sd, &out.sv, &out.sa, &out.psa, &out.psv}) v->resize(n);
-  // The periods whose intervals are cut go first, so that the groups of lanes whose states must
-  // be kept for the second pass are few. The oscillators (whose tables of points between
-  // samples can be long) are made a group at a time.
-  std::vector<std::size_t> order(n);
-  for (std::size_t k = 0; k < n; ++k) order[k] = k;
-  std::stable_partition(order.begin(), order.end(),
-                        [&](std::size_t k) { return substeps(periods[k], dt) > 1; });
-  const std::size_t count = acceleration.size();
+  std::vector<double> asked(n);
+  for (std::size_t k = 0; k < n; ++k) asked[k] = periods[k];
+  const std::vector<double> g = run::extended(acceleration, after_end);
+  const std::vector<double> moved = run::moves(g, dt);
   std::vector<double> kept;
-  const std::vector<double> moved =
-      acceleration.visit([&](const auto* g) { return input_moves(g, count, dt); });
-  for (std::size_t first = 0; first < n; first += lanes) {
-    // The last group is filled up with its last period again, and the copies' results dropped.
-    std::vector<oscillator> made;
-    made.reserve(lanes);
-    for (std::size_t k = first; k < first + lanes && k < n; ++k)
-      made.emplace_back(periods[order[k]], damping, dt);
-    const oscillator* group[lanes];
-    for (std::size_t k = 0; k < lanes; ++k) group[k] = &made[std::min(k, made.size() - 1)];
-    bool cut = false;
-    for (const oscillator* o : group) cut = cut || !o->between().empty();
-    cut = cut && count > 1;
-    if (cut) kept.resize((count - 1) * 2 * lanes);
-    lane_peaks found[lanes];
-    acceleration.visit([&](const auto* g) {
-      decltype(g) inputs[lanes];
-      for (auto& input : inputs) input = g;
-      chain(inputs, count, group, found, cut ? kept.data() : nullptr);
-      if (cut)
-        for (std::size_t k = 0; k < lanes; ++k)
-          if (!group[k]->between().empty())
-            look_between(g, count, *group[k], moved.data(), kept.data(), k, &found[k]);
-    });
-    for (std::size_t k = 0; k < lanes && first + k < n; ++k) {
-      const std::size_t at = order[first + k];
-      const double w = made[k].omega();
-      out.periods[at] = periods[at];
-      out.sd[at] = found[k].sd;
-      out.sv[at] = found[k].sv;
-      out.sa[at] = found[k].sa;
-      out.psa[at] = w * w * found[k].sd;
-      out.psv[at] = w * found[k].sd;
-      for (const std::vector<double>* v : {&out.sd, &out.sv, &out.sa, &out.psa, &out.psv})
-        if (!std::isfinite((*v)[at])) throw input_error(beyond_double(periods[at]));
-    }
+  for (std::size_t first = 0; first < n; first += chain_width) {
+    const std::size_t size = std::min(chain_width, n - first);
+    const run::group made(asked.data() + first, size, damping, dt);
+    chain_peaks sampled;
+    made.chain(g, &kept, &sampled);
+    const std::vector<run::peaks> p =
+        run::exact(made, g, moved, kept.data(), sampled, after_end, false);
+    for (std::size_t k = 0; k < size; ++k)
+      run::fill(&out, first + k, asked[first + k], made.at(k).omega(), p[k]);
   }
   return out;
 }

@@ -5,40 +5,14 @@
 #include <cstddef>
 #include <vector>
 
+#include "motion/inside.h"
 #include "motion/samples.h"
+#include "motion/step.h"
 
 namespace motion {
 
-constexpr double pi = 3.14159265358979323846;
-
-// A sampled sinusoid with n points a cycle can miss its peak by up to 1 - cos(pi / n): 32 points
-// keep every peak within 0.5 % (0.48 %), where 31 would not (0.51 %).
-constexpr std::size_t points_per_cycle = 32;
-
-// The most steps one sample interval is cut into, so that a period far below dt costs bounded
-// time and memory. Periods below dt / 128 reach it and get fewer than 32 points a cycle: there
-// the response mostly follows the input, which is linear between samples, but the 0.5 % bound is
-// no longer guaranteed (random input at dt / 200 and dt / 1000 stayed within 0.2 %).
-constexpr std::size_t most_substeps = 4096;
-
-// The number of equal steps each sample interval is cut into for an oscillator of this period,
-// so that a cycle holds at least points_per_cycle of them (1 for periods of 32 dt and more).
-std::size_t substeps(double period, double dt);
-
-// x(h) = a x(0) + b0 g(0) + b1 g(h), with x = (u, u') the relative displacement and velocity and
-// g the ground acceleration, linear from g(0) to g(h).
-struct step {
-  double uu, uv, ug0, ug1;  // the row of u
-  double vu, vv, vg0, vg1;  // the row of u'
-};
-
-// The exact step of u'' + 2 zeta omega u' + omega^2 u = -g over h seconds for input linear
-// between samples (Nigam & Jennings 1969), accurate for small omega h as for large.
-step exact_step(double omega, double damping, double h);
-
-// One oscillator at one sample interval: the step from sample to sample, and the points it is cut
-// into, each reached in one step from the interval's start (so that the chain from sample to sample
-// is the same whether or not the points between are looked at).
+// One oscillator at one sample interval: the step from sample to sample, and the closed form
+// inside an interval that finds the extrema between samples.
 class oscillator {
  public:
   // period > 0 and dt > 0 finite, 0 <= damping < 1.
@@ -47,9 +21,7 @@ class oscillator {
   double omega() const { return omega_; }
   double damping() const { return damping_; }
   const step& full() const { return full_; }
-  // The points s dt / n of an interval, s = 1 .. n - 1, input interpolated linearly: empty when
-  // the interval is not cut.
-  const std::vector<step>& between() const { return between_; }
+  const inside& look() const { return inside_; }
 
   // How far the state can move within one interval. With w = omega_d u - i (u' + zeta omega u),
   // free motion only shrinks |w| (by exp(-zeta omega t)) and input g moves it by at most the
@@ -72,7 +44,7 @@ class oscillator {
  private:
   double omega_, damping_, omega_d_;
   step full_;
-  std::vector<step> between_;
+  inside inside_;
 };
 
 // The response at the samples themselves: relative displacement u, relative velocity u' and
@@ -95,11 +67,21 @@ struct spectrum_values {
   std::vector<double> psv;      // omega sd
 };
 
-// The oscillator starts at rest at the first sample and is followed to the last (no quiet tail is
-// added); between samples the input is linear, and each interval is cut into `substeps` steps
-// whose points count for the peaks. Samples that are not finite count as zero. Throws
-// input_error (motion/check.h) for dt, periods or damping out of range, or a response too large
-// for double precision.
-spectrum_values spectrum(samples acceleration, double dt, samples periods, double damping);
+// The oscillator starts at rest at the first sample; between samples the input is linear and
+// the response exact (Nigam & Jennings 1969). Two rules make the peaks the true ones:
+// - Between samples: inside each interval, u, u' and the absolute acceleration are a damped
+//   sinusoid plus a linear term in closed form; their extrema inside the interval, where the
+//   derivative changes sign, are found as roots and count for Sd, Sv and Sa, at every period and
+//   whatever the input. Only intervals where a bound on the state's amplitude could still pass
+//   the peaks found so far are looked into.
+// - After the end (after_end): the record is followed by the ground at rest, zero samples at the
+//   same interval as the pads that processing keeps (Boore 2005): the input falls linearly to 0
+//   over one interval and the oscillator swings on freely to its first peak after that, found in
+//   closed form (within half a damped period; later peaks are smaller). With after_end false the
+//   response stops at the last sample.
+// Samples that are not finite count as zero. Throws input_error (motion/check.h) for dt, periods
+// or damping out of range, or a response too large for double precision.
+spectrum_values spectrum(samples acceleration, double dt, samples periods, double damping,
+                         bool after_end = true);
 
 }  // namespace motion

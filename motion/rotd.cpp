@@ -7,7 +7,9 @@
 
 #include "motion/chain.h"
 #include "motion/check.h"
+#include "motion/elementary.h"
 #include "motion/oscillator.h"
+#include "motion/run.h"
 
 namespace motion {
 
@@ -28,8 +30,7 @@ struct angle_table {
   angle_table() {
     for (std::size_t k = 0; k < rotd_angles; ++k) {
       const double theta = static_cast<double>(k) * pi / 180.0;
-      c[k] = std::cos(theta);
-      s[k] = std::sin(theta);
+      elementary::sincos(theta, &s[k], &c[k]);
     }
     // Exact at the axes, so that a component alone is read at 0 and 90 degrees as it is.
     c[90] = 0.0;
@@ -68,57 +69,199 @@ class angle_peaks {
 };
 static_assert(rotd_angles % 4 == 0, "the minima are taken four at a time");
 
-// The second pass over one period, with the states of both components that the chain kept
-// (lanes `lane` and `lane + 1` of `kept`). The points of largest |u1|, |u2|, |u1 + u2| and
-// |u1 - u2| at the samples go first, so that the smallest peak over the angles starts high and
-// most points need no angles at all; then every sample's point, and the points between
-// samples where the pair's amplitude bound (oscillator::may_exceed, with |w| and |g| the lengths
-// of the pair) could still pass the smallest peak. `moved[j]` is dt (|g(j)| + |g(j + 1)|) / 2 with
-// |g| the length of the pair of inputs.
-template <class T>
-void look_at_angles(const T* g1, const T* g2, std::size_t count, const oscillator& o,
-                    const double* moved, const double* kept, std::size_t lane, angle_peaks* peaks) {
-  auto state = [&](std::size_t j) { return kept + (j - 1) * 2 * lanes + 2 * lane; };
-  std::size_t extreme[4] = {1, 1, 1, 1};
-  double largest[4] = {0, 0, 0, 0};
-  for (std::size_t j = 1; j < count; ++j) {
-    const double u1 = state(j)[0], u2 = state(j)[2];
-    const double along[4] = {std::fabs(u1), std::fabs(u2), std::fabs(u1 + u2), std::fabs(u1 - u2)};
-    for (std::size_t i = 0; i < 4; ++i)
-      if (along[i] > largest[i]) largest[i] = along[i], extreme[i] = j;
-  }
-  for (std::size_t j : extreme)
-    if (j < count) peaks->see(state(j)[0], state(j)[2]);
+struct point {
+  double x, y;
+};
 
-  const std::vector<step>& mid = o.between();
-  double u1 = 0.0, v1 = 0.0, u2 = 0.0, v2 = 0.0;
-  for (std::size_t j = 1; j < count; ++j) {
-    if (!mid.empty() &&
-        o.may_exceed(o.w_sq(u1, v1) + o.w_sq(u2, v2), moved[j - 1], peaks->floor())) {
-      const double a0 = finite_or_zero(static_cast<double>(g1[j - 1]));
-      const double a1 = finite_or_zero(static_cast<double>(g1[j]));
-      const double b0 = finite_or_zero(static_cast<double>(g2[j - 1]));
-      const double b1 = finite_or_zero(static_cast<double>(g2[j]));
-      for (const step& s : mid)
-        peaks->see(s.uu * u1 + s.uv * v1 + (s.ug0 * a0 + s.ug1 * a1),
-                   s.uu * u2 + s.uv * v2 + (s.ug0 * b0 + s.ug1 * b1));
-    }
-    const double* x = state(j);
-    u1 = x[0], v1 = x[1], u2 = x[2], v2 = x[3];
-    peaks->see(u1, u2);
+// The convex hull of the points and their mirror images, counter-clockwise (Andrew's monotone
+// chain): the peak of |x cos + y sin| over the points is the largest projection of a vertex.
+std::vector<point> symmetric_hull(std::vector<point> pts) {
+  const std::size_t n = pts.size();
+  for (std::size_t k = 0; k < n; ++k) pts.push_back({-pts[k].x, -pts[k].y});
+  std::sort(pts.begin(), pts.end(),
+            [](const point& a, const point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+  if (pts.size() < 3) return pts;
+  auto turn = [](const point& o, const point& a, const point& b) {
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+  };
+  std::vector<point> hull(2 * pts.size());
+  std::size_t k = 0;
+  for (std::size_t i = 0; i < pts.size(); ++i) {
+    while (k >= 2 && turn(hull[k - 2], hull[k - 1], pts[i]) <= 0.0) --k;
+    hull[k++] = pts[i];
   }
+  for (std::size_t i = pts.size() - 1, lower = k + 1; i-- > 0;) {
+    while (k >= lower && turn(hull[k - 2], hull[k - 1], pts[i]) <= 0.0) --k;
+    hull[k++] = pts[i];
+  }
+  hull.resize(k - 1);
+  return hull;
+}
+
+// The peak at each of the 180 angles over a set of points (their hull's vertices).
+std::vector<double> peaks_at_angles(const angle_table& t, const std::vector<point>& hull) {
+  std::vector<double> out(rotd_angles, 0.0);
+  for (std::size_t k = 0; k < rotd_angles; ++k) {
+    double m = 0.0;
+    for (const point& p : hull) m = std::max(m, std::fabs(t.c[k] * p.x + t.s[k] * p.y));
+    out[k] = m;
+  }
+  return out;
+}
+
+// One period's trajectory of the pair: the lane's states in both runs, and what it takes to look
+// inside an interval.
+struct trajectory {
+  const oscillator& o;
+  const std::vector<double>& g1;
+  const std::vector<double>& g2;
+  const double* kept1;
+  const double* kept2;
+  std::size_t lane;
+  // The samples' points, and |w|^2 of the pair there, read from the lanes in one sweep.
+  const std::vector<point>* path;
+  const std::vector<double>* energy;
+
+  point at_sample(std::size_t j) const {
+    return {run::u_at(kept1, j, lane), run::u_at(kept2, j, lane)};
+  }
+  point at(const run::spot& s) const {
+    if (s.t == 0.0) return at_sample(s.sample);
+    const inside& look = o.look();
+    return {look.at(run::swing_at(o, g1, kept1, lane, s.sample).u, s.t),
+            look.at(run::swing_at(o, g2, kept2, lane, s.sample).u, s.t)};
+  }
+};
+
+// The 180 angles' peaks of one period: see rotd_values.
+std::vector<double> pair_peaks(const trajectory& tr, const run::peaks& p1, const run::peaks& p2,
+                               const std::vector<double>& moved, const angle_table& table,
+                               bool after_end) {
+  const oscillator& o = tr.o;
+  const std::size_t count = tr.g1.size();
+  if (count == 0) return std::vector<double>(rotd_angles, 0.0);
+  // A first floor under every angle's peak, from a few points: each component's exact peak and
+  // the samples' extremes along eight directions.
+  // The samples' points, and |w|^2 of the pair there, read once from the lanes.
+  const std::vector<point>& path = *tr.path;
+  const std::vector<double>& energy = *tr.energy;
+  std::vector<point> seeds = {tr.at(p1.sd_at), tr.at(p2.sd_at)};
+  {
+    constexpr std::size_t directions = 8;
+    double best[directions] = {};
+    std::size_t where[directions] = {};
+    for (std::size_t j = 0; j < count; ++j) {
+      const point q = path[j];
+      for (std::size_t d = 0; d < directions; ++d) {
+        const double along =
+            std::fabs(table.c[d * 180 / directions] * q.x + table.s[d * 180 / directions] * q.y);
+        if (along > best[d]) best[d] = along, where[d] = j;
+      }
+    }
+    for (std::size_t j : where) seeds.push_back(path[j]);
+  }
+  const std::vector<double> seeded = peaks_at_angles(table, seeds);
+  double floor = *std::min_element(seeded.begin(), seeded.end());
+  double floor_sq = floor * floor;
+  std::vector<point> pts = seeds;
+  auto keep = [&](point q) {
+    if (q.x * q.x + q.y * q.y > floor_sq) pts.push_back(q);
+  };
+  for (const point& q : path) keep(q);
+  // The samples' hull: its vertices stand for all the samples' points, and the least of its
+  // peaks over the angles is a far higher floor than the seeds', which spares most intervals
+  // the look inside below.
+  pts = symmetric_hull(std::move(pts));
+  {
+    const std::vector<double> sampled = peaks_at_angles(table, pts);
+    floor = std::max(floor, *std::min_element(sampled.begin(), sampled.end()));
+    floor_sq = floor * floor;
+  }
+
+  // Inside the intervals whose points could pass the floor. There each component is a damped
+  // sinusoid of amplitude A plus a linear part, so |u''| <= omega^2 A and the pair bends by at
+  // most omega^2 hypot(A1, A2): points every h leave chords that stray from the curve by at most
+  // h^2 bend / 8, and h is chosen to make that rotd_tolerance of the floor. Parts come in
+  // powers of two, so that few steps need making.
+  const double w = o.omega(), wd = o.look().omega_d(), dt = o.look().dt();
+  constexpr std::size_t most_parts = 4096;
+  step made[13];
+  bool have[13] = {};
+  auto length = [](double x, double y) { return std::sqrt(x * x + y * y); };
+  auto amplitude = [&](const form& f) { return length(f.w.p, f.w.q); };
+  auto linear = [&](const form& f) {
+    return std::max(std::fabs(f.c0), std::fabs(f.c0 + f.c1 * dt));
+  };
+  for (std::size_t j = 0; j + 1 < count && floor > 0.0; ++j) {
+    if (!o.may_exceed(energy[j], moved[j], floor)) continue;
+    const double u1 = path[j].x, v1 = run::v_at(tr.kept1, j, tr.lane);
+    const double u2 = path[j].y, v2 = run::v_at(tr.kept2, j, tr.lane);
+    const form s1 = o.look().swing_of(u1, v1, tr.g1[j], tr.g1[j + 1]).u;
+    const form s2 = o.look().swing_of(u2, v2, tr.g2[j], tr.g2[j + 1]).u;
+    const double a1 = amplitude(s1), a2 = amplitude(s2);
+    const double bend = w * w * length(a1, a2);
+    // The curve stays within dt^2 bend / 8 of the chord between the samples.
+    const double reach = std::min(
+        length(a1 + linear(s1), a2 + linear(s2)),
+        std::max(length(u1, u2), length(path[j + 1].x, path[j + 1].y)) + dt * dt * bend / 8.0);
+    if (!(reach > floor)) continue;
+    const double wanted = std::ceil(dt / std::sqrt(8.0 * rotd_tolerance * floor / bend));
+    std::size_t parts = 1, level = 0;
+    while (static_cast<double>(parts) < wanted && parts < most_parts) parts *= 2, ++level;
+    if (parts == 1) continue;
+    if (!have[level]) made[level] = exact_step(w, o.damping(), dt / static_cast<double>(parts));
+    have[level] = true;
+    const step& f = made[level];
+    const double r = 1.0 / static_cast<double>(parts);
+    const double a0 = tr.g1[j], da = tr.g1[j + 1] - a0, b0 = tr.g2[j], db = tr.g2[j + 1] - b0;
+    double x1 = u1, y1 = v1, x2 = u2, y2 = v2;
+    for (std::size_t k = 1; k < parts; ++k) {
+      // The input at the part's ends, linear across the interval.
+      const double r0 = static_cast<double>(k - 1) * r, r1 = static_cast<double>(k) * r;
+      const double e0 = a0 + da * r0, e1 = a0 + da * r1, q0 = b0 + db * r0, q1 = b0 + db * r1;
+      const double n1 = (f.uu * x1 + f.uv * y1) + (f.ug0 * e0 + f.ug1 * e1);
+      const double m1 = (f.vu * x1 + f.vv * y1) + (f.vg0 * e0 + f.vg1 * e1);
+      const double n2 = (f.uu * x2 + f.uv * y2) + (f.ug0 * q0 + f.ug1 * q1);
+      const double m2 = (f.vu * x2 + f.vv * y2) + (f.vg0 * q0 + f.vg1 * q1);
+      x1 = n1, y1 = m1, x2 = n2, y2 = m2;
+      keep({x1, x2});
+    }
+  }
+  // The free motion after the end, for half a damped period and one interval more: every
+  // angle's first peak after the end falls inside it. Its curvature is at most omega^2 |w| /
+  // omega_d, so points every h of the chord rule below follow it, however small dt is.
+  if (after_end && floor > 0.0) {
+    const double u1 = run::u_at(tr.kept1, count - 1, tr.lane);
+    const double v1 = run::v_at(tr.kept1, count - 1, tr.lane);
+    const double u2 = run::u_at(tr.kept2, count - 1, tr.lane);
+    const double v2 = run::v_at(tr.kept2, count - 1, tr.lane);
+    const double start = o.w_sq(u1, v1) + o.w_sq(u2, v2);
+    if (o.may_exceed(start, 0.0, floor)) {
+      const double span = pi / wd + o.look().dt();
+      const double h = std::sqrt(8.0 * rotd_tolerance * floor / (w * w * std::sqrt(start) / wd));
+      const double wanted = std::ceil(span / h);
+      const std::size_t points = wanted < 100000.0 ? static_cast<std::size_t>(wanted) : 100000;
+      const step f = exact_step(w, o.damping(), span / static_cast<double>(points));
+      double x1 = u1, y1 = v1, x2 = u2, y2 = v2;
+      for (std::size_t k = 0; k < points; ++k) {
+        const double n1 = f.uu * x1 + f.uv * y1, m1 = f.vu * x1 + f.vv * y1;
+        const double n2 = f.uu * x2 + f.uv * y2, m2 = f.vu * x2 + f.vv * y2;
+        x1 = n1, y1 = m1, x2 = n2, y2 = m2;
+        keep({x1, x2});
+      }
+    }
+  }
+  return peaks_at_angles(table, symmetric_hull(std::move(pts)));
 }
 
 // dt (|g(j)| + |g(j + 1)|) / 2 for each interval j, |g| the length of the pair of inputs.
-template <class T>
-std::vector<double> pair_moves(const T* g1, const T* g2, std::size_t count, double dt) {
-  std::vector<double> length(count), moved(count > 1 ? count - 1 : 0);
-  for (std::size_t j = 0; j < count; ++j) {
-    const double a = finite_or_zero(static_cast<double>(g1[j]));
-    const double b = finite_or_zero(static_cast<double>(g2[j]));
-    length[j] = std::sqrt(a * a + b * b);
-  }
-  for (std::size_t j = 0; j + 1 < count; ++j) moved[j] = 0.5 * dt * (length[j] + length[j + 1]);
+std::vector<double> pair_moves(const std::vector<double>& g1, const std::vector<double>& g2,
+                               double dt) {
+  std::vector<double> moved(g1.size() > 1 ? g1.size() - 1 : 0);
+  for (std::size_t j = 0; j + 1 < g1.size(); ++j)
+    moved[j] = 0.5 * dt *
+               (std::sqrt(g1[j] * g1[j] + g2[j] * g2[j]) +
+                std::sqrt(g1[j + 1] * g1[j + 1] + g2[j + 1] * g2[j + 1]));
   return moved;
 }
 
@@ -166,60 +309,73 @@ void require_pair(samples h1, samples h2) {
 }  // namespace
 
 rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damping,
-                 samples percentiles) {
+                 samples percentiles, bool after_end) {
   require_pair(h1, h2);
   require(check_dt(dt));
   require(check_periods(periods));
   require(check_damping(damping));
   require(check_percentiles(percentiles));
-  const pair same(h1, h2);
-  const std::size_t count = h1.size();
+  const std::size_t n = periods.size();
   const angle_table table;
   rotd_values out;
-  for (std::size_t k = 0; k < periods.size(); ++k) out.periods.push_back(periods[k]);
+  std::vector<double> asked(n);
+  for (std::size_t k = 0; k < n; ++k) asked[k] = periods[k];
+  out.periods = asked;
   for (std::size_t i = 0; i < percentiles.size(); ++i) out.percentiles.push_back(percentiles[i]);
-  out.psa.assign(percentiles.size(), std::vector<double>(periods.size()));
-  out.psa1.assign(periods.size(), 0.0);
-  out.psa2.assign(periods.size(), 0.0);
-  const std::size_t n = periods.size();
-  std::vector<double> kept(count > 1 ? (count - 1) * 2 * lanes : 0);
-  std::vector<double> moved;
-  same.visit([&](const auto* a, const auto* b) { moved = pair_moves(a, b, count, dt); });
-  // Two periods at a time, each with its two components side by side in the lanes; an odd last
-  // period is paired with itself and the copy dropped.
-  constexpr std::size_t periods_at_once = lanes / 2;
-  static_assert(lanes % 2 == 0, "each period takes two lanes");
-  for (std::size_t first = 0; first < n; first += periods_at_once) {
-    std::vector<oscillator> made;
-    made.reserve(periods_at_once);
-    for (std::size_t k = first; k < first + periods_at_once && k < n; ++k)
-      made.emplace_back(periods[k], damping, dt);
-    const oscillator* group[lanes];
-    for (std::size_t k = 0; k < lanes; ++k) group[k] = &made[std::min(k / 2, made.size() - 1)];
-    same.visit([&](const auto* a, const auto* b) {
-      decltype(a) inputs[lanes];
-      for (std::size_t k = 0; k < lanes; ++k) inputs[k] = k % 2 == 0 ? a : b;
-      lane_peaks unused[lanes];
-      if (count > 1) chain(inputs, count, group, unused, kept.data());
-      for (std::size_t p = 0; p < periods_at_once && first + p < n; ++p) {
-        const std::size_t at = first + p;
-        const oscillator& o = made[p];
-        angle_peaks peaks(table);
-        if (count > 1) look_at_angles(a, b, count, o, moved.data(), kept.data(), 2 * p, &peaks);
-        const std::vector<double> at_angles = peaks.values();
-        const double w2 = o.omega() * o.omega();
-        out.psa1[at] = w2 * at_angles[0];
-        out.psa2[at] = w2 * at_angles[90];
-        for (std::size_t i = 0; i < percentiles.size(); ++i) {
-          out.psa[i][at] = w2 * percentile(at_angles, percentiles[i]);
-          if (!std::isfinite(out.psa[i][at])) throw input_error(beyond_double(periods[at]));
-        }
+  out.psa.assign(percentiles.size(), std::vector<double>(n));
+  out.rotd100_angle.assign(n, 0.0);
+  for (spectrum_values* s : {&out.spectrum1, &out.spectrum2})
+    for (auto* v : {&s->periods, &s->sd, &s->sv, &s->sa, &s->psa, &s->psv}) v->resize(n);
+  const std::vector<double> g1 = run::extended(h1, after_end), g2 = run::extended(h2, after_end);
+  const std::vector<double> moved1 = run::moves(g1, dt), moved2 = run::moves(g2, dt);
+  const std::vector<double> moved = pair_moves(g1, g2, dt);
+  std::vector<double> kept1, kept2;
+  std::vector<point> paths[chain_width];
+  std::vector<double> energies[chain_width];
+  for (std::size_t first = 0; first < n; first += chain_width) {
+    const std::size_t size = std::min(chain_width, n - first);
+    const run::group made(asked.data() + first, size, damping, dt);
+    chain_peaks sampled1, sampled2;
+    made.chain(g1, &kept1, &sampled1);
+    made.chain(g2, &kept2, &sampled2);
+    const std::vector<run::peaks> peaks1 =
+        run::exact(made, g1, moved1, kept1.data(), sampled1, after_end, true);
+    const std::vector<run::peaks> peaks2 =
+        run::exact(made, g2, moved2, kept2.data(), sampled2, after_end, true);
+    // The samples' points of every lane, and |w|^2 of the pair there, in one sweep of the rows.
+    for (std::size_t k = 0; k < size; ++k) {
+      paths[k].resize(g1.size());
+      energies[k].resize(g1.size());
+    }
+    for (std::size_t j = 0; j < g1.size(); ++j)
+      for (std::size_t k = 0; k < size; ++k) {
+        const double u1 = run::u_at(kept1.data(), j, k), u2 = run::u_at(kept2.data(), j, k);
+        paths[k][j] = {u1, u2};
+        energies[k][j] = made.at(k).w_sq(u1, run::v_at(kept1.data(), j, k)) +
+                         made.at(k).w_sq(u2, run::v_at(kept2.data(), j, k));
       }
-    });
+    for (std::size_t k = 0; k < size; ++k) {
+      const std::size_t at = first + k;
+      const oscillator& o = made.at(k);
+      const run::peaks& p1 = peaks1[k];
+      const run::peaks& p2 = peaks2[k];
+      run::fill(&out.spectrum1, at, asked[at], o.omega(), p1);
+      run::fill(&out.spectrum2, at, asked[at], o.omega(), p2);
+      const trajectory tr{o, g1, g2, kept1.data(), kept2.data(), k, &paths[k], &energies[k]};
+      const std::vector<double> at_angles = pair_peaks(tr, p1, p2, moved, table, after_end);
+      const double w2 = o.omega() * o.omega();
+      const auto largest = std::max_element(at_angles.begin(), at_angles.end());
+      out.rotd100_angle[at] = static_cast<double>(largest - at_angles.begin());
+      for (std::size_t i = 0; i < percentiles.size(); ++i) {
+        out.psa[i][at] = w2 * percentile(at_angles, percentiles[i]);
+        if (!std::isfinite(out.psa[i][at])) throw input_error(beyond_double(asked[at]));
+      }
+    }
   }
+  out.psa1 = out.spectrum1.psa;
+  out.psa2 = out.spectrum2.psa;
   return out;
 }
-
 std::vector<double> rotd_peak(samples h1, samples h2, samples percentiles) {
   require_pair(h1, h2);
   require(check_percentiles(percentiles));

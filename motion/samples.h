@@ -17,6 +17,9 @@ class samples {
   constexpr samples(const double* data, std::size_t size) : doubles_(data), size_(size) {}
   samples(const std::vector<float>& v) : samples(v.data(), v.size()) {}   // NOLINT: a view
   samples(const std::vector<double>& v) : samples(v.data(), v.size()) {}  // NOLINT: a view
+  // A view of a temporary would dangle once the statement ends.
+  samples(std::vector<float>&&) = delete;
+  samples(std::vector<double>&&) = delete;
 
   constexpr std::size_t size() const { return size_; }
   constexpr bool empty() const { return size_ == 0; }

@@ -2,17 +2,23 @@
 // under rotation, integrals of a sine and a pulse worked out by hand, and the corner rule.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "motion/band.h"
+#include "motion/chain.h"
 #include "motion/check.h"
+#include "motion/fourier.h"
 #include "motion/intensity.h"
+#include "motion/measure.h"
 #include "motion/oscillator.h"
+#include "motion/periods.h"
 #include "motion/rotd.h"
 
 namespace {
@@ -148,55 +154,104 @@ TEST(oscillator, pseudo_values_and_undamped_sa) {
   EXPECT_GT(std::fabs(s5.sa[4] - s5.psa[4]), 1e-3 * s5.psa[4]);
 }
 
-// The true peak of the response to the input joined by straight lines, from the same input cut
-// into 2000 steps per sample (linear pieces interpolated linearly stay the same function), against
-// the spectrum at the coarse sampling: never above, never more than 0.5 % below. The peaks at the
-// samples alone miss by up to 93 % here, which shows that the points between are looked at.
-TEST(oscillator, peaks_between_samples_within_half_a_percent) {
-  struct row {
-    double period, damping, input_hz, dt, phase;  // phase: of the input, in samples
-  };
-  const row rows[] = {
-      {0.1, 0.05, 10.0, 0.02, 0.25},  // resonance at five samples a cycle
-      {0.1, 0.05, 10.0, 0.025, 0.5},  // four samples a cycle, peaks midway
-      {0.1, 0.0, 9.0, 0.015, 0.5},    // undamped, near resonance
-      {0.03, 0.05, 33.0, 0.01, 0.0},  // period three samples long
-      {0.01, 0.05, 20.0, 0.02, 0.5},  // period half a sample: 64 steps each
-      {0.5, 0.02, 2.0, 0.02, 0.25},   // 25 samples a cycle: 2 steps each
-  };
+// The truth: the response to the input joined by straight lines, from the same input cut into
+// 2000 steps per sample (linear pieces interpolated linearly stay the same function), with the
+// zeros after the end when after_end holds (the input falls to 0 over one interval, then rests
+// for a damped period and more); the peak of the fine points refined by the parabola through
+// the largest and its neighbours.
+struct true_peaks {
+  double sd, sv, sa;
+};
+true_peaks fine_truth(std::vector<double> g, double dt, double period, double damping,
+                      bool after_end) {
   const std::size_t fine = 2000;
+  if (after_end) g.resize(g.size() + 2 + static_cast<std::size_t>(1.2 * period / dt), 0.0);
+  std::vector<double> g_fine((g.size() - 1) * fine + 1);
+  for (std::size_t j = 0; j + 1 < g.size(); ++j)
+    for (std::size_t k = 0; k < fine; ++k)
+      g_fine[j * fine + k] = g[j] + (g[j + 1] - g[j]) * static_cast<double>(k) / fine;
+  g_fine.back() = g.back();
+  const motion::response_values x = motion::response(g_fine, dt / fine, period, damping);
+  auto peak = [](const std::vector<double>& v) {
+    std::size_t at = 0;
+    for (std::size_t j = 0; j < v.size(); ++j)
+      if (std::fabs(v[j]) > std::fabs(v[at])) at = j;
+    if (at == 0 || at + 1 >= v.size()) return std::fabs(v[at]);
+    const double s = v[at] < 0 ? -1.0 : 1.0;
+    const double a = s * v[at - 1], b = s * v[at], c = s * v[at + 1];
+    const double bend = a - 2.0 * b + c;
+    return bend < 0.0 ? b - (c - a) * (c - a) / (8.0 * bend) : b;
+  };
+  return {peak(x.u), peak(x.v), peak(x.a)};
+}
+
+// Exact peaks: inputs whose peaks fall between samples, at short and long periods, matched to
+// 1e-6 by the truth, with and without the ground at rest after the end. The peaks at the samples
+// alone miss by far more (measured below), so a search that did not fire would fail.
+TEST(oscillator, peaks_are_the_exact_responses_peaks) {
+  struct row {
+    const char* what;
+    double period, damping, dt;
+    std::vector<double> g;
+  };
+  // A sine at four samples a cycle, well above the oscillators' frequencies (and one at the
+  // oscillator's own), a 60-sample record, and 60 s at 10 samples a second.
+  const std::vector<double> fast = sine(400, 0.01, 1000.0, 24.7);
+  const std::vector<double> short_record = shaking(60, 0.01, 41);
+  const std::vector<double> slow = shaking(600, 0.1, 42);
+  const row rows[] = {
+      {"sine above", 0.2, 0.05, 0.01, fast},        {"sine above", 2.0, 0.05, 0.01, fast},
+      {"sine at T", 0.0405, 0.05, 0.01, fast},      {"60 samples", 0.2, 0.05, 0.01, short_record},
+      {"60 samples", 1.0, 0.0, 0.01, short_record}, {"60 samples", 10.0, 0.05, 0.01, short_record},
+      {"10 per s", 0.15, 0.05, 0.1, slow},          {"10 per s", 3.0, 0.05, 0.1, slow},
+      {"10 per s", 10.0, 0.05, 0.1, slow},          {"10 per s", 0.05, 0.05, 0.1, slow},
+  };
   double worst_at_samples = 1.0;
   for (const row& r : rows) {
-    SCOPED_TRACE("T " + std::to_string(r.period) + " dt " + std::to_string(r.dt));
-    std::vector<double> g(static_cast<std::size_t>(3.0 / r.dt));
-    for (std::size_t j = 0; j < g.size(); ++j)
-      g[j] = 1000.0 * std::sin(2.0 * pi * r.input_hz * (static_cast<double>(j) + r.phase) * r.dt);
-    std::vector<double> g_fine((g.size() - 1) * fine + 1);
-    for (std::size_t j = 0; j + 1 < g.size(); ++j)
-      for (std::size_t k = 0; k < fine; ++k)
-        g_fine[j * fine + k] = g[j] + (g[j + 1] - g[j]) * static_cast<double>(k) / fine;
-    g_fine.back() = g.back();
-    const motion::response_values truth =
-        motion::response(g_fine, r.dt / fine, r.period, r.damping);
-    const motion::response_values sampled = motion::response(g, r.dt, r.period, r.damping);
-    auto peak = [](const std::vector<double>& v) {
-      double p = 0;
-      for (double x : v) p = std::max(p, std::fabs(x));
-      return p;
-    };
-    const std::vector<double> period = {r.period};
-    const motion::spectrum_values s = motion::spectrum(g, r.dt, period, r.damping);
-    const double true_peaks[3] = {peak(truth.u), peak(truth.v), peak(truth.a)};
-    const double found[3] = {s.sd[0], s.sv[0], s.sa[0]};
-    const double at_samples[3] = {peak(sampled.u), peak(sampled.v), peak(sampled.a)};
-    for (int q = 0; q < 3; ++q) {
-      SCOPED_TRACE(q == 0 ? "sd" : q == 1 ? "sv" : "sa");
-      EXPECT_LE(found[q], true_peaks[q] * (1.0 + 1e-9));
-      EXPECT_GE(found[q], true_peaks[q] * 0.995);
-      worst_at_samples = std::min(worst_at_samples, at_samples[q] / true_peaks[q]);
+    for (const bool after_end : {true, false}) {
+      SCOPED_TRACE(std::string(r.what) + " T " + std::to_string(r.period) +
+                   (after_end ? " after_end" : " record alone"));
+      const true_peaks t = fine_truth(r.g, r.dt, r.period, r.damping, after_end);
+      const std::vector<double> period = {r.period};
+      const motion::spectrum_values s = motion::spectrum(r.g, r.dt, period, r.damping, after_end);
+      EXPECT_NEAR(s.sd[0], t.sd, 1e-6 * t.sd);
+      EXPECT_NEAR(s.sv[0], t.sv, 1e-6 * t.sv);
+      EXPECT_NEAR(s.sa[0], t.sa, 1e-6 * t.sa);
+      const motion::response_values at = motion::response(r.g, r.dt, r.period, r.damping);
+      double sampled = 0.0;
+      for (double u : at.u) sampled = std::max(sampled, std::fabs(u));
+      worst_at_samples = std::min(worst_at_samples, sampled / t.sd);
     }
   }
   EXPECT_LT(worst_at_samples, 0.5);
+}
+
+// A step input, undamped. Held from rest, u = -(G / w^2)(1 - cos w t): the peak is twice the
+// static offset G / w^2, at half a period (here between samples). Switched off at t_e = 0.39 s
+// of T = 1 s, before that peak, and (after_end) falling to 0 over the 0.01 s interval that
+// follows, the oscillator is still moving outward and swings on freely with amplitude |I| / w,
+// I = integral of g(s) exp(-i w s) ds, worked out for the constant and the ramp; the record
+// alone ends at G / w^2 (1 - cos w t_e).
+TEST(oscillator, free_vibration_after_a_step_switched_off) {
+  const double period = 1.0, big_g = 1000.0, w = 2.0 * pi / period;
+  const double offset = big_g / (w * w);
+  const std::vector<double> p = {period};
+  const std::vector<double> held(60, big_g);  // 0 .. 0.767 s at dt 0.013
+  EXPECT_NEAR(motion::spectrum(held, 0.013, p, 0.0, false).sd[0], 2.0 * offset, 1e-9 * offset);
+
+  const double dt = 0.01, t_e = 0.39;
+  const std::vector<double> g(40, big_g);  // t = 0 .. 0.39 s
+  using c = std::complex<double>;
+  const c k(0.0, -w);
+  const c on = (std::exp(k * t_e) - 1.0) / k;
+  const c ramp = (std::exp(k * dt) - 1.0) / k -
+                 (std::exp(k * dt) * (dt / k - 1.0 / (k * k)) + 1.0 / (k * k)) / dt;
+  const double amplitude = big_g * std::abs(on + std::exp(k * t_e) * ramp) / w;
+  const motion::spectrum_values after = motion::spectrum(g, dt, p, 0.0, true);
+  EXPECT_NEAR(after.sd[0], amplitude, 1e-9 * amplitude);
+  EXPECT_GT(amplitude, 1.5 * offset);
+  const motion::spectrum_values alone = motion::spectrum(g, dt, p, 0.0, false);
+  EXPECT_NEAR(alone.sd[0], offset * (1.0 - std::cos(w * t_e)), 1e-9 * offset);
 }
 
 // One step over a sample interval, in closed form where omega dt > 1, lands where 2000 steps of
@@ -230,25 +285,6 @@ TEST(oscillator, one_step_is_many_small_ones) {
       EXPECT_NEAR(big.v[j], small.v[j * fine], 1e-9 * scale_v) << j;
     }
   }
-}
-
-TEST(oscillator, substeps_keep_32_points_a_cycle) {
-  EXPECT_LE(1.0 - std::cos(pi / motion::points_per_cycle), 0.005);
-  EXPECT_GT(1.0 - std::cos(pi / (motion::points_per_cycle - 1)), 0.005);
-  struct row {
-    double period, dt;
-    std::size_t steps;
-  };
-  const row rows[] = {
-      {1.0, 0.01, 1},
-      {0.32, 0.01, 1},
-      {0.3, 0.01, 2},
-      {0.01, 0.01, 32},
-      {0.001, 0.02, 640},
-      {1e-9, 0.01, motion::most_substeps},
-      {1e-300, 1e300, motion::most_substeps},
-  };
-  for (const row& r : rows) EXPECT_EQ(motion::substeps(r.period, r.dt), r.steps) << r.period;
 }
 
 // Float and double views of the same values give the same spectrum (to rounding: the two are
@@ -292,7 +328,8 @@ std::vector<double> rotated(const std::vector<double>& x, const std::vector<doub
 }
 
 // Turning the instrument by 30 degrees moves every angle of the grid onto another angle of the
-// grid (with a sign, which the peak of |.| ignores): every percentile stays, to rounding.
+// grid (with a sign, which the peak of |.| ignores): every percentile stays, within what the
+// points between samples promise (rotd_tolerance, for each of the two).
 TEST(rotd, a_pair_turned_by_30_degrees_keeps_its_percentiles) {
   const double dt = 0.01;
   const std::vector<double> h1 = shaking(2000, dt, 11), h2 = shaking(2000, dt, 12);
@@ -303,7 +340,8 @@ TEST(rotd, a_pair_turned_by_30_degrees_keeps_its_percentiles) {
   const motion::rotd_values b = motion::rotd(t1, t2, dt, periods, 0.05, percentiles);
   for (std::size_t i = 0; i < percentiles.size(); ++i)
     for (std::size_t k = 0; k < periods.size(); ++k)
-      EXPECT_NEAR(b.psa[i][k], a.psa[i][k], 1e-9 * a.psa[i][k]) << percentiles[i] << " " << k;
+      EXPECT_NEAR(b.psa[i][k], a.psa[i][k], 2.0 * motion::rotd_tolerance * a.psa[i][k])
+          << percentiles[i] << " " << k;
   const std::vector<double> pa = motion::rotd_peak(h1, h2, percentiles);
   const std::vector<double> pb = motion::rotd_peak(t1, t2, percentiles);
   for (std::size_t i = 0; i < percentiles.size(); ++i)
@@ -311,9 +349,9 @@ TEST(rotd, a_pair_turned_by_30_degrees_keeps_its_percentiles) {
   // The percentiles are apart, so agreeing is no accident of a flat set of peaks.
   EXPECT_LT(a.psa[0][1], 0.95 * a.psa[4][1]);
   // A turn off the grid (30.5 degrees) moves them by more than rounding: the test sees turns.
-  const motion::rotd_values c = motion::rotd(
-      rotated(h1, h2, 30.5, false), rotated(h1, h2, 30.5, true), dt, periods, 0.05, percentiles);
-  EXPECT_GT(std::fabs(c.psa[0][1] - a.psa[0][1]), 1e-6 * a.psa[0][1]);
+  const std::vector<double> o1 = rotated(h1, h2, 30.5, false), o2 = rotated(h1, h2, 30.5, true);
+  const motion::rotd_values c = motion::rotd(o1, o2, dt, periods, 0.05, percentiles);
+  EXPECT_GT(std::fabs(c.psa[0][1] - a.psa[0][1]), 10.0 * motion::rotd_tolerance * a.psa[0][1]);
 }
 
 // At 0 and 90 degrees the rotation is exact: the peaks there are each component's own PSA, the
@@ -361,6 +399,65 @@ TEST(rotd, one_component_alone) {
     EXPECT_DOUBLE_EQ(p[2], largest);
     EXPECT_NEAR(p[1], largest * std::sqrt(0.5), 1e-12 * largest);
   }
+}
+
+// RotD100 is the peak at its angle: the pair rotated by that angle and run as one component
+// gives the same PSA there (the spectrum's exact peak, which the trajectory's points approach
+// from below within rotd_tolerance), and no other angle of the grid gives more. RotD00 is the
+// least of them, for two shakings and a pair whose second is half the first turned 90 degrees.
+TEST(rotd, rotd100_at_its_angle_is_the_rotated_series_psa) {
+  const double dt = 0.01;
+  const std::vector<double> h1 = shaking(2000, dt, 51), h2 = shaking(2000, dt, 52);
+  const std::vector<double> periods = {0.05, 0.3, 1.5, 6.0};
+  const std::vector<double> percentiles = {0, 50, 100};
+  const motion::rotd_values r = motion::rotd(h1, h2, dt, periods, 0.05, percentiles);
+  ASSERT_EQ(r.rotd100_angle.size(), periods.size());
+  for (std::size_t k = 0; k < periods.size(); ++k) {
+    SCOPED_TRACE(periods[k]);
+    const std::vector<double> p = {periods[k]};
+    auto psa_at = [&](double degrees) {
+      const std::vector<double> turned = rotated(h1, h2, degrees, false);
+      return motion::spectrum(turned, dt, p, 0.05).psa[0];
+    };
+    const double at = psa_at(r.rotd100_angle[k]);
+    EXPECT_LE(r.psa[2][k], at * (1.0 + 1e-12));
+    EXPECT_GE(r.psa[2][k], at * (1.0 - motion::rotd_tolerance));
+    for (double other : {r.rotd100_angle[k] + 7.0, r.rotd100_angle[k] + 60.0, 90.0, 0.0})
+      EXPECT_LE(psa_at(other), r.psa[2][k] * (1.0 + motion::rotd_tolerance)) << other;
+    EXPECT_LT(r.psa[0][k], r.psa[1][k]);
+    EXPECT_LE(r.psa[0][k], psa_at(r.rotd100_angle[k] + 90.0) * (1.0 + 1e-12));
+  }
+}
+
+// The one call for a record's components gives what the separate calls give, bit for bit: the
+// horizontals' spectra from RotD's run are spectrum()'s, the vertical's too, the Fourier spectra
+// fourier()'s; the default periods when none are named.
+TEST(measure, one_call_gives_the_separate_calls_values) {
+  const double dt = 0.01;
+  const std::vector<double> n = shaking(800, dt, 81), e = shaking(800, dt, 82),
+                            up = shaking(800, dt, 83);
+  motion::measure_request q;
+  q.components = {n, e, up};
+  q.dt = dt;
+  q.horizontals = std::make_pair(std::size_t{0}, std::size_t{1});
+  const motion::measured m = motion::measure(q);
+  const std::vector<double> periods = motion::default_periods(), pct = {0, 50, 100};
+  ASSERT_EQ(m.spectra.size(), 3u);
+  ASSERT_TRUE(m.rotd);
+  const std::vector<double>* series[] = {&n, &e, &up};
+  for (std::size_t k = 0; k < 3; ++k) {
+    SCOPED_TRACE(k);
+    const motion::spectrum_values s = motion::spectrum(*series[k], dt, periods, 0.05);
+    EXPECT_EQ(m.spectra[k].psa, s.psa);
+    EXPECT_EQ(m.spectra[k].sv, s.sv);
+    EXPECT_EQ(m.spectra[k].sa, s.sa);
+    EXPECT_EQ(m.fourier[k].smoothed, motion::fourier(*series[k], dt).smoothed);
+  }
+  const motion::rotd_values r = motion::rotd(n, e, dt, periods, 0.05, pct);
+  EXPECT_EQ(m.rotd->psa, r.psa);
+  EXPECT_EQ(m.rotd->rotd100_angle, r.rotd100_angle);
+  q.horizontals = std::make_pair(std::size_t{1}, std::size_t{1});
+  EXPECT_THROW(motion::measure(q), motion::input_error);
 }
 
 TEST(rotd, percentile_rule) {
@@ -447,7 +544,8 @@ TEST(intensity, mean_removed_before_the_integrals) {
   EXPECT_EQ(less[1], 0.0);
   EXPECT_TRUE(std::isnan(less[2]));
   EXPECT_EQ(less[3], 2.0);
-  EXPECT_TRUE(motion::mean_removed(std::vector<double>{}).empty());
+  const std::vector<double> none;
+  EXPECT_TRUE(motion::mean_removed(none).empty());
 }
 
 // CAV5's rule sample by sample, on five samples, dt 0.1 s, threshold 50: the samples below it
@@ -461,8 +559,8 @@ TEST(intensity, cav5_counts_samples_at_or_above_the_threshold) {
   EXPECT_NEAR(motion::intensity(a, 0.1, 9806.65, 50.0).cav, 22.0, 1e-12);
   EXPECT_NEAR(motion::intensity(a, 0.1, 9806.65, 40.0).cav5, 20.0, 1e-12);
   EXPECT_NEAR(motion::intensity(a, 0.1, 9806.65, 0.0).cav5, 22.0, 1e-12);
-  const motion::intensity_values quiet =
-      motion::intensity(std::vector<double>(10, 0.0), 0.1, 9806.65, 50.0);
+  const std::vector<double> still(10, 0.0);
+  const motion::intensity_values quiet = motion::intensity(still, 0.1, 9806.65, 50.0);
   EXPECT_FALSE(quiet.t5 || quiet.d5_95());
 }
 
@@ -497,11 +595,23 @@ TEST(band, corners_read_from_filtering_lines) {
       {"25 Hz low-pass, 0.2 Hz high-pass", k::filtered, 0.2, 25},
       {"low-pass 25 Hz, high-pass none", k::filtered, none, 25},
       {"unfiltered", k::unfiltered, none, none},
+      {"Filtered 0.10 Hz to 25.0 Hz", k::filtered, 0.1, 25},
+      {"Pass band 0.04-10.0 s", k::filtered, 0.1, 25},  // in periods
+      {"bandpass 0.05 to 20 sec", k::filtered, 0.05, 20},
+      {"high-pass 100 mHz", k::filtered, 0.1, none},
+      {"fchp=0.15 Hz fclp=25 Hz", k::filtered, 0.15, 25},
+      {"HPF: 0.2Hz; LPF: 30Hz", k::filtered, 0.2, 30},
+      {"Butterworth band-pass, corners 0.25 Hz - 20 Hz", k::unknown, none, none},  // two markers
+      {"band-pass 0.25 Hz - 20 Hz, Butterworth", k::filtered, 0.25, 20},
+      {"window 0.04 s, low-pass 25 Hz", k::filtered, none, 25},  // a lone time is no corner
       // Cannot tell: never a guess.
       {"", k::unknown, none, none},
-      {"Filtered 0.1 Hz", k::unknown, none, none},                    // which side?
-      {"HP 0.05 LP 30", k::unknown, none, none},                      // no unit
-      {"High-pass 20 s, low-pass 25 Hz", k::unknown, none, none},     // 20 s is no frequency
+      {"Filtered 0.1 Hz", k::unknown, none, none},                 // which side?
+      {"HP 0.05 LP 30", k::unknown, none, none},                   // no unit
+      {"High-pass 20 s, low-pass 25 Hz", k::unknown, none, none},  // 20 s is no frequency
+      {"Filtered 0.1-25", k::unknown, none, none},                 // no unit
+      {"pass band 0-10 s", k::unknown, none, none},                // 0 s: no corner
+
       {"high-pass 30 Hz low-pass 0.5 Hz", k::unknown, none, none},    // corners the wrong way round
       {"high-pass 0.1 Hz high-pass 0.2 Hz", k::unknown, none, none},  // named twice
       {"corners 0.1 and 0.1 Hz", k::unknown, none, none},
@@ -611,11 +721,129 @@ TEST(check, functions_throw_input_error) {
   EXPECT_EQ(message([&] { motion::intensity(g, 0.01, 0.0, 50.0); }),
             "g must be a finite number above 0, in the unit of the samples, not 0");
   // A response that double precision cannot hold is refused, not returned as inf or NaN.
-  const std::vector<double> huge = {0.0, 1e300, -1e300, 1e300};
+  const std::vector<double> huge = {0.0, 1e300, -1e300, 1e300}, long_period = {1e12};
   EXPECT_NE(message([&] {
-              motion::spectrum(huge, 1e10, std::vector<double>{1e12}, 0.0);
+              motion::spectrum(huge, 1e10, long_period, 0.0);
             }).find("does not fit in double precision"),
             std::string::npos);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The chain's paths and the default periods.
+
+// Every path this machine runs gives the scalar path's states and peaks bit for bit: the same
+// operations in the same order, no fused multiply-add.
+TEST(chain, every_path_gives_the_same_bits) {
+  const double dt = 0.005;
+  const std::vector<double> g = shaking(3000, dt, 61);
+  motion::chain_lanes lanes{};
+  for (std::size_t k = 0; k < motion::chain_width; ++k) {
+    const double period = 0.01 * std::pow(3.0, static_cast<double>(k));
+    const motion::oscillator o(period, 0.05, dt);
+    const motion::step& f = o.full();
+    lanes.uu[k] = f.uu, lanes.uv[k] = f.uv, lanes.ug0[k] = f.ug0, lanes.ug1[k] = f.ug1;
+    lanes.vu[k] = f.vu, lanes.vv[k] = f.vv, lanes.vg0[k] = f.vg0, lanes.vg1[k] = f.vg1;
+    lanes.w2[k] = o.omega() * o.omega();
+    lanes.c[k] = 0.1 * o.omega();
+  }
+  auto run = [&](motion::chain_path p, std::vector<double>* kept, motion::chain_peaks* peaks) {
+    kept->assign(g.size() * 2 * motion::chain_width, -1.0);
+    motion::run_chain_on(p, lanes, g.data(), g.size(), kept->data(), peaks);
+  };
+  std::vector<double> want, got;
+  motion::chain_peaks want_peaks, got_peaks;
+  run(motion::chain_path::scalar, &want, &want_peaks);
+  EXPECT_GT(want_peaks.sd[0], 0.0);
+  int paths = 0;
+  for (motion::chain_path p : {motion::chain_path::sse2, motion::chain_path::avx2}) {
+    if (!motion::chain_available(p)) continue;
+    ++paths;
+    run(p, &got, &got_peaks);
+    EXPECT_EQ(0, std::memcmp(want.data(), got.data(), want.size() * sizeof(double)));
+    EXPECT_EQ(0, std::memcmp(&want_peaks, &got_peaks, sizeof want_peaks));
+  }
+  RecordProperty("vector_paths", paths);
+}
+
+TEST(periods, default_set_is_dense_and_holds_the_summary_periods) {
+  const std::vector<double> p = motion::default_periods();
+  ASSERT_GE(p.size(), 100u);
+  EXPECT_EQ(p.front(), 0.01);
+  EXPECT_EQ(p.back(), 10.0);
+  for (std::size_t k = 1; k < p.size(); ++k) {
+    EXPECT_GT(p[k], p[k - 1]);
+    EXPECT_LT(p[k] / p[k - 1], 1.08) << p[k];  // no gap wider than the grid's 7.2 %
+  }
+  for (double s : motion::summary_periods)
+    EXPECT_NE(std::find(p.begin(), p.end(), s), p.end()) << s;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The Fourier spectrum.
+
+// The transform against the sum that defines it, at lengths of every kind: powers of two, small
+// primes, mixed, primes past the direct butterflies (Bluestein); and back again.
+TEST(fourier, transform_is_the_defining_sum_at_any_length) {
+  std::mt19937 rng(71);
+  std::normal_distribution<double> normal(0.0, 1.0);
+  for (std::size_t n : {1u, 2u, 3u, 5u, 12u, 31u, 37u, 64u, 97u, 360u, 1009u, 2 * 37u * 41u}) {
+    SCOPED_TRACE(n);
+    std::vector<std::complex<double>> x(n);
+    for (auto& v : x) v = {normal(rng), normal(rng)};
+    const std::vector<std::complex<double>> fast = motion::dft(x);
+    double scale = 0.0, worst = 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
+      std::complex<double> sum = 0.0;
+      for (std::size_t j = 0; j < n; ++j)
+        sum += x[j] * std::polar(1.0, -2.0 * pi * static_cast<double>((j * k) % n) /
+                                          static_cast<double>(n));
+      scale = std::max(scale, std::abs(sum));
+      worst = std::max(worst, std::abs(sum - fast[k]));
+    }
+    EXPECT_LT(worst, 1e-12 * scale * std::sqrt(static_cast<double>(n)));
+    const std::vector<std::complex<double>> back = motion::dft(fast, true);
+    for (std::size_t j = 0; j < n; j += 7)
+      EXPECT_LT(std::abs(back[j] / static_cast<double>(n) - x[j]), 1e-12) << j;
+  }
+}
+
+// A unit pulse of area 1 (1 / dt at the first sample) has amplitude 1 at every frequency: its
+// smoothing is 1 at every centre, from max(0.05, 1 / (n dt)) to Nyquist. White noise of standard
+// deviation s has |X_k| Rayleigh-distributed with mean sqrt(pi n / 4) s: the smoothed spectrum
+// sits at that level, dt sqrt(pi n / 4) s, where each window spans many frequencies.
+TEST(fourier, smoothed_flat_spectrum_is_flat_and_noise_sits_at_its_mean_level) {
+  const double dt = 0.01;
+  std::vector<double> pulse(3001, 0.0);
+  pulse[0] = 1.0 / dt;
+  const motion::fourier_values f = motion::fourier(pulse, dt);
+  ASSERT_EQ(f.frequencies.size(), 1501u);
+  EXPECT_NEAR(f.frequencies[1], 1.0 / 30.01, 1e-15);
+  for (double a : f.amplitude) EXPECT_NEAR(a, 1.0, 1e-12);
+  ASSERT_EQ(f.smoothed.size(), motion::smoothed_count);
+  EXPECT_NEAR(f.smoothed_frequencies.front(), 0.05, 1e-15);
+  EXPECT_NEAR(f.smoothed_frequencies.back(), 50.0, 1e-12);
+  for (double v : f.smoothed) EXPECT_NEAR(v, 1.0, 1e-12);
+
+  const std::size_t n = 100000;
+  std::mt19937 rng(72);
+  std::normal_distribution<double> normal(0.0, 300.0);
+  std::vector<double> noise(n);
+  for (double& v : noise) v = normal(rng);
+  const motion::fourier_values w = motion::fourier(noise, dt);
+  const double level = dt * std::sqrt(pi * static_cast<double>(n) / 4.0) * 300.0;
+  double sum = 0.0;
+  int counted = 0;
+  for (std::size_t i = 0; i < w.smoothed.size(); ++i) {
+    const double fc = w.smoothed_frequencies[i];
+    if (fc < 2.0 || fc > 45.0) continue;
+    EXPECT_NEAR(w.smoothed[i], level, 0.1 * level) << fc;
+    sum += w.smoothed[i];
+    ++counted;
+  }
+  ASSERT_GT(counted, 30);
+  EXPECT_NEAR(sum / counted, level, 0.02 * level);
+  EXPECT_DOUBLE_EQ(motion::konno_ohmachi(3.0, 3.0, 40.0), 1.0);
+  EXPECT_LT(motion::konno_ohmachi(3.3, 3.0, 40.0), 0.5);
 }
 
 }  // namespace

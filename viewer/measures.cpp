@@ -49,10 +49,11 @@ motion_measures measure_motion(samples acc, samples vel, samples dsp, double dt,
   if (p.found) m.pga_time = frame::time_of(static_cast<long long>(p.index), dt);
 
   const motion::samples a(acc.data, acc.count);
-  const motion::intensity_values v =
-      how == processing::raw
-          ? motion::intensity(motion::mean_removed(a), dt, standard_gravity, cav5_threshold)
-          : motion::intensity(a, dt, standard_gravity, cav5_threshold);
+  // A view takes no temporary: the centred copy is held here for the call.
+  const std::vector<double> centred =
+      how == processing::raw ? motion::mean_removed(a) : std::vector<double>();
+  const motion::intensity_values v = motion::intensity(
+      how == processing::raw ? motion::samples(centred) : a, dt, standard_gravity, cav5_threshold);
   // mm/s to m/s.
   m.arias = v.arias * 1e-3;
   m.cav = v.cav * 1e-3;

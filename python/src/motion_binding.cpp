@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "motion/check.h"
+#include "motion/fourier.h"
 #include "motion/oscillator.h"
+#include "motion/periods.h"
 #include "motion/rotd.h"
 
 namespace py = pybind11;
@@ -71,12 +73,12 @@ auto released(Work work) {
 }
 
 py::dict spectrum(const py::object& acceleration, double dt, const py::object& periods,
-                  double damping) {
+                  double damping, bool after_end) {
   const argument a = as_samples(acceleration, "acceleration");
   const argument p = as_samples(periods, "periods");
   motion::spectrum_values s = released([&] {
     motion::require(motion::check_spectrum_input(a.view, dt, p.view, damping));
-    return motion::spectrum(a.view, dt, p.view, damping);
+    return motion::spectrum(a.view, dt, p.view, damping, after_end);
   });
   py::dict d;
   d["periods"] = owned(std::move(s.periods));
@@ -89,14 +91,14 @@ py::dict spectrum(const py::object& acceleration, double dt, const py::object& p
 }
 
 py::dict rotd(const py::object& h1, const py::object& h2, double dt, const py::object& periods,
-              double damping, const py::object& percentiles) {
+              double damping, const py::object& percentiles, bool after_end) {
   const argument a = as_samples(h1, "h1");
   const argument b = as_samples(h2, "h2");
   const argument p = as_samples(periods, "periods");
   const argument q = as_samples(percentiles, "percentiles");
   std::pair<motion::rotd_values, std::vector<double>> r = released([&] {
     motion::require(motion::check_rotd_input(a.view, b.view, dt, p.view, damping, q.view));
-    return std::make_pair(motion::rotd(a.view, b.view, dt, p.view, damping, q.view),
+    return std::make_pair(motion::rotd(a.view, b.view, dt, p.view, damping, q.view, after_end),
                           motion::rotd_peak(a.view, b.view, q.view));
   });
   py::dict d;
@@ -104,6 +106,21 @@ py::dict rotd(const py::object& h1, const py::object& h2, double dt, const py::o
   d["periods"] = owned(std::move(r.first.periods));
   d["percentiles"] = owned(std::move(r.first.percentiles));
   d["peak"] = owned(std::move(r.second));
+  d["rotd100_angle"] = owned(std::move(r.first.rotd100_angle));
+  return d;
+}
+
+py::dict fourier(const py::object& series, double dt, double b) {
+  const argument a = as_samples(series, "acceleration");
+  motion::fourier_values f = released([&] {
+    motion::require(motion::check_series("acceleration", a.view));
+    return motion::fourier(a.view, dt, b);
+  });
+  py::dict d;
+  d["frequencies"] = owned(std::move(f.frequencies));
+  d["amplitude"] = owned(std::move(f.amplitude));
+  d["smoothed_frequencies"] = owned(std::move(f.smoothed_frequencies));
+  d["smoothed"] = owned(std::move(f.smoothed));
   return d;
 }
 
@@ -111,11 +128,18 @@ py::dict rotd(const py::object& h1, const py::object& h2, double dt, const py::o
 
 void bind_motion(py::module_& m) {
   m.def("spectrum", &spectrum, py::arg("acceleration"), py::arg("dt"), py::arg("periods"),
-        py::arg("damping"),
-        "spectrum(acceleration, dt, periods, damping) -> dict of float64 arrays: periods, sd, sv, "
-        "sa, psa, psv.");
+        py::arg("damping"), py::arg("after_end"),
+        "spectrum(acceleration, dt, periods, damping, after_end) -> dict of float64 arrays: "
+        "periods, sd, sv, sa, psa, psv.");
   m.def("rotd", &rotd, py::arg("h1"), py::arg("h2"), py::arg("dt"), py::arg("periods"),
-        py::arg("damping"), py::arg("percentiles"),
-        "rotd(h1, h2, dt, periods, damping, percentiles) -> dict: psa (percentiles x periods), "
-        "peak (percentiles of the rotated series), periods, percentiles.");
+        py::arg("damping"), py::arg("percentiles"), py::arg("after_end"),
+        "rotd(h1, h2, dt, periods, damping, percentiles, after_end) -> dict: psa (percentiles x "
+        "periods), peak (percentiles of the rotated series), rotd100_angle, periods, "
+        "percentiles.");
+  m.def("fourier", &fourier, py::arg("acceleration"), py::arg("dt"), py::arg("b"),
+        "fourier(acceleration, dt, b) -> dict of float64 arrays: frequencies, amplitude, "
+        "smoothed_frequencies, smoothed.");
+  m.def(
+      "default_periods", [] { return owned(motion::default_periods()); },
+      "default_periods() -> the periods (s) a spectrum takes when none are given.");
 }

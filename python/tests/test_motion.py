@@ -1,4 +1,5 @@
-# tresk.spectrum and tresk.rotd against theory and numpy, their ValueError cases, and a fuzz loop.
+# tresk.spectrum, tresk.rotd and tresk.fourier against theory and numpy, their ValueError cases,
+# and a fuzz loop.
 import math
 import os
 import random
@@ -41,7 +42,8 @@ def test_harmonic_input_reaches_the_steady_state_amplitude(period, damping, rati
     x = big_w * dt / 2
     amplitude = (math.sin(x) / x) ** 2 / math.hypot(w * w - big_w * big_w,
                                                     2 * damping * w * big_w)
-    s = tresk.spectrum(g, dt, [period], damping)
+    # The record alone: after its end the oscillator would swing on freely, no longer forced.
+    s = tresk.spectrum(g, dt, [period], damping, after_end=False)
     assert s.sd[0] == pytest.approx(amplitude, rel=2e-3)
     assert s.sv[0] == pytest.approx(amplitude * big_w, rel=2e-3)
 
@@ -92,7 +94,8 @@ def test_rotd_is_kept_when_the_pair_turns_by_30_degrees():
     a = tresk.rotd(h1, h2, dt, periods, 0.05, percentiles)
     b = tresk.rotd(*rotated(h1, h2, 30.0), dt, periods, 0.05, percentiles)
     assert a.psa.shape == (4, 4) and a.peak.shape == (4,)
-    np.testing.assert_allclose(b.psa, a.psa, rtol=1e-9)
+    # Each angle's peak between samples is found within 1e-4 (the points inside the intervals).
+    np.testing.assert_allclose(b.psa, a.psa, rtol=2e-4)
     np.testing.assert_allclose(b.peak, a.peak, rtol=1e-9)
     assert (a.psa[0] < 0.95 * a.psa[3]).all()  # the percentiles are apart
 
@@ -109,6 +112,123 @@ def test_rotd_of_one_component_alone():
     np.testing.assert_allclose(r.psa[0], s.psa * math.sqrt(0.5), rtol=1e-12)
     assert r.peak[1] == np.abs(h1).max()
     assert r.peak[0] == pytest.approx(np.abs(h1).max() * math.sqrt(0.5), rel=1e-12)
+
+
+def fine_peak(g, dt, period, damping, after_end, fine=2000):
+    """The truth: the exact step over dt / fine with the input interpolated linearly (the same
+    function as the input joined by straight lines), the zeros after the end appended; the
+    largest |u| of the fine points refined by a parabola."""
+    g = np.asarray(g, dtype=np.float64)
+    if after_end:
+        g = np.concatenate([g, np.zeros(2 + int(1.2 * period / dt))])
+    t = np.arange((len(g) - 1) * fine + 1) / fine
+    g_fine = np.interp(t, np.arange(len(g)), g)
+    w = 2 * PI / period
+    wd = w * math.sqrt(1 - damping ** 2)
+    h = dt / fine
+    # The step for input linear over h, in closed form (no Taylor branch: w h is small but the
+    # float64 closed form keeps 1e-9 here, checked against a step of half the size).
+    e = math.exp(-damping * w * h)
+    c, s = math.cos(wd * h), math.sin(wd * h)
+    a11 = e * (c + damping * w / wd * s)
+    a12 = e * s / wd
+    a21 = -e * w * w / wd * s
+    a22 = e * (c - damping * w / wd * s)
+    # Response to input g0 + (g1 - g0) tau / h: the particular solution is linear.
+    u = v = 0.0
+    best = [0.0, 0.0, 0.0]
+    us = np.empty(len(g_fine))
+    us[0] = 0.0
+    for j in range(1, len(g_fine)):
+        g0, g1 = g_fine[j - 1], g_fine[j]
+        sl = (g1 - g0) / h
+        beta = -sl / (w * w)
+        alpha = (-g0 + 2 * damping * sl / w) / (w * w)
+        x, xv = u - alpha, v - beta
+        x, xv = a11 * x + a12 * xv, a21 * x + a22 * xv
+        u, v = x + alpha + beta * h, xv + beta
+        us[j] = u
+    k = int(np.abs(us).argmax())
+    if 0 < k < len(us) - 1:
+        sign = 1.0 if us[k] > 0 else -1.0
+        a, b, c = sign * us[k - 1], sign * us[k], sign * us[k + 1]
+        bend = a - 2 * b + c
+        return b - (c - a) ** 2 / (8 * bend) if bend < 0 else b
+    return abs(us[k])
+
+
+@pytest.mark.parametrize("what, period, dt, n", [
+    ("60 samples", 0.3, 0.01, 60),
+    ("60 samples", 5.0, 0.01, 60),
+    ("10 per s", 2.0, 0.1, 300),
+])
+@pytest.mark.parametrize("after_end", [True, False])
+def test_sd_is_the_exact_peak_with_and_without_the_ground_at_rest_after_the_end(
+        what, period, dt, n, after_end):
+    g = shaking(n, dt, 8)
+    want = fine_peak(g, dt, period, 0.05, after_end, fine=400)
+    s = tresk.spectrum(g, dt, [period], 0.05, after_end=after_end)
+    assert s.sd[0] == pytest.approx(want, rel=2e-6)
+
+
+def test_default_periods_and_after_end_reach_python():
+    p = tresk.default_periods()
+    assert len(p) >= 100 and p[0] == 0.01 and p[-1] == 10.0 and (np.diff(p) > 0).all()
+    assert set([0.1, 0.2, 0.3, 0.5, 1.0, 2.0, 3.0]) <= set(p.tolist())
+    g = shaking(60, 0.01, 9)  # a short record: the long periods swing on after it
+    s = tresk.spectrum(g, 0.01)
+    np.testing.assert_array_equal(s.periods, p)
+    alone = tresk.spectrum(g, 0.01, after_end=False)
+    assert (s.sd >= alone.sd).all() and s.sd[-1] > 2 * alone.sd[-1]
+    r = tresk.rotd(g, g[::-1].copy(), 0.01, percentiles=(0, 50, 100))
+    assert r.psa.shape == (3, len(p)) and r.rotd100_angle.shape == (len(p),)
+    assert ((0 <= r.rotd100_angle) & (r.rotd100_angle < 180)).all()
+
+
+def test_rotd100_at_its_angle_is_the_rotated_series_psa():
+    dt = 0.01
+    h1, h2 = shaking(1500, dt, 13), shaking(1500, dt, 14)
+    periods = [0.1, 0.7, 3.0]
+    r = tresk.rotd(h1, h2, dt, periods, percentiles=(100,))
+    for k, period in enumerate(periods):
+        a = math.radians(r.rotd100_angle[k])
+        turned = h1 * math.cos(a) + h2 * math.sin(a)
+        psa = tresk.spectrum(turned, dt, [period]).psa[0]
+        assert r.psa[0, k] == pytest.approx(psa, rel=1e-4)
+        assert r.psa[0, k] <= psa * (1 + 1e-12)
+
+
+@pytest.mark.parametrize("n", [1, 2, 7, 360, 997, 2 * 3 * 5 * 7 * 11, 4096, 20011])
+def test_fourier_amplitude_is_numpys_rfft(n):
+    rng = np.random.default_rng(n)
+    a = rng.standard_normal(n) * 100
+    f = tresk.fourier(a, 0.005)
+    np.testing.assert_allclose(f.frequencies, np.fft.rfftfreq(n, 0.005), rtol=1e-15, atol=0)
+    want = 0.005 * np.abs(np.fft.rfft(a))
+    np.testing.assert_allclose(f.amplitude, want, rtol=1e-9, atol=1e-12 * want.max())
+
+
+def test_smoothed_fourier_of_a_flat_spectrum_is_flat_and_noise_sits_at_its_level():
+    dt = 0.01
+    pulse = np.zeros(4000)
+    pulse[0] = 1 / dt
+    f = tresk.fourier(pulse, dt)
+    assert len(f.smoothed) >= 100
+    assert f.smoothed_frequencies[0] == pytest.approx(0.05)
+    assert f.smoothed_frequencies[-1] == pytest.approx(50.0)
+    np.testing.assert_allclose(f.smoothed, 1.0, rtol=1e-12)
+    # Konno-Ohmachi by hand at one centre, over all frequencies above 0.
+    noise = np.random.default_rng(3).standard_normal(5000) * 200
+    g = tresk.fourier(noise, dt, b=20)
+    fc = g.smoothed_frequencies[60]
+    freq, amp = np.fft.rfftfreq(5000, dt)[1:], dt * np.abs(np.fft.rfft(noise))[1:]
+    x = 20 * np.log10(freq / fc)
+    with np.errstate(invalid="ignore", divide="ignore"):
+        wgt = np.where(x == 0, 1.0, (np.sin(x) / x) ** 4)
+    assert g.smoothed[60] == pytest.approx((wgt * amp).sum() / wgt.sum(), rel=1e-9)
+    level = dt * math.sqrt(PI * 5000 / 4) * 200
+    middle = (g.smoothed_frequencies > 2) & (g.smoothed_frequencies < 45)
+    assert g.smoothed[middle].mean() == pytest.approx(level, rel=0.03)
 
 
 @pytest.mark.parametrize("percentiles", [(50, 100), (0, 10, 37.5, 99.9)])
@@ -169,6 +289,10 @@ def call_rotd(h1=GOOD, h2=GOOD, dt=0.01, periods=(0.1,), damping=0.05, percentil
     (lambda: call_rotd(damping=2), "damping must be a ratio"),
     (lambda: call_spectrum(acceleration=[0, 1e300, -1e300, 1e300], dt=1e10, periods=(1e12,),
                            damping=0.0), "does not fit in double precision"),
+    (lambda: tresk.fourier([0, np.nan], 0.01), "acceleration[1] must be a finite number, not nan"),
+    (lambda: tresk.fourier([0, 1], 0.0), "dt must be a finite number above 0, not 0"),
+    (lambda: tresk.fourier([0, 1], 0.01, b=0), "b must be a finite number above 0, not 0"),
+    (lambda: tresk.fourier([], 0.01), "acceleration is empty"),
 ])
 def test_bad_input_raises_value_error(call, message):
     with pytest.raises(ValueError) as e:

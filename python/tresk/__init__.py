@@ -17,7 +17,7 @@ from . import _tresk
 from .errors import Error, MissingFileError
 from .files import ConvertResult, convert, picture, read, read_list, view
 from .layout import Layout
-from .motion import RotD, Spectrum, rotd, spectrum
+from .motion import Fourier, RotD, Spectrum, default_periods, fourier, rotd, spectrum
 from .record import Component, Record
 from .flatfile import summary, summary_folder
 
@@ -27,6 +27,7 @@ __all__ = [
     "Component",
     "ConvertResult",
     "Error",
+    "Fourier",
     "Layout",
     "MissingFileError",
     "Record",
@@ -34,6 +35,8 @@ __all__ = [
     "Spectrum",
     "__version__",
     "convert",
+    "default_periods",
+    "fourier",
     "picture",
     "read",
     "read_list",

@@ -114,11 +114,22 @@ class Spectrum:
 class RotD:
     psa: npt.NDArray[np.float64]  # percentiles x periods
     peak: npt.NDArray[np.float64]  # percentiles
+    rotd100_angle: npt.NDArray[np.float64]  # periods: degrees from h1 toward h2
     periods: npt.NDArray[np.float64]
     percentiles: npt.NDArray[np.float64]
     damping: float
 
-def spectrum(acceleration: npt.ArrayLike, dt: float, periods: npt.ArrayLike,
-             damping: float = ...) -> Spectrum: ...
-def rotd(h1: npt.ArrayLike, h2: npt.ArrayLike, dt: float, periods: npt.ArrayLike,
-         damping: float = ..., percentiles: Sequence[float] = ...) -> RotD: ...
+class Fourier:
+    frequencies: npt.NDArray[np.float64]
+    amplitude: npt.NDArray[np.float64]
+    smoothed_frequencies: npt.NDArray[np.float64]
+    smoothed: npt.NDArray[np.float64]
+    b: float
+
+def default_periods() -> npt.NDArray[np.float64]: ...
+def spectrum(acceleration: npt.ArrayLike, dt: float, periods: Optional[npt.ArrayLike] = ...,
+             damping: float = ..., after_end: bool = ...) -> Spectrum: ...
+def rotd(h1: npt.ArrayLike, h2: npt.ArrayLike, dt: float, periods: Optional[npt.ArrayLike] = ...,
+         damping: float = ..., percentiles: Sequence[float] = ...,
+         after_end: bool = ...) -> RotD: ...
+def fourier(acceleration: npt.ArrayLike, dt: float, b: float = ...) -> Fourier: ...

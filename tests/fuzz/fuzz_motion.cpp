@@ -16,6 +16,7 @@
 
 #include "motion/band.h"
 #include "motion/check.h"
+#include "motion/fourier.h"
 #include "motion/intensity.h"
 #include "motion/oscillator.h"
 #include "motion/rotd.h"
@@ -60,8 +61,8 @@ void expect_finite_or_refused(const std::optional<std::string>& fault, Work work
 }
 
 template <class T>
-void run(unsigned mode, reader in, std::size_t periods_count, std::size_t percentiles_count,
-         std::size_t lack) {
+void run(unsigned mode, bool after_end, reader in, std::size_t periods_count,
+         std::size_t percentiles_count, std::size_t lack) {
   const double dt = in.next(), damping = in.next();
   std::vector<double> periods, percentiles;
   for (std::size_t k = 0; k < periods_count; ++k) periods.push_back(in.next());
@@ -76,7 +77,7 @@ void run(unsigned mode, reader in, std::size_t periods_count, std::size_t percen
     case 0: {
       const std::vector<T>& a = values.size() > most_samples ? h1 : values;
       expect_finite_or_refused(motion::check_spectrum_input(a, dt, periods, damping), [&] {
-        const motion::spectrum_values s = motion::spectrum(a, dt, periods, damping);
+        const motion::spectrum_values s = motion::spectrum(a, dt, periods, damping, after_end);
         return s.sd.size() == periods.size() && all_finite(s.sd) && all_finite(s.sv) &&
                all_finite(s.sa) && all_finite(s.psa) && all_finite(s.psv);
       });
@@ -85,8 +86,12 @@ void run(unsigned mode, reader in, std::size_t periods_count, std::size_t percen
     case 1:
       expect_finite_or_refused(
           motion::check_rotd_input(h1, h2, dt, periods, damping, percentiles), [&] {
-            const motion::rotd_values r = motion::rotd(h1, h2, dt, periods, damping, percentiles);
-            bool fine = r.psa.size() == percentiles.size();
+            const motion::rotd_values r =
+                motion::rotd(h1, h2, dt, periods, damping, percentiles, after_end);
+            bool fine = r.psa.size() == percentiles.size() &&
+                        r.rotd100_angle.size() == periods.size() && r.spectrum1.psa == r.psa1 &&
+                        r.spectrum2.psa == r.psa2;
+            for (double angle : r.rotd100_angle) fine = fine && angle >= 0.0 && angle < 180.0;
             for (const std::vector<double>& row : r.psa)
               fine = fine && row.size() == periods.size() && all_finite(row);
             return fine;
@@ -107,6 +112,18 @@ void run(unsigned mode, reader in, std::size_t periods_count, std::size_t percen
         if (m.t5 && m.t95 && !(*m.t5 <= *m.t95)) __builtin_trap();
       } catch (const motion::input_error&) {
       }
+      // The Fourier spectrum of the same values, any length.
+      expect_finite_or_refused(motion::check_dt(dt), [&] {
+        const motion::fourier_values f = motion::fourier(values, dt, 40.0);
+        const std::size_t half = values.empty() ? 0 : values.size() / 2 + 1;
+        // Samples not finite count as zero; huge samples or dt may overflow the amplitude to
+        // infinity, which is an answer, but a finite amplitude never smooths to NaN.
+        bool no_nan = true;
+        for (double v : f.smoothed) no_nan = no_nan && !std::isnan(v);
+        return f.frequencies.size() == half && f.amplitude.size() == half &&
+               f.smoothed.size() == f.smoothed_frequencies.size() &&
+               (!all_finite(f.amplitude) || no_nan);
+      });
       break;
     }
   }
@@ -129,9 +146,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t periods = 1 + data[1] % 8, percentiles = 1 + data[2] % 4;
   const std::size_t lack = data[3] < 240 ? 0 : data[3] - 239u;
   const reader in{data + 4, size - 4};
+  const bool after_end = (mode & 16u) == 0;
   if (mode & 4u)
-    run<float>(mode & 3u, in, periods, percentiles, lack);
+    run<float>(mode & 3u, after_end, in, periods, percentiles, lack);
   else
-    run<double>(mode & 3u, in, periods, percentiles, lack);
+    run<double>(mode & 3u, after_end, in, periods, percentiles, lack);
   return 0;
 }

@@ -1,0 +1,40 @@
+// Everything the module computes from a set of components sampled together, in one call: what
+// a caller drawing or tabulating a record's spectra needs, each series run once.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "motion/fourier.h"
+#include "motion/oscillator.h"
+#include "motion/rotd.h"
+#include "motion/samples.h"
+
+namespace motion {
+
+struct measure_request {
+  std::vector<samples> components;  // sampled together, every dt seconds
+  double dt = 0.0;
+  // The two horizontals of RotD, as indices into components; none for no RotD.
+  std::optional<std::pair<std::size_t, std::size_t>> horizontals;
+  std::vector<double> periods;  // empty: default_periods()
+  double damping = 0.05;
+  std::vector<double> percentiles{0, 50, 100};  // of RotD
+  bool after_end = true;                        // the rule of spectrum()
+  bool fourier = true;                          // the Fourier spectrum of each component
+  double bandwidth = 40.0;                      // its Konno-Ohmachi b
+};
+
+struct measured {
+  std::vector<spectrum_values> spectra;  // one per component, as spectrum() gives it
+  std::optional<rotd_values> rotd;       // of the horizontals, as rotd() gives it
+  std::vector<fourier_values> fourier;   // one per component when asked, as fourier() gives it
+};
+
+// The horizontals' spectra come from RotD's own run (rotd_values::spectrum1 and spectrum2: the
+// same numbers spectrum() gives), the others' from spectrum(). Throws input_error as those do.
+measured measure(const measure_request& request);
+
+}  // namespace motion
