@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,6 +77,28 @@ struct component_view {
   std::vector<named_view> values;
 };
 std::array<component_view, 3> components_of(const record_value& r);
+
+// A record made again from the values components_of shows (a pickled record's): the same record
+// as the one read, which pictures and summaries take alike. A component's values are given as
+// components_of names them, each as `rows` x `cols` floats in a row; its site and name are taken
+// from its text lines where the readers take them. Sizes that no such record has (a text line
+// not of 80 characters, header fields not the kind's count, a field the kind lacks, a table past
+// the Volume-3 capacities) throw std::invalid_argument.
+struct given_values {
+  std::string_view field;
+  const float* data;
+  std::size_t rows, cols;
+};
+struct given_component {
+  std::vector<std::string_view> texts;
+  const std::int32_t* ints;
+  std::size_t int_count;
+  const float* reals;
+  std::size_t real_count;
+  std::vector<given_values> values;
+};
+std::unique_ptr<record_value> rebuilt(const kind_traits& kind, std::string path,
+                                      const std::array<given_component, 3>& components);
 
 // The horizontals and the vertical of three component names by Treskview's rule: the indexes
 // (first, second, vertical), or the words why there is no pair.

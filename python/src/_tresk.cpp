@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <future>
 #include <memory>
 #include <optional>
@@ -150,6 +151,47 @@ py::dict to_python(std::unique_ptr<programs::record_value> record) {
   d["components"] = comps;
   d["handle"] = owner;  // the record itself, for what is drawn or measured from it
   return d;
+}
+
+// A record made again from its values (a pickled Record's): each component a dict of "texts"
+// (its 16 lines as bytes), "ints", "reals" and "values" (the arrays by field, as `component`
+// names them). The same dict as a read gives back, with views of the new record's memory.
+py::dict rebuild(const std::string& kind, const py::bytes& path, const py::list& components) {
+  const programs::kind_traits* entry = kind_entry(kind);
+  if (entry == nullptr || components.size() != 3)
+    throw std::invalid_argument("a record is of kind 'v1', 'v2' or 'v3' and has three components");
+  using ints_array = py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>;
+  using reals_array = py::array_t<float, py::array::c_style | py::array::forcecast>;
+  std::vector<py::object> kept;  // the converted arrays, alive while the record is made
+  std::deque<std::string> texts;  // the lines' bytes and the fields' names, kept likewise
+  std::array<library::given_component, 3> in;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const py::dict c = components[i].cast<py::dict>();
+    library::given_component& g = in[i];
+    for (const py::handle line : c["texts"].cast<py::list>()) {
+      texts.push_back(line.cast<py::bytes>());
+      g.texts.emplace_back(texts.back());
+    }
+    const ints_array ints = ints_array::ensure(c["ints"]);
+    const reals_array reals = reals_array::ensure(c["reals"]);
+    if (!ints || !reals) throw std::invalid_argument("header fields are arrays of numbers");
+    kept.push_back(ints);
+    kept.push_back(reals);
+    g.ints = ints.data();
+    g.int_count = static_cast<std::size_t>(ints.size());
+    g.reals = reals.data();
+    g.real_count = static_cast<std::size_t>(reals.size());
+    for (const auto& [key, value] : c["values"].cast<py::dict>()) {
+      const reals_array a = reals_array::ensure(value);
+      if (!a || a.ndim() > 2) throw std::invalid_argument("values are rows or tables of numbers");
+      kept.push_back(a);
+      texts.push_back(key.cast<std::string>());
+      const std::size_t rows = a.ndim() == 2 ? static_cast<std::size_t>(a.shape(0)) : 1;
+      const std::size_t cols = static_cast<std::size_t>(a.ndim() == 0 ? 1 : a.shape(a.ndim() - 1));
+      g.values.push_back({texts.back(), a.data(), rows, cols});
+    }
+  }
+  return to_python(library::rebuilt(*entry, std::string(path), in));
 }
 
 const programs::record_value& record_of(const py::capsule& handle) {
@@ -369,6 +411,9 @@ PYBIND11_MODULE(_tresk, m) {
   m.def("read_list", &read_all_listed, py::arg("kind"), py::arg("folder"), py::arg("go_on"),
         "read_list(kind, folder, go_on) -> list[dict | Error]: the records that folder/flist.txt "
         "names; going on, a failed file's error in its place.");
+  m.def("rebuild", &rebuild, py::arg("kind"), py::arg("path"), py::arg("components"),
+        "rebuild(kind, path, components) -> dict: a record made again from its values, as a read "
+        "gives it.");
   m.def("kinds", &kinds_table,
         "kinds() -> list[dict]: the record kinds: name, volume, program, list endings, suffixes, "
         "processing, quantities (key, CSV label, unit, long name) and picture suffixes.");

@@ -49,10 +49,11 @@ class Component:
         ('UP', 400, 100.0, 'mm/s')
     """
 
-    _FIELDS = (
-        "name", "texts", "ints", "reals", "dt", "acceleration", "velocity", "displacement",
-        "dampings", "periods", "sa", "sv", "sd", "fourier",
-    )
+    _HEADER = ("name", "texts", "ints", "reals", "dt")
+    # Its arrays, as the binding names them (dt is a real header field too).
+    _VALUES = ("acceleration", "velocity", "displacement", "dampings", "periods", "sa", "sv",
+               "sd", "fourier")
+    _FIELDS = _HEADER + _VALUES
     __slots__ = _FIELDS + ("_kind",)
 
     def __init__(self, fields: dict, kind: str) -> None:
@@ -110,6 +111,12 @@ class Component:
 
 
 
+def _rebuilt(kind: str, path: bytes, components: list, fields: dict) -> "Record":
+    record = Record(_tresk.rebuild(kind, path, components))
+    record.fields = fields
+    return record
+
+
 class Record:
     """One record file, and the sequence of its three components.
 
@@ -163,6 +170,17 @@ class Record:
             raise TypeError("a component is taken by its index or name, not {}".format(
                 type(key).__name__))
         return self.components[key]
+
+    def __reduce__(self):
+        """Pickled by value: each component's text lines (their bytes), header fields and
+        arrays, and the record's kind, path and layout fields. Unpickling makes the C++ record
+        again from them, so an unpickled Record draws, measures and displays as a read one."""
+        components = []
+        for c in self.components:
+            values = {f: getattr(c, f) for f in Component._VALUES if getattr(c, f) is not None}
+            components.append({"texts": [t.encode("latin-1") for t in c.texts],
+                               "ints": c.ints, "reals": c.reals, "values": values})
+        return _rebuilt, (self.kind, os.fsencode(self.path), components, dict(self.fields))
 
     def __repr__(self) -> str:
         names = ", ".join(repr(c.name) for c in self.components)
