@@ -307,6 +307,8 @@ summary_table table_of(const std::vector<viewer::summary_row>& rows) {
 
 }  // namespace
 
+std::string name_text(std::string_view bytes) { return frame::platform::name_text(bytes); }
+
 std::string picture(const record_value& r) { return picture_of(measured_of(r)); }
 
 summary_table summary(const std::vector<summary_item>& items) {

@@ -51,6 +51,10 @@ std::optional<run_result> run_program(std::string_view name, const std::string& 
 // Each read takes fresh memory for its file buffer and its record (see the platform layer).
 void keep_memory_for_reads();
 
+// A file's name, or plain words that name one (a failure's message), as UTF-8 text: names read
+// as the platform layer reads them (UTF-8 where names are; the ANSI code page's on Windows).
+std::string name_text(std::string_view bytes);
+
 // --- A record's values --------------------------------------------------------------------------
 
 // Stored values of one quantity: `rows` x `cols` floats, rows `row_stride` floats apart (a table
@@ -118,7 +122,7 @@ std::string picture(const record_value& r);
 // Treskview.csv's columns and cells for records read (under `file`) and files that failed.
 struct summary_item {
   const record_value* record;  // null for a file that failed
-  std::string file, problem;
+  std::string file, problem;   // the name's bytes as the file system gives them; UTF-8 words
   int volume = 0, status = 0;
 };
 struct summary_cell {

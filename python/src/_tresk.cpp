@@ -261,6 +261,9 @@ py::tuple display_of(const py::capsule& handle, const std::string& file) {
   return py::make_tuple(py::str(parts.picture), python_table(parts.summary));
 }
 
+// A failure's message: plain words naming the file, the name as the file system gives it.
+py::str message_of(const std::string& s) { return py::str(library::name_text(s)); }
+
 // What stopped a file, as the tresk.Error (or MissingFileError) Python raises.
 py::object error_of(const programs::file_failure& f) {
   py::module_ tresk = py::module_::import("tresk");
@@ -268,14 +271,14 @@ py::object error_of(const programs::file_failure& f) {
   if (f.missing)
     error = tresk.attr("MissingFileError")(ENOENT, std::strerror(ENOENT), path_of(f.path));
   else
-    error = tresk.attr("Error")(text_of(f.message));
+    error = tresk.attr("Error")(message_of(f.message));
   error.attr("status") = f.status;
   error.attr("report") = text_of(f.report);
   error.attr("path") = path_of(f.path);
   error.attr("failure") = py::str(std::string(f.failure));
   error.attr("line") = f.line > 0 ? py::object(py::int_(f.line)) : py::object(py::none());
   error.attr("column") = f.column > 0 ? py::object(py::int_(f.column)) : py::object(py::none());
-  error.attr("message") = text_of(f.message);
+  error.attr("message") = message_of(f.message);
   return error;
 }
 

@@ -79,11 +79,12 @@ def _component_rows(records: Iterable[Union[Record, Error]], layout: Optional[La
     items, owners, places = [], [], []
     for r in records:
         if isinstance(r, Record):
-            items.append((r._handle, os.path.basename(r.path)))
+            # The name's bytes: the library reads them as Treskview reads names.
+            items.append((r._handle, os.fsencode(os.path.basename(r.path))))
             rows = len(r.components)
         elif isinstance(r, Error):
             path = r.path or ""
-            items.append((None, os.path.basename(path), _volume_of(None, path), r.status,
+            items.append((None, os.fsencode(os.path.basename(path)), _volume_of(None, path), r.status,
                           r.message or str(r)))
             rows = 1
         else:
@@ -139,6 +140,10 @@ def _by_record(frame):
     for _, group in frame.groupby("_record", sort=False):
         first = group.iloc[0]
         row = {c: first[c] for c in record_columns + fields}
+        if "problem" in row and first["status"] == 0:
+            # A record read: its problems are its components' (those left without measures).
+            row["problem"] = "; ".join("{}: {}".format(c, p) for c, p in
+                                       zip(group["component"], group["problem"]) if p)
         order, row["orientation"] = _orientation(group["component"].tolist()) \
             if len(group) == 3 else ([], "")
         for prefix, k in zip(_PREFIXES, order):

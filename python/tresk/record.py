@@ -191,7 +191,8 @@ class Record:
         import base64
         import html
 
-        svg, (names, units, _, rows) = _tresk.display(self._handle, os.path.basename(self.path))
+        svg, (names, units, _, rows) = _tresk.display(self._handle,
+                                                        os.fsencode(os.path.basename(self.path)))
         # The measures the record has: a spectra file has no peaks of motion, and so on.
         shown = [k for k, n in enumerate(names) if n in _SHOWN_MEASURES
                  and any(row[k] not in (None, "") for row in rows)]
