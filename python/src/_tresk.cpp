@@ -338,6 +338,8 @@ py::list kinds_table() {
     d["suffix"] = py::str(std::string(f.suffix));
     d["csv_suffix"] = py::str(std::string(f.csv_suffix));
     d["processing"] = py::str(k.processing == viewer::processing::raw ? "raw" : "corrected");
+    static constexpr const char* shapes[] = {"raw_motion", "corrected_motion", "response_spectra"};
+    d["shape"] = py::str(shapes[static_cast<std::size_t>(k.shape)]);
     py::list quantities;
     for (auto q = k.begin_quantities(); q != k.end_quantities(); ++q)
       quantities.append(py::make_tuple(std::string((*q)->key), std::string((*q)->csv),
@@ -419,7 +421,7 @@ PYBIND11_MODULE(_tresk, m) {
         "gives it.");
   m.def("kinds", &kinds_table,
         "kinds() -> list[dict]: the record kinds: name, volume, program, list endings, suffixes, "
-        "processing, quantities (key, CSV label, unit, long name) and picture suffixes.");
+        "processing, shape, quantities (key, CSV label, unit, long name) and picture suffixes.");
   m.def("convert", &convert_in_process, py::arg("program"), py::arg("folder"),
         "convert(program, folder) -> (status, stdout, stderr): the program's run on the folder.");
   m.def("summary", &summary_table, py::arg("items"),
