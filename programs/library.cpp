@@ -247,7 +247,8 @@ void put_spectra(const kind_traits& kind, const std::array<given_component, 3>& 
       if (v == nullptr) continue;
       if (v->rows != ndamp || v->cols != nper)
         not_of_a_record("a table of " + std::string(field) + " not of its dampings by periods");
-      for (std::size_t d = 0; d < ndamp; ++d) std::copy(v->data + d * nper, v->data + (d + 1) * nper, table[d]);
+      for (std::size_t d = 0; d < ndamp; ++d)
+        std::copy(v->data + d * nper, v->data + (d + 1) * nper, table[d]);
     }
     if (const given_values* v = given(kind, c, "fourier", "fourier")) {
       if (v->cols != nper) not_of_a_record("a Fourier spectrum not at its periods");

@@ -209,7 +209,8 @@ std::vector<summary_row> summarize(const measured_motion& x) {
     s.samples = c.acc.count;
     if (usable_dt(c.dt)) s.dt = c.dt;
     s.band = m.band;
-    s.problem = not_finite({{"accelerations", c.acc}, {"velocities", c.vel}, {"displacements", c.dsp}});
+    s.problem =
+        not_finite({{"accelerations", c.acc}, {"velocities", c.vel}, {"displacements", c.dsp}});
     if (s.problem.empty()) s.motion = m.comp[i];
   }
   if (!m.corrected) return rows;
@@ -254,7 +255,8 @@ std::vector<summary_row> summarize(const measured_spectra& x) {
     summary_row& s = rows.emplace_back(component_row(r.file, 3, c.site, c.name, i));
     s.samples = c.period.size();
     s.band = m.band;
-    s.problem = not_finite({{"dampings", samples_of(c.damping)}, {"periods", samples_of(c.period)}});
+    s.problem =
+        not_finite({{"dampings", samples_of(c.damping)}, {"periods", samples_of(c.period)}});
     for (const std::vector<float>& row : c.sa)
       if (s.problem.empty()) s.problem = not_finite({{"spectral accelerations", samples_of(row)}});
     if (s.problem.empty()) s.sa = m.comp[i].sa;

@@ -162,7 +162,7 @@ py::dict rebuild(const std::string& kind, const py::bytes& path, const py::list&
     throw std::invalid_argument("a record is of kind 'v1', 'v2' or 'v3' and has three components");
   using ints_array = py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>;
   using reals_array = py::array_t<float, py::array::c_style | py::array::forcecast>;
-  std::vector<py::object> kept;  // the converted arrays, alive while the record is made
+  std::vector<py::object> kept;   // the converted arrays, alive while the record is made
   std::deque<std::string> texts;  // the lines' bytes and the fields' names, kept likewise
   std::array<library::given_component, 3> in;
   for (std::size_t i = 0; i < 3; ++i) {
