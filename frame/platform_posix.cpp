@@ -261,6 +261,8 @@ std::string name_text(std::string_view name) {
   return out;
 }
 
+std::string url_bytes(std::string_view name) { return std::string(name); }
+
 std::string match_name(std::string_view folder, std::string_view name, entry_kind* kind,
                        listings& seen) {
   listings::kept& l = of(seen);

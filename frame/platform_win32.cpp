@@ -138,6 +138,8 @@ std::string name_text(std::string_view name) {
   return out;
 }
 
+std::string url_bytes(std::string_view name) { return name_text(name); }
+
 std::string match_name(std::string_view folder, std::string_view name, entry_kind* kind,
                        listings&) {
   std::string path(name);

@@ -363,7 +363,10 @@ TEST(file_names, are_shown_as_the_file_system_gives_them) {
   if (name_text("\x80") != "\xE2\x82\xAC") GTEST_SKIP() << "the ANSI code page is not 1252";
   EXPECT_EQ(name_text("s\xE9isme.v2a"), "s\xC3\xA9isme.v2a");
   EXPECT_EQ(name_text("s\xC3\xA9isme.v2a"), "s\xC3\x83\xC2\xA9isme.v2a");
+  EXPECT_EQ(frame::platform::url_bytes("s\xE9isme_V2A.svg"), "s\xC3\xA9isme_V2A.svg");
 #else
+  // A link names the file by its own bytes.
+  EXPECT_EQ(frame::platform::url_bytes("s\xE9isme_V2A.svg"), "s\xE9isme_V2A.svg");
   const std::pair<std::string, std::string> cases[] = {
       {"plain.v2a", "plain.v2a"},
       {"s\xC3\xA9isme.v2a", "s\xC3\xA9isme.v2a"},                        // UTF-8, as it stands

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/platform.h"
 #include "viewer/text.h"
 
 namespace viewer {
@@ -391,7 +392,7 @@ document.querySelectorAll("table.sortable").forEach(function (table) {
 std::string url_path(std::string_view name) {
   std::string out;
   static const char hex[] = "0123456789ABCDEF";
-  for (char ch : name) {
+  for (char ch : frame::platform::url_bytes(name)) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == '\\' || c == '/') {
       out += '/';

@@ -268,3 +268,7 @@ def test_file_names_are_the_file_systems_in_tresk_and_treskview(tmp_path):
     assert '<meta charset="utf-8"/>' in page
     assert "Ã" not in page and page.count("séisme.v2a") >= 2 and "laté.v1a" in page
     assert 'href="s%C3%A9isme_V2A.svg"' in page  # the link is to the file's own bytes
+    assert 'href="lat%E9_V1A.svg"' in page
+    pictures = {"séisme_V2A.svg": "séisme.v2a", os.fsdecode(b"lat\xe9_V1A.svg"): "laté.v1a"}
+    for picture, name in pictures.items():
+        assert name in (tmp_path / picture).read_text(encoding="utf-8")

@@ -44,8 +44,11 @@ def summary(records: Iterable[Union[Record, Error]], by: str = "component", unit
     as Treskview.csv, in the order given. An :class:`Error` (as ``read_list(...,
     on_error="collect")`` gives) becomes its file's row with its status and problem.
 
-    ``by="component"``: Treskview.csv's rows, a row per record and component. ``by="record"``:
-    the flatfile, a row per record: the file, kind, site, status and problem once; each
+    ``by="component"``: Treskview.csv's rows, a row per record and component; a component with
+    NaN or infinite samples has no measures and its ``problem`` says why (the RotD of a pair with
+    it is blank, ``RotD_pair`` saying why), as in Treskview.csv. ``by="record"``:
+    the flatfile, a row per record: the file, kind, site, status and problem once (of a record
+    read, its components' problems, each after its name); each
     component's measures in columns prefixed ``H1_``, ``H2_`` and ``V_`` (``H1_component``
     names which), the horizontals and the vertical told by Treskview's rule (in file order
     where it cannot tell them, and ``orientation`` says why); the RotD columns once.

@@ -127,6 +127,10 @@ class Record:
     ``filtering``: the text that the CSV's "Filtering" row shows (Volume 2 and 3), as read.
     ``fields``: the header facts a layout named (see :class:`tresk.Layout`), empty without one.
 
+    A Record pickles by value (its components' text lines, header fields and arrays), so it
+    passes through multiprocessing and Dask; unpickled, its C++ record is made again from those
+    values, and its picture, summary and display are those of the record read.
+
     As a sequence: ``len(record)`` is 3, ``record[0]`` the first component, ``record["S75E"]``
     the component of that name without trailing blanks, and iterating gives the components.
 
