@@ -81,3 +81,19 @@ def test_values_no_record_has_are_refused(tmp_path, kind, change):
     rebuild, args = tampered(record, change)
     with pytest.raises(ValueError, match="no record has"):
         rebuild(*args)
+
+
+def test_errors_travel_with_their_facts(tmp_path):
+    # A worker's failed read comes back to the client as the error raised there.
+    damaged = tmp_path / "cut.v2a"
+    damaged.write_bytes(generate("v2a", 300, tmp_path / "whole.v2a").read_bytes()[:3000])
+    for path, kind in ((tmp_path / "missing.v1a", tresk.MissingFileError), (damaged, tresk.Error)):
+        with pytest.raises(kind) as raised:
+            tresk.read(path)
+        e = raised.value
+        back = pickle.loads(pickle.dumps(e))
+        assert type(back) is type(e) and str(back) == str(e)
+        assert [getattr(back, a) for a in ("status", "report", "path", "failure", "line",
+                                           "column", "message")] == \
+            [getattr(e, a) for a in ("status", "report", "path", "failure", "line", "column",
+                                     "message")]
