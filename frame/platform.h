@@ -68,6 +68,14 @@ class listings {
 std::string match_name(std::string_view folder, std::string_view name, entry_kind* kind,
                        listings& seen);
 
+// A file name as the file system gives it, as UTF-8 text for a page or a table: as it stands
+// where names are UTF-8 (a byte of no UTF-8 sequence taken as Latin-1, so any name shows); on
+// Windows, whose programs get names in the ANSI code page, converted from that code page.
+std::string name_text(std::string_view name);
+// The bytes a file URL gives a name by, before percent-encoding (a browser reads them as UTF-8):
+// the name's own where names are bytes, on Windows its name_text.
+std::string url_bytes(std::string_view name);
+
 // File descriptors; a negative result means failure with *error set to the
 // platform's own code (errno, or the system's last-error code on Windows),
 // which error_text describes.

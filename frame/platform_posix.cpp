@@ -213,6 +213,56 @@ static void note_created(const std::string& path, listings::kept& l) {
   it->second.add(std::string_view(path).substr(dir.size()));
 }
 
+namespace {
+
+// The length of the well-formed UTF-8 sequence that `s` starts with (RFC 3629), 0 when none.
+std::size_t utf8_length(std::string_view s) {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = at(0);
+  if (c < 0x80) return 1;
+  std::size_t n = 0;
+  unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) low = 0xA0;   // no overlong forms
+    if (c == 0xED) high = 0x9F;  // no surrogates
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) low = 0x90;
+    if (c == 0xF4) high = 0x8F;  // nothing past U+10FFFF
+  } else {
+    return 0;
+  }
+  if (s.size() < n || at(1) < low || at(1) > high) return 0;
+  for (std::size_t k = 2; k < n; ++k)
+    if ((at(k) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+}  // namespace
+
+std::string name_text(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  while (!name.empty()) {
+    const std::size_t n = utf8_length(name);
+    if (n > 0) {
+      out.append(name.substr(0, n));
+      name.remove_prefix(n);
+      continue;
+    }
+    const auto c = static_cast<unsigned char>(name.front());
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+    name.remove_prefix(1);
+  }
+  return out;
+}
+
+std::string url_bytes(std::string_view name) { return std::string(name); }
+
 std::string match_name(std::string_view folder, std::string_view name, entry_kind* kind,
                        listings& seen) {
   listings::kept& l = of(seen);

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace frame::platform {
 namespace {
@@ -121,6 +122,24 @@ bool clear_console(int* error) {
 
 // The file system already matches names without regard to case and takes
 // both separators.
+std::string name_text(std::string_view name) {
+  if (name.empty()) return {};
+  // The ANSI code page's bytes, through UTF-16, to UTF-8; a name too long for an int is no
+  // name Windows gives.
+  const int size = static_cast<int>(name.size());
+  const int wide = MultiByteToWideChar(CP_ACP, 0, name.data(), size, nullptr, 0);
+  if (wide <= 0) return std::string(name);
+  std::wstring w(static_cast<std::size_t>(wide), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, name.data(), size, &w[0], wide);
+  const int bytes = WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, nullptr, 0, nullptr, nullptr);
+  if (bytes <= 0) return std::string(name);
+  std::string out(static_cast<std::size_t>(bytes), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, w.data(), wide, &out[0], bytes, nullptr, nullptr);
+  return out;
+}
+
+std::string url_bytes(std::string_view name) { return name_text(name); }
+
 std::string match_name(std::string_view folder, std::string_view name, entry_kind* kind,
                        listings&) {
   std::string path(name);

@@ -2,6 +2,9 @@
 // summary for a caller in the same process.
 #include "programs/library.h"
 
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
 #include <utility>
 
 #include "frame/codec.h"
@@ -170,6 +173,106 @@ std::array<component_view, 3> components_of(const record_value& r) {
 
 namespace {
 
+[[noreturn]] void not_of_a_record(const std::string& what) {
+  throw std::invalid_argument("no record has " + what);
+}
+
+// The header of one component: its text lines and fields, of the sizes the kind's record holds.
+template <std::size_t lines, std::size_t ints, std::size_t reals>
+void put_header(const given_component& c, char (&text)[lines][80], std::int32_t (&hint)[ints],
+                float (&hreal)[reals]) {
+  if (c.texts.size() != lines || c.int_count != ints || c.real_count != reals)
+    not_of_a_record(std::to_string(c.texts.size()) + " text lines, " + std::to_string(c.int_count) +
+                    " integer and " + std::to_string(c.real_count) + " real fields");
+  for (std::size_t l = 0; l < lines; ++l) {
+    if (c.texts[l].size() != 80) not_of_a_record("a text line not of 80 characters");
+    std::memcpy(text[l], c.texts[l].data(), 80);
+  }
+  std::copy(c.ints, c.ints + ints, hint);
+  std::copy(c.reals, c.reals + reals, hreal);
+}
+
+// The values the kind holds, by the field components_of names them: a field the kind lacks (by
+// the kind table) is refused, so a Volume-1 record never takes velocities.
+const given_values* given(const kind_traits& kind, const given_component& c, std::string_view field,
+                          std::string_view key) {
+  bool holds = false;
+  for (auto q = kind.begin_quantities(); q != kind.end_quantities(); ++q) holds |= (*q)->key == key;
+  const given_values* found = nullptr;
+  for (const given_values& v : c.values)
+    if (v.field == field) found = &v;
+  if (found != nullptr && !holds)
+    not_of_a_record("a " + std::string(kind.title) + " component with " + std::string(field));
+  return found;
+}
+
+void put_motion(const kind_traits& kind, const std::array<given_component, 3>& in,
+                volume1::component_record& m) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    const given_component& c = in[i];
+    put_header(c, m.htext[i], m.hint[i], m.hreal[i]);
+    const std::pair<std::string_view, frame::series*> stores[] = {
+        {"acceleration", &m.facl[i]}, {"velocity", &m.fvel[i]}, {"displacement", &m.fdsp[i]}};
+    for (const auto& [field, store] : stores)
+      if (const given_values* v = given(kind, c, field, field))
+        store->assign(v->data, v->data + v->rows * v->cols);
+  }
+  m.take_names();
+}
+
+void put_spectra(const kind_traits& kind, const std::array<given_component, 3>& in,
+                 volume3::spectra_file& f) {
+  for (std::size_t i = 0; i < 3; ++i) {
+    const given_component& c = in[i];
+    volume3::text_record& t = f.esv2a[i];
+    volume3::spectra_record& s = f.esv3a[i];
+    put_header(c, t.htext, t.hint, t.hreal);
+    // Where the reader takes them (volume3/reader.cpp).
+    std::memcpy(t.site, &t.htext[1][5], 4);
+    std::memcpy(t.comp, &t.htext[12][10], 4);
+    const given_values* damp = given(kind, c, "dampings", "damping");
+    const given_values* per = given(kind, c, "periods", "period");
+    const std::size_t ndamp = damp ? damp->cols : 0, nper = per ? per->cols : 0;
+    if (ndamp > volume3::max_dampings || nper > volume3::max_periods)
+      not_of_a_record("a Volume-3 section of " + std::to_string(ndamp) + " dampings and " +
+                      std::to_string(nper) + " periods");
+    s.ndamp = static_cast<std::int32_t>(ndamp);
+    s.nper = static_cast<std::int32_t>(nper);
+    if (damp) std::copy(damp->data, damp->data + ndamp, s.damp);
+    if (per) std::copy(per->data, per->data + nper, s.period);
+    const std::pair<std::string_view, float (*)[volume3::max_periods]> tables[] = {
+        {"sa", s.sacc}, {"sv", s.svel}, {"sd", s.sdsp}};
+    for (const auto& [field, table] : tables) {
+      const given_values* v = given(kind, c, field, field);
+      if (v == nullptr) continue;
+      if (v->rows != ndamp || v->cols != nper)
+        not_of_a_record("a table of " + std::string(field) + " not of its dampings by periods");
+      for (std::size_t d = 0; d < ndamp; ++d)
+        std::copy(v->data + d * nper, v->data + (d + 1) * nper, table[d]);
+    }
+    if (const given_values* v = given(kind, c, "fourier", "fourier")) {
+      if (v->cols != nper) not_of_a_record("a Fourier spectrum not at its periods");
+      std::copy(v->data, v->data + nper, s.fsp);
+    }
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<record_value> rebuilt(const kind_traits& kind, std::string path,
+                                      const std::array<given_component, 3>& components) {
+  // Plain blocks: the record outlives any run.
+  auto r = std::make_unique<record_value>(kind);
+  r->path = std::move(path);
+  std::visit(visitor{[&](raw_motion& m) { put_motion(kind, components, m.record); },
+                     [&](corrected_motion& m) { put_motion(kind, components, m.record); },
+                     [&](response_spectra& s) { put_spectra(kind, components, s.file); }},
+             r->shape);
+  return r;
+}
+
+namespace {
+
 std::string picture_of(const measured_record& m) {
   return std::visit(
       visitor{[](const viewer::measured_motion& x) { return viewer::motion_svg(x); },
@@ -204,6 +307,8 @@ summary_table table_of(const std::vector<viewer::summary_row>& rows) {
 }
 
 }  // namespace
+
+std::string name_text(std::string_view bytes) { return frame::platform::name_text(bytes); }
 
 std::string picture(const record_value& r) { return picture_of(measured_of(r)); }
 

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,6 +51,10 @@ std::optional<run_result> run_program(std::string_view name, const std::string& 
 // Each read takes fresh memory for its file buffer and its record (see the platform layer).
 void keep_memory_for_reads();
 
+// A file's name, or plain words that name one (a failure's message), as UTF-8 text: names read
+// as the platform layer reads them (UTF-8 where names are; the ANSI code page's on Windows).
+std::string name_text(std::string_view bytes);
+
 // --- A record's values --------------------------------------------------------------------------
 
 // Stored values of one quantity: `rows` x `cols` floats, rows `row_stride` floats apart (a table
@@ -77,6 +82,28 @@ struct component_view {
 };
 std::array<component_view, 3> components_of(const record_value& r);
 
+// A record made again from the values components_of shows (a pickled record's): the same record
+// as the one read, which pictures and summaries take alike. A component's values are given as
+// components_of names them, each as `rows` x `cols` floats in a row; its site and name are taken
+// from its text lines where the readers take them. Sizes that no such record has (a text line
+// not of 80 characters, header fields not the kind's count, a field the kind lacks, a table past
+// the Volume-3 capacities) throw std::invalid_argument.
+struct given_values {
+  std::string_view field;
+  const float* data;
+  std::size_t rows, cols;
+};
+struct given_component {
+  std::vector<std::string_view> texts;
+  const std::int32_t* ints;
+  std::size_t int_count;
+  const float* reals;
+  std::size_t real_count;
+  std::vector<given_values> values;
+};
+std::unique_ptr<record_value> rebuilt(const kind_traits& kind, std::string path,
+                                      const std::array<given_component, 3>& components);
+
 // The horizontals and the vertical of three component names by Treskview's rule: the indexes
 // (first, second, vertical), or the words why there is no pair.
 struct horizontal_roles {
@@ -95,7 +122,7 @@ std::string picture(const record_value& r);
 // Treskview.csv's columns and cells for records read (under `file`) and files that failed.
 struct summary_item {
   const record_value* record;  // null for a file that failed
-  std::string file, problem;
+  std::string file, problem;   // the name's bytes as the file system gives them; UTF-8 words
   int volume = 0, status = 0;
 };
 struct summary_cell {

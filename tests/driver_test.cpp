@@ -10,6 +10,7 @@
 #include <new>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/codec.h"
@@ -352,3 +353,31 @@ TEST_F(opening, bad_names_and_unusable_files_fail_where_they_should) {
 }
 
 }  // namespace
+
+// A name as the file system gives it, as UTF-8 for the page and the summary: UTF-8 stays, a byte
+// of no UTF-8 sequence shows as Latin-1; on Windows the ANSI code page's bytes are converted.
+TEST(file_names, are_shown_as_the_file_system_gives_them) {
+  using frame::platform::name_text;
+#ifdef _WIN32
+  // The euro sign is at 0x80 in code page 1252 alone: Wine's and an English Windows' default.
+  if (name_text("\x80") != "\xE2\x82\xAC") GTEST_SKIP() << "the ANSI code page is not 1252";
+  EXPECT_EQ(name_text("s\xE9isme.v2a"), "s\xC3\xA9isme.v2a");
+  EXPECT_EQ(name_text("s\xC3\xA9isme.v2a"), "s\xC3\x83\xC2\xA9isme.v2a");
+  EXPECT_EQ(frame::platform::url_bytes("s\xE9isme_V2A.svg"), "s\xC3\xA9isme_V2A.svg");
+#else
+  // A link names the file by its own bytes.
+  EXPECT_EQ(frame::platform::url_bytes("s\xE9isme_V2A.svg"), "s\xE9isme_V2A.svg");
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain.v2a", "plain.v2a"},
+      {"s\xC3\xA9isme.v2a", "s\xC3\xA9isme.v2a"},                        // UTF-8, as it stands
+      {"\xE5\x9C\xB0\xE9\x9C\x87.v2a", "\xE5\x9C\xB0\xE9\x9C\x87.v2a"},  // three-byte sequences
+      {"\xF0\x9F\x8C\x8B.v1a", "\xF0\x9F\x8C\x8B.v1a"},                  // four bytes
+      {"s\xE9isme.v2a", "s\xC3\xA9isme.v2a"},                            // Latin-1 bytes
+      {"cut\xC3", "cut\xC3\x83"},                                // a sequence the name ends inside
+      {"\xC0\xAF", "\xC3\x80\xC2\xAF"},                          // an overlong '/'
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},              // a surrogate
+      {"\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},  // past U+10FFFF
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(name_text(name), shown) << name;
+#endif
+}

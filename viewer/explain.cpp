@@ -79,7 +79,7 @@ std::string_view trouble_name(trouble t) {
 
 std::string explain_failure(std::string_view file, int status, trouble t, file_role role,
                             bool going_on) {
-  std::string out = from_record(trimmed(file));
+  std::string out = from_file_name(trimmed(file));
   out += ": ";
   out += what_is_wrong(t, role);
   if (going_on && (role == file_role::record || role == file_role::picture))

@@ -135,7 +135,7 @@ std::vector<std::string> motion_lines(const motion_record& r, const strong_motio
     if (!w.empty())
       shaded = middle_dot + std::string("shaded: 5\xE2\x80\x93" "75 % (darker) and 5\xE2\x80\x93"
                                         "95 % of Arias intensity");
-  std::vector<std::string> lines = {from_record(trimmed(r.file)) + middle_dot + "Volume-" +
+  std::vector<std::string> lines = {from_file_name(trimmed(r.file)) + middle_dot + "Volume-" +
                                         std::to_string(r.volume) + middle_dot + "components " +
                                         component_list(names_of(r)),
                                     samples_summary(r) + shaded};

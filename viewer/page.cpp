@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frame/platform.h"
 #include "viewer/text.h"
 
 namespace viewer {
@@ -99,10 +100,10 @@ void failed_summary_row(std::string& out, std::size_t number, const page_row& r,
   out += "<tr class=\"failed\"><td class=\"num\" data-v=\"" + std::to_string(number) + "\">" +
          std::to_string(number) + "</td>";
   out += "<td class=\"file\">";
-  append_escaped(out, from_record(r.file));
+  append_escaped(out, from_file_name(r.file));
   out += "</td><td colspan=\"" + std::to_string(span) + "\"><strong>status " +
          std::to_string(r.status) + "</strong> ";
-  append_escaped(out, from_record(r.problem));
+  append_escaped(out, from_file_name(r.problem));
   out += "<pre class=\"report\">";
   append_escaped(out, from_record(r.report));
   out += "</pre></td></tr>\n";
@@ -148,9 +149,17 @@ void table_body(std::string& out, const std::vector<shown_row>& rows,
       failed_summary_row(out, r.number, *r.record, static_cast<int>(columns.size()));
       continue;
     }
-    out += "<tr><td class=\"num\" data-v=\"" + std::to_string(r.number) + "\">" +
+    // A component left without measures says why where its blank cells are.
+    if (r.row->problem.empty()) {
+      out += "<tr>";
+    } else {
+      out += "<tr class=\"unmeasured\" title=\"";
+      append_escaped(out, r.row->problem);
+      out += "\">";
+    }
+    out += "<td class=\"num\" data-v=\"" + std::to_string(r.number) + "\">" +
            std::to_string(r.number) + "</td><td class=\"file\">";
-    link(out, r.record->picture, from_record(r.record->file));
+    link(out, r.record->picture, from_file_name(r.record->file));
     out += "</td>";
     for (std::size_t k = 0; k < columns.size(); ++k) {
       const cell value = columns[k].of(*r.row);
@@ -226,12 +235,12 @@ void table_html(std::string& out, const std::vector<page_row>& rows, const summa
 void record_card(std::string& out, std::size_t number, const page_row& r) {
   out += r.failed ? "<div class=\"card failed\">" : "<div class=\"card\">";
   out += "<h3><span class=\"number\">" + std::to_string(number) + "</span> ";
-  append_escaped(out, from_record(r.file));
+  append_escaped(out, from_file_name(r.file));
   out += "</h3>\n<p class=\"facts\">";
   out += kind_text(r.volume);
   if (r.failed) {
     out += "; <strong>status " + std::to_string(r.status) + "</strong></p>\n<p>";
-    append_escaped(out, from_record(r.problem));
+    append_escaped(out, from_file_name(r.problem));
     out += "</p>\n<pre class=\"report\">";
     append_escaped(out, from_record(r.report));
     out += "</pre></div>\n";
@@ -247,7 +256,14 @@ void record_card(std::string& out, std::size_t number, const page_row& r) {
   } else {
     append_escaped(out, r.samples + " samples at " + r.step + " s, " + r.duration + " s");
   }
-  out += "</p>\n<p class=\"links\">";
+  out += "</p>\n";
+  for (const summary_row& s : r.summary) {
+    if (s.problem.empty()) continue;
+    out += "<p class=\"unmeasured\">";
+    append_escaped(out, s.component + ": " + s.problem);
+    out += "</p>\n";
+  }
+  out += "<p class=\"links\">";
   link(out, r.picture, "picture");
   if (!r.second_picture.empty()) {
     out += " \xC2\xB7 ";
@@ -263,7 +279,7 @@ void record_card(std::string& out, std::size_t number, const page_row& r) {
   out += "<a href=\"" + href + "\"><img src=\"" + href + "\" width=\"" +
          std::to_string(r.size.width) + "\" height=\"" + std::to_string(r.size.height) +
          "\" loading=\"lazy\" alt=\"";
-  append_escaped(out, "Picture of " + from_record(r.file));
+  append_escaped(out, "Picture of " + from_file_name(r.file));
   out += "\"/></a></div>\n";
 }
 
@@ -290,6 +306,8 @@ td.unsure { color: #777; font-style: italic; }
 /* A name breaks only where it cannot fit whole: the column gets its longest name first. */
 td.file { font-family: "DejaVu Sans Mono", Consolas, monospace; overflow-wrap: break-word; }
 tr.failed { background: #fff4f2; }
+tr.unmeasured td, p.unmeasured { color: #8a1c0c; }
+p.unmeasured { margin: 0 0 6px 0; }
 div.records { display: grid; grid-template-columns: repeat(auto-fill, minmax(300px, 1fr));
        gap: 14px; }
 div.card { border: 1px solid #ccd; padding: 8px; min-width: 0; }
@@ -374,7 +392,7 @@ document.querySelectorAll("table.sortable").forEach(function (table) {
 std::string url_path(std::string_view name) {
   std::string out;
   static const char hex[] = "0123456789ABCDEF";
-  for (char ch : name) {
+  for (char ch : frame::platform::url_bytes(name)) {
     const auto c = static_cast<unsigned char>(ch);
     if (c == '\\' || c == '/') {
       out += '/';

@@ -60,7 +60,7 @@ number_style style_for(const std::vector<double>& values);
 std::string styled(double v, number_style form);
 
 // A relative file name as a URL path: '\' becomes '/', bytes outside the
-// unreserved set are percent-encoded.
+// unreserved set are percent-encoded (on Windows those of its UTF-8 form).
 std::string url_path(std::string_view name);
 
 }  // namespace viewer

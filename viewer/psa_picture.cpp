@@ -35,7 +35,7 @@ std::vector<float> in_g(const std::vector<double>& mm_s2) {
 std::vector<std::string> psa_lines(const motion_record& r, const corrected_measures& k,
                                    const motion::band& band) {
   std::vector<std::string> lines = {
-      from_record(trimmed(r.file)) + middle_dot + "Volume-2" + middle_dot + "components " +
+      from_file_name(trimmed(r.file)) + middle_dot + "Volume-2" + middle_dot + "components " +
           component_list(names_of(r)),
       "At the " + std::to_string(summary_periods.size()) + " periods of the summary, " +
           value_text(summary_periods.front()) + " to " + value_text(summary_periods.back()) +

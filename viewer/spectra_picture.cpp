@@ -69,7 +69,7 @@ std::vector<std::string> spectra_lines(const spectra_record& r, const motion::ba
     counts += " from " + three_figures(periods.lo) + " to " + three_figures(periods.hi) + " s";
   // Linear ordinates are the 5 % curves': the others can run past the frame.
   if (linear) counts += middle_dot + std::string(clipped_note);
-  return {from_record(trimmed(r.file)) + middle_dot + "Volume-3" + middle_dot + "components " +
+  return {from_file_name(trimmed(r.file)) + middle_dot + "Volume-3" + middle_dot + "components " +
               component_list(names_of(r)),
           counts, band_line(band)};
 }

@@ -1,7 +1,10 @@
 // The summary's rows, its table of columns and its CSV text.
 #include "viewer/summary.h"
 
+#include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <utility>
 
 #include "viewer/labels.h"
 #include "viewer/text.h"
@@ -38,7 +41,7 @@ using pt = page_tables;
 constexpr page_tables csv_only = page_tables::none;
 constexpr summary_column summary_columns[] = {
     {"file", "", cell_format::text, csv_only, "", "",
-     [](row r, std::size_t) { return text(from_record(r.file)); }},
+     [](row r, std::size_t) { return text(from_file_name(r.file)); }},
     {"kind", "", cell_format::text, csv_only, "", "",
      [](row r, std::size_t) { return text("V" + std::to_string(r.volume) + "A"); }},
     {"site", "", cell_format::text, pt::motion | pt::psa | pt::rotd | pt::spectra, "Site", "",
@@ -48,7 +51,7 @@ constexpr summary_column summary_columns[] = {
     {"status", "", cell_format::whole, csv_only, "", "",
      [](row r, std::size_t) { return number(r.status); }},
     {"problem", "", cell_format::text, csv_only, "", "",
-     [](row r, std::size_t) { return text(r.problem); }},
+     [](row r, std::size_t) { return text(from_file_name(r.problem)); }},
     {"processing", "", cell_format::text, csv_only, "", "",
      [](row r, std::size_t) {
        if (r.failed) return text({});
@@ -110,6 +113,18 @@ constexpr summary_column summary_columns[] = {
     {"Sa_{T}s_g", "g", cell_format::figures, pt::spectra, "Sa {T}\xC2\xA0s", "",
      [](row r, std::size_t p) { return spectral(r, p, r.sa[p]); }},
 };
+
+samples samples_of(const std::vector<float>& v) { return {v.data(), v.size()}; }
+
+// Why a component gets no measures: NaN or infinite values in the series named (the format's
+// fields may hold them, and every measure of such a series would be wrong); empty when none.
+std::string not_finite(std::initializer_list<std::pair<const char*, samples>> series) {
+  std::string which;
+  for (const auto& [name, s] : series)
+    if (!std::all_of(s.data, s.data + s.count, [](float v) { return std::isfinite(v); }))
+      which += (which.empty() ? "" : ", ") + std::string(name);
+  return which.empty() ? which : "no measures: NaN or infinite values in its " + which;
+}
 
 // The row of component i of a record, before its counts and measures.
 summary_row component_row(const std::string& file, int volume, std::string_view site,
@@ -193,8 +208,10 @@ std::vector<summary_row> summarize(const measured_motion& x) {
     summary_row& s = rows.emplace_back(component_row(r.file, r.volume, r.site, c.name, i));
     s.samples = c.acc.count;
     if (usable_dt(c.dt)) s.dt = c.dt;
-    s.motion = m.comp[i];
     s.band = m.band;
+    s.problem =
+        not_finite({{"accelerations", c.acc}, {"velocities", c.vel}, {"displacements", c.dsp}});
+    if (s.problem.empty()) s.motion = m.comp[i];
   }
   if (!m.corrected) return rows;
   const corrected_measures& k = *m.corrected;
@@ -202,16 +219,22 @@ std::vector<summary_row> summarize(const measured_motion& x) {
   // is not the vertical, which gives the reason.
   std::size_t lead = k.pair.found ? k.pair.first : 0;
   if (!k.pair.found && k.pair.vertical && *k.pair.vertical == 0) lead = 1;
+  // A pair with a component of no measures has no RotD either.
+  std::string unmeasured;
+  if (k.pair.found)
+    for (std::size_t i : {k.pair.first, k.pair.second})
+      if (unmeasured.empty() && !rows[i].problem.empty())
+        unmeasured = rows[i].component + " has NaN or infinite samples";
   for (std::size_t i = 0; i < components; ++i) {
     summary_row& s = rows[i];
-    if (!k.psa[i].empty())
+    if (!k.psa[i].empty() && s.problem.empty())
       for (std::size_t p = 0; p < summary_periods.size(); ++p)
         s.psa[p] = k.psa[i][p] / standard_gravity;
     s.lead = i == lead;
     if (k.pair.vertical && i == *k.pair.vertical) {
       s.rotd_pair = "none: the vertical";
-    } else if (!k.no_rotd.empty()) {
-      s.rotd_pair = "none: " + k.no_rotd;
+    } else if (!k.no_rotd.empty() || !unmeasured.empty()) {
+      s.rotd_pair = "none: " + (k.no_rotd.empty() ? unmeasured : k.no_rotd);
     } else {
       s.rotd_pair = rows[k.pair.first].component + "/" + rows[k.pair.second].component;
       s.rotd50_pga = k.rotd50_pga;
@@ -231,8 +254,12 @@ std::vector<summary_row> summarize(const measured_spectra& x) {
     const spectra_component& c = r.comp[i];
     summary_row& s = rows.emplace_back(component_row(r.file, 3, c.site, c.name, i));
     s.samples = c.period.size();
-    s.sa = m.comp[i].sa;
     s.band = m.band;
+    s.problem =
+        not_finite({{"dampings", samples_of(c.damping)}, {"periods", samples_of(c.period)}});
+    for (const std::vector<float>& row : c.sa)
+      if (s.problem.empty()) s.problem = not_finite({{"spectral accelerations", samples_of(row)}});
+    if (s.problem.empty()) s.sa = m.comp[i].sa;
   }
   return rows;
 }

@@ -26,7 +26,9 @@ struct summary_row {
   std::string site;       // as shown: trimmed, from the record's bytes
   std::string component;  // likewise; "component N" when blank
   int status = 0;         // 0, or the status of the failure that stopped the file
-  std::string problem;    // what went wrong, in plain words, for a failed file
+  // What went wrong, in plain words: why a file failed, or why a component has no measures
+  // (NaN or infinite values among its samples).
+  std::string problem;
   std::size_t samples = 0;          // accelerations, or periods for Volume-3
   std::optional<double> dt;         // s
   motion_measures motion;           // Volume-1 and -2

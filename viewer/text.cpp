@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "frame/platform.h"
+
 namespace viewer {
 
 std::string from_record(std::string_view bytes) {
@@ -20,6 +22,18 @@ std::string from_record(std::string_view bytes) {
     } else {
       out += ch;
     }
+  }
+  return out;
+}
+
+std::string from_file_name(std::string_view bytes) {
+  std::string out;
+  for (char ch : frame::platform::name_text(bytes)) {
+    const auto c = static_cast<unsigned char>(ch);
+    if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
+      out += "\xEF\xBF\xBD";
+    else
+      out += ch;
   }
   return out;
 }

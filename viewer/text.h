@@ -13,6 +13,11 @@ namespace viewer {
 // well-formed document. Every such text passes here before it is shown.
 std::string from_record(std::string_view bytes);
 
+// A file's name, or plain words that name one, as UTF-8: names are the file system's, read by
+// the platform layer (UTF-8 where names are; the ANSI code page's on Windows, converted), and
+// control characters become U+FFFD as in from_record.
+std::string from_file_name(std::string_view bytes);
+
 // Appends UTF-8 text as XML character data or attribute value.
 void append_escaped(std::string& out, std::string_view text);
 std::string escaped(std::string_view text);

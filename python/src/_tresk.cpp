@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <future>
 #include <memory>
 #include <optional>
@@ -152,6 +153,47 @@ py::dict to_python(std::unique_ptr<programs::record_value> record) {
   return d;
 }
 
+// A record made again from its values (a pickled Record's): each component a dict of "texts"
+// (its 16 lines as bytes), "ints", "reals" and "values" (the arrays by field, as `component`
+// names them). The same dict as a read gives back, with views of the new record's memory.
+py::dict rebuild(const std::string& kind, const py::bytes& path, const py::list& components) {
+  const programs::kind_traits* entry = kind_entry(kind);
+  if (entry == nullptr || components.size() != 3)
+    throw std::invalid_argument("a record is of kind 'v1', 'v2' or 'v3' and has three components");
+  using ints_array = py::array_t<std::int32_t, py::array::c_style | py::array::forcecast>;
+  using reals_array = py::array_t<float, py::array::c_style | py::array::forcecast>;
+  std::vector<py::object> kept;   // the converted arrays, alive while the record is made
+  std::deque<std::string> texts;  // the lines' bytes and the fields' names, kept likewise
+  std::array<library::given_component, 3> in;
+  for (std::size_t i = 0; i < 3; ++i) {
+    const py::dict c = components[i].cast<py::dict>();
+    library::given_component& g = in[i];
+    for (const py::handle line : c["texts"].cast<py::list>()) {
+      texts.push_back(line.cast<py::bytes>());
+      g.texts.emplace_back(texts.back());
+    }
+    const ints_array ints = ints_array::ensure(c["ints"]);
+    const reals_array reals = reals_array::ensure(c["reals"]);
+    if (!ints || !reals) throw std::invalid_argument("header fields are arrays of numbers");
+    kept.push_back(ints);
+    kept.push_back(reals);
+    g.ints = ints.data();
+    g.int_count = static_cast<std::size_t>(ints.size());
+    g.reals = reals.data();
+    g.real_count = static_cast<std::size_t>(reals.size());
+    for (const auto& [key, value] : c["values"].cast<py::dict>()) {
+      const reals_array a = reals_array::ensure(value);
+      if (!a || a.ndim() > 2) throw std::invalid_argument("values are rows or tables of numbers");
+      kept.push_back(a);
+      texts.push_back(key.cast<std::string>());
+      const std::size_t rows = a.ndim() == 2 ? static_cast<std::size_t>(a.shape(0)) : 1;
+      const std::size_t cols = static_cast<std::size_t>(a.ndim() == 0 ? 1 : a.shape(a.ndim() - 1));
+      g.values.push_back({texts.back(), a.data(), rows, cols});
+    }
+  }
+  return to_python(library::rebuilt(*entry, std::string(path), in));
+}
+
 const programs::record_value& record_of(const py::capsule& handle) {
   return *static_cast<const programs::record_value*>(handle.get_pointer());
 }
@@ -219,6 +261,9 @@ py::tuple display_of(const py::capsule& handle, const std::string& file) {
   return py::make_tuple(py::str(parts.picture), python_table(parts.summary));
 }
 
+// A failure's message: plain words naming the file, the name as the file system gives it.
+py::str message_of(const std::string& s) { return py::str(library::name_text(s)); }
+
 // What stopped a file, as the tresk.Error (or MissingFileError) Python raises.
 py::object error_of(const programs::file_failure& f) {
   py::module_ tresk = py::module_::import("tresk");
@@ -226,14 +271,14 @@ py::object error_of(const programs::file_failure& f) {
   if (f.missing)
     error = tresk.attr("MissingFileError")(ENOENT, std::strerror(ENOENT), path_of(f.path));
   else
-    error = tresk.attr("Error")(text_of(f.message));
+    error = tresk.attr("Error")(message_of(f.message));
   error.attr("status") = f.status;
   error.attr("report") = text_of(f.report);
   error.attr("path") = path_of(f.path);
   error.attr("failure") = py::str(std::string(f.failure));
   error.attr("line") = f.line > 0 ? py::object(py::int_(f.line)) : py::object(py::none());
   error.attr("column") = f.column > 0 ? py::object(py::int_(f.column)) : py::object(py::none());
-  error.attr("message") = text_of(f.message);
+  error.attr("message") = message_of(f.message);
   return error;
 }
 
@@ -293,6 +338,8 @@ py::list kinds_table() {
     d["suffix"] = py::str(std::string(f.suffix));
     d["csv_suffix"] = py::str(std::string(f.csv_suffix));
     d["processing"] = py::str(k.processing == viewer::processing::raw ? "raw" : "corrected");
+    static constexpr const char* shapes[] = {"raw_motion", "corrected_motion", "response_spectra"};
+    d["shape"] = py::str(shapes[static_cast<std::size_t>(k.shape)]);
     py::list quantities;
     for (auto q = k.begin_quantities(); q != k.end_quantities(); ++q)
       quantities.append(py::make_tuple(std::string((*q)->key), std::string((*q)->csv),
@@ -369,9 +416,12 @@ PYBIND11_MODULE(_tresk, m) {
   m.def("read_list", &read_all_listed, py::arg("kind"), py::arg("folder"), py::arg("go_on"),
         "read_list(kind, folder, go_on) -> list[dict | Error]: the records that folder/flist.txt "
         "names; going on, a failed file's error in its place.");
+  m.def("rebuild", &rebuild, py::arg("kind"), py::arg("path"), py::arg("components"),
+        "rebuild(kind, path, components) -> dict: a record made again from its values, as a read "
+        "gives it.");
   m.def("kinds", &kinds_table,
         "kinds() -> list[dict]: the record kinds: name, volume, program, list endings, suffixes, "
-        "processing, quantities (key, CSV label, unit, long name) and picture suffixes.");
+        "processing, shape, quantities (key, CSV label, unit, long name) and picture suffixes.");
   m.def("convert", &convert_in_process, py::arg("program"), py::arg("folder"),
         "convert(program, folder) -> (status, stdout, stderr): the program's run on the folder.");
   m.def("summary", &summary_table, py::arg("items"),

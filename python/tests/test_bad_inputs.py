@@ -8,6 +8,7 @@ import sys
 import textwrap
 import time
 
+import numpy as np
 import pytest
 
 import tresk
@@ -163,3 +164,111 @@ def test_ctrl_c_stops_a_long_conversion_soon(tmp_path):
     assert "KeyboardInterrupt" in err and "finished" not in out
     # The CSV being written was closed as it stood, and no run is left behind.
     assert (tmp_path / "r_V2A.csv").exists()
+
+
+# Non-finite samples, which the readers take as the format allows: (what, volume, component,
+# series, the field put there). Such a component has no measures and says why; the others keep
+# theirs, and RotD goes with a horizontal that has none.
+NON_FINITE = [
+    ("NaN acceleration of a horizontal", 2, 0, "acc", "NaN"),
+    ("infinite velocity of the vertical", 2, 2, "vel", "Inf"),
+    ("-infinite displacement of a horizontal", 2, 1, "dsp", "-Inf"),
+    # (The Volume-1 reader keeps a value above its rejection limit out: NaN and +Inf read as 0.)
+    ("-infinite raw acceleration", 1, 1, "acc", "-inf"),
+    ("NaN spectral acceleration", 3, 2, "sa", "NaN"),
+]
+
+
+def record_with(volume, bad=None):
+    """A small record of `volume`; `bad` = (component, series, field) puts one field in."""
+    from record_files import motion_file, spectra_file
+
+    wave = ["{:.3f}".format(120 * np.sin(k / 4.0) * np.exp(-k / 90.0)) for k in range(300)]
+    if volume == 3:
+        sections = [dict(name=n, damp=["0.02", "0.05"], period=["0.1", "0.2", "1.0"],
+                         sa=[["1E2", "2E2", "3E2"]] * 2, sv=[["1E1", "2E1", "3E1"]] * 2,
+                         sd=[["1.5", "2.5", "3.5"]] * 2, fourier=["0.9", "0.8", "0.7"])
+                    for n in ("N00E", "N90E", "UP  ")]
+        if bad:
+            sections[bad[0]]["sa"] = [["1E2", bad[2], "3E2"], ["1E2", "2E2", "3E2"]]
+        return spectra_file(sections)
+    comps = [dict(name=n, dt="0.01", acc=wave[k:] + wave[:k], vel=wave[:200], dsp=wave[:100])
+             for k, n in enumerate(("N00E", "N90E", "UP  "))]
+    if bad:
+        series = list(comps[bad[0]][bad[1]])
+        series[40] = bad[2]
+        comps[bad[0]][bad[1]] = series
+    return motion_file(volume, comps)
+
+
+@pytest.mark.parametrize("volume,component,series,field", [n[1:] for n in NON_FINITE],
+                         ids=[n[0] for n in NON_FINITE])
+def test_a_component_with_non_finite_samples_has_no_measures_and_says_why(
+        tmp_path, volume, component, series, field):
+    pd = need("pandas")
+    name = "bad.v{}a".format(volume)
+    (tmp_path / name).write_text(record_with(volume, (component, series, field)))
+    (tmp_path / "clean.v{}a".format(volume)).write_text(record_with(volume))
+    (tmp_path / "flist.txt").write_text(name + "\n")
+    bad = tresk.read(tmp_path / name)
+    values = getattr(bad[component], {"acc": "acceleration", "vel": "velocity",
+                                      "dsp": "displacement", "sa": "sa"}[series])
+    assert not np.isfinite(values).all()  # the reader took the field as it stands
+    frame = tresk.summary([bad])
+    clean = tresk.summary([tresk.read(tmp_path / "clean.v{}a".format(volume))])
+    measures = [c for c in frame.columns if frame.attrs["units"][c] and c != "dt_s"
+                and not c.startswith("RotD") and not c.startswith("longest")]
+    assert (frame["status"] == 0).all()
+    for k in range(3):
+        row = frame.iloc[k]
+        if k == component:
+            assert row["problem"].startswith("no measures: NaN or infinite values")
+            assert row[measures].isna().all()
+            assert row["samples"] == clean.iloc[k]["samples"]  # what the file holds stands
+        else:
+            assert row["problem"] == ""
+            pd.testing.assert_series_equal(row[measures], clean.iloc[k][measures], check_names=False)
+            assert clean.iloc[k][measures].notna().any()
+    rotd = [c for c in frame.columns if c.startswith("RotD50")]
+    if volume == 2 and component != 2:
+        assert frame["RotD_pair"].tolist() == ["none: {} has NaN or infinite samples".format(
+            frame["component"][component])] * 2 + ["none: the vertical"]
+        assert frame[rotd].isna().all().all()
+    elif volume == 2:
+        pd.testing.assert_frame_equal(frame[["RotD_pair"] + rotd], clean[["RotD_pair"] + rotd])
+    # Treskview says the same, on its page too.
+    assert tresk.view(tmp_path).status == 0
+    written = pd.read_csv(tmp_path / "Treskview.csv", keep_default_na=False)
+    assert written["problem"].tolist() == frame["problem"].tolist()
+    assert (written.iloc[component][measures] == "").all()
+    page = (tmp_path / "Treskview.html").read_text(encoding="utf-8")
+    assert page.count("no measures: NaN or infinite values") >= 2  # its table row and its card
+    by_record = tresk.summary([bad], by="record")
+    assert by_record["problem"][0] == "{}: {}".format(frame["component"][component],
+                                                      frame["problem"][component])
+
+
+def test_file_names_are_the_file_systems_in_tresk_and_treskview(tmp_path):
+    pd = need("pandas")
+    (tmp_path / "séisme.v2a").write_bytes((EXAMPLES / "sample.v2a").read_bytes())
+    # Bytes of no UTF-8 sequence show, byte for byte, as Latin-1.
+    (tmp_path / os.fsdecode(b"lat\xe9.v1a")).write_bytes((EXAMPLES / "sample.v1a").read_bytes())
+    (tmp_path / "flist.txt").write_bytes("séisme.v2a\nabsenté.v2a\n".encode() + b"lat\xe9.v1a\n")
+    records = tresk.read_list(tmp_path, on_error="collect")
+    assert os.path.basename(records[0].path) == "séisme.v2a"
+    assert str(records[1]).startswith(str(tmp_path / "absenté.v2a") + ":")
+    frame = tresk.summary(records)
+    assert frame["file"].tolist() == ["séisme.v2a"] * 3 + ["absenté.v2a"] + ["laté.v1a"] * 3
+    assert frame["problem"][3].startswith(str(tmp_path / "absenté.v2a") + ":")
+    assert tresk.view(tmp_path).status != 0  # the missing file
+    written = pd.read_csv(tmp_path / "Treskview.csv", keep_default_na=False, encoding="utf-8")
+    assert written["file"].tolist() == frame["file"].tolist()
+    assert written["problem"][3].startswith("absenté.v2a:")
+    page = (tmp_path / "Treskview.html").read_text(encoding="utf-8")
+    assert '<meta charset="utf-8"/>' in page
+    assert "Ã" not in page and page.count("séisme.v2a") >= 2 and "laté.v1a" in page
+    assert 'href="s%C3%A9isme_V2A.svg"' in page  # the link is to the file's own bytes
+    assert 'href="lat%E9_V1A.svg"' in page
+    pictures = {"séisme_V2A.svg": "séisme.v2a", os.fsdecode(b"lat\xe9_V1A.svg"): "laté.v1a"}
+    for picture, name in pictures.items():
+        assert name in (tmp_path / picture).read_text(encoding="utf-8")

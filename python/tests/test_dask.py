@@ -178,3 +178,21 @@ def test_the_one_machine_script_writes_the_same_flatfile(tmp_path):
     numbers = [c for c in expected.columns if expected[c].dtype == "float64"]
     pd.testing.assert_frame_equal(written[numbers], expected[numbers], check_dtype=False,
                                   rtol=1e-12)
+
+
+def test_client_map_of_read_gathers_the_records_read_here(tmp_path):
+    distributed = need("distributed")
+    from test_pickle import expect_same_values
+
+    paths = [str(generate(kind, 250 + 40 * k, tmp_path / "m{}.{}".format(k, kind), seed=k + 1))
+             for k, kind in enumerate(("v1a", "v2a", "v3a", "v2a"))]
+    with distributed.LocalCluster(n_workers=2, threads_per_worker=1, processes=True,
+                                  dashboard_address=None, silence_logs=logging.ERROR) as cluster, \
+            distributed.Client(cluster) as client:
+        gathered = client.gather(client.map(tresk.read, paths))
+        # A record sent to a worker is drawn there as here.
+        pictures = client.gather(client.map(tresk.picture, gathered))
+    for path, record, picture in zip(paths, gathered, pictures):
+        local = tresk.read(path)
+        expect_same_values(local, record)
+        assert picture == tresk.picture(local) == tresk.picture(record)

@@ -80,3 +80,7 @@ def test_the_flatfile_runs_on_a_local_cluster(tmp_path, kernel):
     # Two folders of three records, each a row with its event's magnitude and station.
     assert table.count("PLKV") == 6 and table.count("3019") == 6
     assert "6 records written" in "".join(o.get("text", "") for o in nb.cells[-1].outputs)
+    # Records read on the workers come back whole, and show themselves with their picture.
+    travelled = nb.cells[7].outputs
+    assert "('v1', 3, 400), ('v2', 3, 400), ('v3', 3, " in travelled[0]["text"]
+    assert "data:image/svg+xml;base64," in travelled[-1]["data"]["text/html"]

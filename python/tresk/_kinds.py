@@ -65,6 +65,16 @@ _QUANTITIES_OF: Dict[str, Tuple[str, ...]] = {
     k["name"]: tuple(q[0] for q in k["quantities"]) for k in _KIND_TABLE}
 
 
+# What a kind's records are: spectra over periods ("response_spectra") or motion over time, and
+# whether corrected (those have a filtering line that their tables show).
+_SHAPE_OF: Dict[str, str] = {k["name"]: k["shape"] for k in _KIND_TABLE}
+_CORRECTED = frozenset(k["name"] for k in _KIND_TABLE if k["processing"] == "corrected")
+
+
+def _holds_spectra(kind: str) -> bool:
+    return _SHAPE_OF[kind] == "response_spectra"
+
+
 def _described(quantity: str) -> Dict[str, str]:
     """The attributes that let xarray label a plot of the quantity."""
     q = _QUANTITY[quantity]

@@ -7,7 +7,7 @@ from typing import List, Tuple
 import numpy as np
 
 from . import _tresk
-from ._kinds import _QUANTITIES_OF, _column, _described
+from ._kinds import _CORRECTED, _QUANTITIES_OF, _column, _described, _holds_spectra
 from .record import Component, Record
 
 # The records count time from this, at the first sample (the CSV's rule, frame/time_axis.h).
@@ -17,7 +17,7 @@ _FIRST_SAMPLE_TIME = -5
 def to_pandas(record: Record):
     import pandas as pd
 
-    if record.kind == "v3":
+    if _holds_spectra(record.kind):
         return _spectra_frame(record, pd)
     return _motion_frame(record, pd)
 
@@ -41,7 +41,7 @@ def _motion_frame(record: Record, pd):
     frame = pd.DataFrame(dict(zip(range(len(values)), values)), copy=False)
     frame.columns = pd.MultiIndex.from_tuples(columns, names=["quantity", "component", "unit"])
     frame.attrs["site"] = record.site
-    if record.kind == "v2":
+    if record.kind in _CORRECTED:
         frame.attrs["filtering"] = record.filtering
     return frame
 
@@ -75,13 +75,13 @@ def to_xarray(record: Record):
 
     labels = [c.label for c in record.components]
     coords = {"component": ("component", labels, {"long_name": "component"})}
-    if record.kind == "v3":
+    if _holds_spectra(record.kind):
         variables = _spectra_variables(record, coords)
     else:
         variables = _motion_variables(record, coords)
     attrs = {"site": record.site_code, "kind": record.kind, "path": record.path,
              "header": "\n".join(record.components[0].header)}
-    if record.kind != "v1":
+    if record.kind in _CORRECTED:
         attrs["filtering"] = record.filtering.rstrip()
     return xr.Dataset(variables, coords=coords, attrs=attrs)
 

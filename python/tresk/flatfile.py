@@ -44,8 +44,11 @@ def summary(records: Iterable[Union[Record, Error]], by: str = "component", unit
     as Treskview.csv, in the order given. An :class:`Error` (as ``read_list(...,
     on_error="collect")`` gives) becomes its file's row with its status and problem.
 
-    ``by="component"``: Treskview.csv's rows, a row per record and component. ``by="record"``:
-    the flatfile, a row per record: the file, kind, site, status and problem once; each
+    ``by="component"``: Treskview.csv's rows, a row per record and component; a component with
+    NaN or infinite samples has no measures and its ``problem`` says why (the RotD of a pair with
+    it is blank, ``RotD_pair`` saying why), as in Treskview.csv. ``by="record"``:
+    the flatfile, a row per record: the file, kind, site, status and problem once (of a record
+    read, its components' problems, each after its name); each
     component's measures in columns prefixed ``H1_``, ``H2_`` and ``V_`` (``H1_component``
     names which), the horizontals and the vertical told by Treskview's rule (in file order
     where it cannot tell them, and ``orientation`` says why); the RotD columns once.
@@ -79,11 +82,12 @@ def _component_rows(records: Iterable[Union[Record, Error]], layout: Optional[La
     items, owners, places = [], [], []
     for r in records:
         if isinstance(r, Record):
-            items.append((r._handle, os.path.basename(r.path)))
+            # The name's bytes: the library reads them as Treskview reads names.
+            items.append((r._handle, os.fsencode(os.path.basename(r.path))))
             rows = len(r.components)
         elif isinstance(r, Error):
             path = r.path or ""
-            items.append((None, os.path.basename(path), _volume_of(None, path), r.status,
+            items.append((None, os.fsencode(os.path.basename(path)), _volume_of(None, path), r.status,
                           r.message or str(r)))
             rows = 1
         else:
@@ -139,6 +143,10 @@ def _by_record(frame):
     for _, group in frame.groupby("_record", sort=False):
         first = group.iloc[0]
         row = {c: first[c] for c in record_columns + fields}
+        if "problem" in row and first["status"] == 0:
+            # A record read: its problems are its components' (those left without measures).
+            row["problem"] = "; ".join("{}: {}".format(c, p) for c, p in
+                                       zip(group["component"], group["problem"]) if p)
         order, row["orientation"] = _orientation(group["component"].tolist()) \
             if len(group) == 3 else ([], "")
         for prefix, k in zip(_PREFIXES, order):

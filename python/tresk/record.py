@@ -49,10 +49,11 @@ class Component:
         ('UP', 400, 100.0, 'mm/s')
     """
 
-    _FIELDS = (
-        "name", "texts", "ints", "reals", "dt", "acceleration", "velocity", "displacement",
-        "dampings", "periods", "sa", "sv", "sd", "fourier",
-    )
+    _HEADER = ("name", "texts", "ints", "reals", "dt")
+    # Its arrays, as the binding names them (dt is a real header field too).
+    _VALUES = ("acceleration", "velocity", "displacement", "dampings", "periods", "sa", "sv",
+               "sd", "fourier")
+    _FIELDS = _HEADER + _VALUES
     __slots__ = _FIELDS + ("_kind",)
 
     def __init__(self, fields: dict, kind: str) -> None:
@@ -110,6 +111,12 @@ class Component:
 
 
 
+def _rebuilt(kind: str, path: bytes, components: list, fields: dict) -> "Record":
+    record = Record(_tresk.rebuild(kind, path, components))
+    record.fields = fields
+    return record
+
+
 class Record:
     """One record file, and the sequence of its three components.
 
@@ -119,6 +126,10 @@ class Record:
     without trailing blanks. ``components``: the three :class:`Component` in file order.
     ``filtering``: the text that the CSV's "Filtering" row shows (Volume 2 and 3), as read.
     ``fields``: the header facts a layout named (see :class:`tresk.Layout`), empty without one.
+
+    A Record pickles by value (its components' text lines, header fields and arrays), so it
+    passes through multiprocessing and Dask; unpickled, its C++ record is made again from those
+    values, and its picture, summary and display are those of the record read.
 
     As a sequence: ``len(record)`` is 3, ``record[0]`` the first component, ``record["S75E"]``
     the component of that name without trailing blanks, and iterating gives the components.
@@ -164,6 +175,17 @@ class Record:
                 type(key).__name__))
         return self.components[key]
 
+    def __reduce__(self):
+        """Pickled by value: each component's text lines (their bytes), header fields and
+        arrays, and the record's kind, path and layout fields. Unpickling makes the C++ record
+        again from them, so an unpickled Record draws, measures and displays as a read one."""
+        components = []
+        for c in self.components:
+            values = {f: getattr(c, f) for f in Component._VALUES if getattr(c, f) is not None}
+            components.append({"texts": [t.encode("latin-1") for t in c.texts],
+                               "ints": c.ints, "reals": c.reals, "values": values})
+        return _rebuilt, (self.kind, os.fsencode(self.path), components, dict(self.fields))
+
     def __repr__(self) -> str:
         names = ", ".join(repr(c.name) for c in self.components)
         return "<Record {} site {!r}: {}>".format(self.kind, self.site, names)
@@ -173,7 +195,8 @@ class Record:
         import base64
         import html
 
-        svg, (names, units, _, rows) = _tresk.display(self._handle, os.path.basename(self.path))
+        svg, (names, units, _, rows) = _tresk.display(self._handle,
+                                                        os.fsencode(os.path.basename(self.path)))
         # The measures the record has: a spectra file has no peaks of motion, and so on.
         shown = [k for k, n in enumerate(names) if n in _SHOWN_MEASURES
                  and any(row[k] not in (None, "") for row in rows)]
