@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "frame/driver.h"
-#include "viewer/measures.h"
+#include "viewer/record.h"
 #include "volume1/reader.h"
 #include "volume2/reader.h"
 #include "volume3/reader.h"
@@ -40,7 +40,7 @@ inline constexpr quantity fourier{"fourier", "FourierSp", "mm/s", "Fourier ampli
 }  // namespace quantities
 
 // The shape a kind reads into: which alternative of record_shape (record_kinds.h) it holds.
-enum class shape : std::size_t { raw_motion, corrected_motion, response_spectra };
+using viewer::shape;
 
 struct kind_traits {
   // List endings, name rules, stem and CSV suffixes, unit numbers: what the driver reads.
@@ -48,6 +48,8 @@ struct kind_traits {
   std::string_view program;  // its converter, by name ("Tresk1")
   std::string_view title;    // "Volume-1"
   std::string_view holds;    // "raw accelerations", as the usage text says it
+  std::string_view shows;    // "corrected motion", as Treskview's page says it after the title
+  std::string_view tag;      // "V2A", Treskview.csv's kind column
   viewer::processing processing = viewer::processing::corrected;
   enum shape shape = shape::raw_motion;
   // In the order of the CSV's columns; the first is the axis (time or period).
@@ -71,6 +73,8 @@ inline constexpr std::array<kind_traits, 3> kinds = [] {
   v1.program = "Tresk1";
   v1.title = "Volume-1";
   v1.holds = "raw accelerations";
+  v1.tag = "V1A";
+  v1.shows = "raw accelerations";
   v1.processing = viewer::processing::raw;
   v1.shape = shape::raw_motion;
   v1.quantities = {&quantities::time, &quantities::acceleration};
@@ -82,6 +86,8 @@ inline constexpr std::array<kind_traits, 3> kinds = [] {
   v2.program = "Tresk2";
   v2.title = "Volume-2";
   v2.holds = "accelerations, velocities, displacements";
+  v2.tag = "V2A";
+  v2.shows = "corrected motion";
   v2.processing = viewer::processing::corrected;
   v2.shape = shape::corrected_motion;
   v2.quantities = {&quantities::time, &quantities::acceleration, &quantities::velocity,
@@ -96,6 +102,8 @@ inline constexpr std::array<kind_traits, 3> kinds = [] {
   v3.program = "Tresk3";
   v3.title = "Volume-3";
   v3.holds = "response spectra";
+  v3.tag = "V3A";
+  v3.shows = "spectra";
   v3.processing = viewer::processing::corrected;
   v3.shape = shape::response_spectra;
   v3.quantities = {&quantities::period, &quantities::damping, &quantities::sa,
@@ -117,6 +125,18 @@ constexpr const kind_traits* traits_named(std::string_view name) {
   for (const kind_traits& k : kinds)
     if (k.facts->name == name) return &k;
   return nullptr;
+}
+
+// A kind as a volume number names it (as Python names a file that failed); null when none.
+constexpr const kind_traits* traits_of_volume(int volume) {
+  for (const kind_traits& k : kinds)
+    if (k.facts->volume == volume) return &k;
+  return nullptr;
+}
+
+// What the viewer shows of a kind, from its row.
+constexpr viewer::kind_facts viewed(const kind_traits& k) {
+  return {k.shape, k.processing, k.title, k.shows, k.tag};
 }
 
 // Every kind's facts, in the table's order: what Treskview and a list of every kind take.

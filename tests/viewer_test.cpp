@@ -33,6 +33,11 @@
 
 namespace {
 
+// A kind's facts as the viewer takes them, from the kind table.
+viewer::kind_facts kind_of(int volume) {
+  return programs::viewed(*programs::traits_of_volume(volume));
+}
+
 using test_support::read_file;
 using test_support::scratch_dir;
 using test_support::write_file;
@@ -409,7 +414,7 @@ TEST(pictures, three_kinds_render) {
 TEST(pictures, header_lines_shown_as_written) {
   const std::vector<float> a = {1, -2, 3, 0, 0, 0};
   viewer::motion_record r;
-  r.volume = 2;
+  r.kind = kind_of(2);
   r.file = "id.v2a";
   r.site = "ID  ";
   for (int k = 1; k <= 16; ++k) {
@@ -477,6 +482,7 @@ TEST(pictures, peaks_are_the_datas) {
 // frequency.
 TEST(pictures, spectra_conventions) {
   viewer::spectra_record s;
+  s.kind = kind_of(3);
   s.file = "sp.v3a";
   for (auto& c : s.comp) {
     c.name = "N00E";
@@ -557,7 +563,7 @@ TEST(pictures, hostile_records_stay_well_formed) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<float> a = {1, nan, -3, INFINITY, 2}, b = {0.5f, 0.25f};
   viewer::motion_record r;
-  r.volume = 2;
+  r.kind = kind_of(2);
   r.file = "a&b <c>\xE9.v2a";
   r.site = "<&\"'";
   r.comp[0] = {std::string("\x01\xE9\xFF>", 4), 0.01, {a.data(), a.size()}, {b.data(), 2}, {}};
@@ -569,6 +575,7 @@ TEST(pictures, hostile_records_stay_well_formed) {
   EXPECT_EQ(m.svg.find("nan"), std::string::npos);
 
   viewer::spectra_record s;
+  s.kind = kind_of(3);
   s.file = "<s>.v3a";
   s.comp[0].name = "A&B ";
   s.comp[0].site = "\x02   ";
@@ -583,7 +590,7 @@ TEST(pictures, hostile_records_stay_well_formed) {
 
   std::vector<viewer::page_row> rows;
   rows.push_back(viewer::describe(viewer::measured(r), "a&b <c>\xE9_V2A.svg"));
-  rows.push_back(viewer::failed_row("bad<1>.v1a", 1,
+  rows.push_back(viewer::failed_row("bad<1>.v1a", kind_of(1),
                                     "Invalid character in field\r\n  12a4 <&>\xB0\r\n     ?\r\n",
                                     4, "bad<1>.v1a: a field <&>"));
   rows.push_back(viewer::describe(viewer::measured(s), "s_V3A.svg"));
@@ -603,20 +610,21 @@ TEST(page, rows_facts_and_reports) {
   scratch_dir dir;
   const std::vector<float> a1 = {1, -7, 3}, a2 = {2, 2}, a3 = {0, 0, 4}, v = {0.5f, -0.25f};
   viewer::motion_record r;
-  r.volume = 1;
+  r.kind = kind_of(1);
   r.file = "one.v1a";
   r.site = "ABC ";
   r.comp[0] = {"N00E", 0.5, {a1.data(), 3}, {}, {}};
   r.comp[1] = {"N90E", 0.5, {a2.data(), 2}, {}, {}};
   r.comp[2] = {"UP  ", 0.5, {a3.data(), 3}, {}, {}};
   viewer::motion_record r2 = r;
-  r2.volume = 2;
+  r2.kind = kind_of(2);
   r2.file = "two.v2a";
   for (auto& c : r2.comp) c.vel = {v.data(), v.size()};
 
   std::vector<viewer::page_row> rows = {
       viewer::describe(viewer::measured(r), "one_V1A.svg"),
-      viewer::failed_row("gone.v2a", 2, "File not found: gone.v2a", 8, "gone.v2a: not there"),
+      viewer::failed_row("gone.v2a", kind_of(2), "File not found: gone.v2a", 8,
+                         "gone.v2a: not there"),
       viewer::describe(viewer::measured(r2), "two_V2A.svg"),
   };
   rows[2].csv = "two_V2A.csv";
@@ -688,7 +696,7 @@ TEST(page, rows_facts_and_reports) {
 TEST(page, summary_tables_show_the_csv_cells) {
   const std::vector<float> a = {1, -7, 3, 0, 2}, v = {0.5f, -0.25f, 0, 1, 0};
   viewer::motion_record r;
-  r.volume = 2;
+  r.kind = kind_of(2);
   r.file = "two.v2a";
   r.site = "ABC ";
   for (auto& c : r.comp) c = {"N00E", 0.5, {a.data(), a.size()}, {v.data(), v.size()}, {}};
@@ -696,9 +704,10 @@ TEST(page, summary_tables_show_the_csv_cells) {
   r.comp[2].name = "UP  ";
   r.comp[2].dt = 0.0;
   viewer::motion_record raw = r;
-  raw.volume = 1;
+  raw.kind = kind_of(1);
   raw.file = "one.v1a";
   viewer::spectra_record s;
+  s.kind = kind_of(3);
   s.file = "three.v3a";
   for (auto& c : s.comp) {
     c = {"UP  ", "ABC ", {}, {0.02f, 0.05f}, {0.1f, 1.0f, 3.0f}, {}, {}, {}, {}};
@@ -707,9 +716,10 @@ TEST(page, summary_tables_show_the_csv_cells) {
   s.comp[1].damping = {0.02f, 0.1f};
   // List order mixes raw and corrected records; the motion table keeps them in groups.
   const std::vector<viewer::page_row> rows = {
-      viewer::describe(viewer::measured(r), "two_V2A.svg"), viewer::failed_row("gone.v1a", 1, "gone", 8),
+      viewer::describe(viewer::measured(r), "two_V2A.svg"),
+      viewer::failed_row("gone.v1a", kind_of(1), "gone", 8),
       viewer::describe(viewer::measured(s), "three_V3A.svg"), viewer::describe(viewer::measured(raw), "one_V1A.svg"),
-      viewer::failed_row("cut.v3a", 3, "cut", 12)};
+      viewer::failed_row("cut.v3a", kind_of(3), "cut", 12)};
   const std::string page = viewer::page_html(rows);
   const std::vector<viewer::summary_row> summary = viewer::summary_of(rows);
 
@@ -836,7 +846,7 @@ TEST(pictures, labels_and_end_spikes_keep_clear) {
   for (int volume : {1, 2}) {
     SCOPED_TRACE(volume);
     viewer::motion_record r;
-    r.volume = volume;
+    r.kind = kind_of(volume);
     r.site = "EDGE";
     for (auto& c : r.comp) c = {"N00E", 0.01, {v.data(), v.size()}, {v.data(), v.size()}, {}};
     // The last sample's spike in the third component, the first's in the others.
@@ -946,7 +956,7 @@ TEST(pictures, every_kind_fits_a_page) {
   std::vector<picture> pictures;
   for (int volume : {1, 2}) {
     viewer::motion_record r;
-    r.volume = volume;
+    r.kind = kind_of(volume);
     r.site = "PAGE";
     r.header = header;
     for (auto& c : r.comp)
@@ -962,6 +972,7 @@ TEST(pictures, every_kind_fits_a_page) {
       pictures.push_back({"psa", viewer::psa_svg(m), viewer::psa_picture_size(r, m.measures)});
   }
   viewer::spectra_record s;
+  s.kind = kind_of(3);
   for (auto& c : s.comp) {
     c.header = header;
     c.damping = {0, 0.01f, 0.02f, 0.03f, 0.05f, 0.07f, 0.1f, 0.15f, 0.2f};

@@ -143,14 +143,13 @@ corrected_measures measure_corrected(const motion_record& r) {
 
 motion_record_measures measure_record(const motion_record& r) {
   motion_record_measures m;
-  const processing how = r.volume == 1 ? processing::raw : processing::corrected;
   for (std::size_t i = 0; i < components; ++i) {
     const motion_component& c = r.comp[i];
-    m.comp[i] = measure_motion(c.acc, c.vel, c.dsp, c.dt, how);
+    m.comp[i] = measure_motion(c.acc, c.vel, c.dsp, c.dt, r.kind.how);
   }
   m.strong = strong_motion_of(r, m.comp);
   m.band = band_of(r.header);
-  if (r.volume == 2) m.corrected = measure_corrected(r);
+  if (r.kind.shape == shape::corrected_motion) m.corrected = measure_corrected(r);
   return m;
 }
 
@@ -179,11 +178,10 @@ spectra_record_measures measure_record(const spectra_record& r) {
 }
 
 strong_motion strong_motion_of(const motion_record& r) {
-  const processing how = r.volume == 1 ? processing::raw : processing::corrected;
   std::array<motion_measures, components> measures;
   for (std::size_t i = 0; i < components; ++i) {
     const motion_component& c = r.comp[i];
-    measures[i] = measure_motion(c.acc, {}, {}, c.dt, how);
+    measures[i] = measure_motion(c.acc, {}, {}, c.dt, r.kind.how);
   }
   return strong_motion_of(r, measures);
 }
