@@ -16,34 +16,17 @@
 
 namespace programs {
 
-// A quantity of the records: its name in the components and the xarray variables, the label and
-// unit rows of the CSV files, and what a plot calls its axis.
-struct quantity {
-  std::string_view key;        // "acceleration"
-  std::string_view csv;        // "Acceleration"
-  std::string_view unit;       // "mm/s/s"
-  std::string_view long_name;  // "acceleration"
-};
-
-namespace quantities {
-inline constexpr quantity time{"time", "Time", "s", "time"};
-inline constexpr quantity acceleration{"acceleration", "Acceleration", "mm/s/s", "acceleration"};
-inline constexpr quantity velocity{"velocity", "Velocity", "mm/s", "velocity"};
-inline constexpr quantity displacement{"displacement", "Displacement", "mm", "displacement"};
-inline constexpr quantity period{"period", "Period", "s", "period"};
-// The CSV shows percent labels and no unit row for it; the records hold a fraction of critical.
-inline constexpr quantity damping{"damping", "Damping %", "1", "damping ratio"};
-inline constexpr quantity sa{"sa", "Acceleration", "mm/s/s", "spectral acceleration"};
-inline constexpr quantity sv{"sv", "Velocity", "mm/s", "spectral velocity"};
-inline constexpr quantity sd{"sd", "Displacement", "mm", "spectral displacement"};
-inline constexpr quantity fourier{"fourier", "FourierSp", "mm/s", "Fourier amplitude spectrum"};
-}  // namespace quantities
+// The quantities of the records: each kind's list is among its driver facts, which its
+// converter writes the CSV's label and unit rows from.
+using frame::quantity;
+namespace quantities = frame::quantities;
 
 // The shape a kind reads into: which alternative of record_shape (record_kinds.h) it holds.
 using viewer::shape;
 
 struct kind_traits {
-  // List endings, name rules, stem and CSV suffixes, unit numbers: what the driver reads.
+  // List endings, name rules, stem and CSV suffixes, unit numbers, the quantities of the CSV's
+  // columns: what the driver and the converter read.
   const frame::record_kind* facts = nullptr;
   std::string_view program;  // its converter, by name ("Tresk1")
   std::string_view title;    // "Volume-1"
@@ -52,18 +35,14 @@ struct kind_traits {
   std::string_view tag;      // "V2A", Treskview.csv's kind column
   viewer::processing processing = viewer::processing::corrected;
   enum shape shape = shape::raw_motion;
-  // In the order of the CSV's columns; the first is the axis (time or period).
-  std::array<const quantity*, 6> quantities{};
-  std::size_t quantity_count = 0;
   // Treskview's pictures: "_V1A.svg" beside the record, and a second one (empty when none).
   std::string_view picture;
   std::string_view second_picture;
   std::string_view second_shows;  // what the usage text says the second picture shows
 
-  constexpr const quantity* const* begin_quantities() const { return quantities.data(); }
-  constexpr const quantity* const* end_quantities() const {
-    return quantities.data() + quantity_count;
-  }
+  // The quantities, in the order of the CSV's columns; the first is the axis (time or period).
+  constexpr const quantity* const* begin_quantities() const { return facts->begin_quantities(); }
+  constexpr const quantity* const* end_quantities() const { return facts->end_quantities(); }
 };
 
 inline constexpr std::array<kind_traits, 3> kinds = [] {
@@ -77,8 +56,6 @@ inline constexpr std::array<kind_traits, 3> kinds = [] {
   v1.shows = "raw accelerations";
   v1.processing = viewer::processing::raw;
   v1.shape = shape::raw_motion;
-  v1.quantities = {&quantities::time, &quantities::acceleration};
-  v1.quantity_count = 2;
   v1.picture = "_V1A.svg";
 
   kind_traits& v2 = t[1];
@@ -90,9 +67,6 @@ inline constexpr std::array<kind_traits, 3> kinds = [] {
   v2.shows = "corrected motion";
   v2.processing = viewer::processing::corrected;
   v2.shape = shape::corrected_motion;
-  v2.quantities = {&quantities::time, &quantities::acceleration, &quantities::velocity,
-                   &quantities::displacement};
-  v2.quantity_count = 4;
   v2.picture = "_V2A.svg";
   v2.second_picture = "_V2A_psa.svg";
   v2.second_shows = "its computed spectra";
@@ -106,9 +80,6 @@ inline constexpr std::array<kind_traits, 3> kinds = [] {
   v3.shows = "spectra";
   v3.processing = viewer::processing::corrected;
   v3.shape = shape::response_spectra;
-  v3.quantities = {&quantities::period, &quantities::damping, &quantities::sa,
-                   &quantities::sv,     &quantities::sd,      &quantities::fourier};
-  v3.quantity_count = 6;
   v3.picture = "_V3A.svg";
   v3.second_picture = "_V3A_log.svg";
   v3.second_shows = "its spectra on log-log axes";

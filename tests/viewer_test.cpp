@@ -376,9 +376,9 @@ TEST(pictures, three_kinds_render) {
   // panel, RotD50's.
   const kind kinds[] = {{"v1", svg1, viewer::motion_picture_size(viewer::measured(v1)), 0x1f3f8f, 3},
                         {"v2", svg2, viewer::motion_picture_size(viewer::measured(v2)), 0x1f3f8f, 9},
-                        {"v2psa", svg2_psa, viewer::psa_picture_size(v2, m2.measures), 0x10306e, 2},
-                        {"v3", svg3, viewer::spectra_picture_size(v3), 0x10306e, 12},
-                        {"v3log", svg3_log, viewer::spectra_log_picture_size(v3), 0x10306e, 9}};
+                        {"v2psa", svg2_psa, viewer::psa_picture_size(m2), 0x10306e, 2},
+                        {"v3", svg3, viewer::spectra_picture_size(viewer::measured(v3)), 0x10306e, 12},
+                        {"v3log", svg3_log, viewer::spectra_log_picture_size(viewer::measured(v3)), 0x10306e, 9}};
   for (const kind& k : kinds) {
     SCOPED_TRACE(k.name);
     EXPECT_EQ(k.size.width, viewer::picture_width);
@@ -531,12 +531,12 @@ TEST(pictures, spectra_conventions) {
   // The band greyed in every panel: 9 response spectra and 3 Fourier spectra.
   EXPECT_EQ(count(svg, "fill=\"#d9d9d9\""), 12u);
   scratch_dir dir;
-  check_picture(svg, "sp", viewer::spectra_picture_size(s));
+  check_picture(svg, "sp", viewer::spectra_picture_size(viewer::measured(s)));
   const std::string log = viewer::spectra_log_svg(viewer::measured(s));
   // Log ordinates span every curve: nothing is cut.
   EXPECT_EQ(count(log, "Z\" fill=\""), 0u);
   EXPECT_EQ(count(log, "fill=\"#d9d9d9\""), 9u);
-  check_picture(log, "sp_log", viewer::spectra_log_picture_size(s));
+  check_picture(log, "sp_log", viewer::spectra_log_picture_size(viewer::measured(s)));
 }
 
 // The value scales of spectra: a linear one runs from zero to a little above the 5 % curves, so
@@ -585,8 +585,8 @@ TEST(pictures, hostile_records_stay_well_formed) {
   s.comp[0].sv = s.comp[0].sa;
   s.comp[0].sd = s.comp[0].sa;
   s.comp[0].fourier = {1, 2, 3, 4, 5};
-  check_picture(viewer::spectra_svg(viewer::measured(s)), "odd3", viewer::spectra_picture_size(s));
-  check_picture(viewer::spectra_log_svg(viewer::measured(s)), "odd3log", viewer::spectra_log_picture_size(s));
+  check_picture(viewer::spectra_svg(viewer::measured(s)), "odd3", viewer::spectra_picture_size(viewer::measured(s)));
+  check_picture(viewer::spectra_log_svg(viewer::measured(s)), "odd3log", viewer::spectra_log_picture_size(viewer::measured(s)));
 
   std::vector<viewer::page_row> rows;
   rows.push_back(viewer::describe(viewer::measured(r), "a&b <c>\xE9_V2A.svg"));
@@ -898,7 +898,7 @@ TEST(pictures, strong_motion_window_and_zoom) {
   viewer::motion_record r;
   r.site = "ZOOM";
   for (auto& c : r.comp) c = {"N00E", 0.01, {quiet.data(), quiet.size()}, {}, {}};
-  const viewer::strong_motion sm = viewer::strong_motion_of(r);
+  const viewer::strong_motion sm = viewer::measured(r).measures.strong;
   // The motion runs from 95 s to 115 s (time 0 five seconds after the first sample) at an even
   // amplitude, so the Husid curve rises evenly through it: 5-95 % takes 18 s of it, 5-75 % 14 s.
   ASSERT_FALSE(sm.window[0].empty());
@@ -925,7 +925,7 @@ TEST(pictures, strong_motion_window_and_zoom) {
       events[j] = static_cast<float>(200.0 * std::sin(0.2 * static_cast<double>(j)));
   viewer::motion_record several = r;
   for (auto& c : several.comp) c = {"N00E", 0.01, {events.data(), events.size()}, {}, {}};
-  const viewer::strong_motion sm2 = viewer::strong_motion_of(several);
+  const viewer::strong_motion sm2 = viewer::measured(several).measures.strong;
   EXPECT_GT(sm2.window[0].hi - sm2.window[0].lo, 0.25 * 1200);
   ASSERT_FALSE(sm2.zoom.empty());
   EXPECT_GT(sm2.zoom.lo, 90.0);
@@ -933,7 +933,7 @@ TEST(pictures, strong_motion_window_and_zoom) {
 
   viewer::motion_record all_along = r;
   for (auto& c : all_along.comp) c = {"N00E", 0.01, {busy.data(), busy.size()}, {}, {}};
-  EXPECT_TRUE(viewer::strong_motion_of(all_along).zoom.empty());
+  EXPECT_TRUE(viewer::measured(all_along).measures.strong.zoom.empty());
   EXPECT_EQ(viewer::motion_svg(viewer::measured(all_along)).find("Zoomed"), std::string::npos);
   EXPECT_LT(viewer::motion_picture_size(viewer::measured(all_along)).height, viewer::motion_picture_size(viewer::measured(r)).height);
   scratch_dir dir;
@@ -969,7 +969,7 @@ TEST(pictures, every_kind_fits_a_page) {
     pictures.push_back(
         {"v" + std::to_string(volume), viewer::motion_svg(m), viewer::motion_picture_size(m)});
     if (volume == 2)
-      pictures.push_back({"psa", viewer::psa_svg(m), viewer::psa_picture_size(r, m.measures)});
+      pictures.push_back({"psa", viewer::psa_svg(m), viewer::psa_picture_size(m)});
   }
   viewer::spectra_record s;
   s.kind = kind_of(3);
@@ -980,8 +980,8 @@ TEST(pictures, every_kind_fits_a_page) {
     c.sa = c.sv = c.sd = std::vector<std::vector<float>>(9, {1.0f, 2.0f});
     c.fourier = {1.0f, 2.0f};
   }
-  pictures.push_back({"v3", viewer::spectra_svg(viewer::measured(s)), viewer::spectra_picture_size(s)});
-  pictures.push_back({"v3log", viewer::spectra_log_svg(viewer::measured(s)), viewer::spectra_log_picture_size(s)});
+  pictures.push_back({"v3", viewer::spectra_svg(viewer::measured(s)), viewer::spectra_picture_size(viewer::measured(s))});
+  pictures.push_back({"v3log", viewer::spectra_log_svg(viewer::measured(s)), viewer::spectra_log_picture_size(viewer::measured(s))});
   scratch_dir dir;
   for (const picture& p : pictures) {
     SCOPED_TRACE(p.name);

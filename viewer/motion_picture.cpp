@@ -322,12 +322,8 @@ std::string motion_svg(const measured_motion& x) {
   return volume2_svg(x.record, x.measures);
 }
 
-picture_size motion_picture_size(const motion_record& r, const strong_motion& sm) {
-  return {picture_width, static_cast<int>(layout_of(r, sm).height)};
-}
-
 picture_size motion_picture_size(const measured_motion& x) {
-  return motion_picture_size(x.record, x.measures.strong);
+  return {picture_width, static_cast<int>(layout_of(x.record, x.measures.strong).height)};
 }
 
 }  // namespace viewer

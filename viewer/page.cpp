@@ -422,7 +422,7 @@ page_row describe(const measured_motion& x, std::string picture) {
   row.second_label = "computed PSA";
   row.picture = std::move(picture);
   row.summary = summarize(x);
-  row.size = motion_picture_size(r, m.strong);
+  row.size = motion_picture_size(x);
   row.site = std::string(trimmed(r.site));
   std::array<std::string, components> counts, steps, durations;
   for (std::size_t i = 0; i < components; ++i) {
@@ -445,7 +445,7 @@ page_row describe(const measured_spectra& x, std::string picture) {
   row.kind = r.kind;
   row.second_label = "log\xE2\x80\x93log spectra";
   row.picture = std::move(picture);
-  row.size = spectra_picture_size(r);
+  row.size = spectra_picture_size(x);
   row.site = std::string(trimmed(r.comp[0].site));
   const spectra_component& a = r.comp[0];
   row.samples = std::to_string(a.period.size()) + " periods, " + std::to_string(a.damping.size()) +
