@@ -317,9 +317,9 @@ std::string volume2_svg(const motion_record& r, const motion_record_measures& me
 std::string motion_svg(const measured_motion& x) {
   switch (x.record.kind.how) {
     case processing::raw: return volume1_svg(x.record, x.measures);
-    case processing::corrected: break;
+    case processing::corrected: return volume2_svg(x.record, x.measures);
   }
-  return volume2_svg(x.record, x.measures);
+  return {};  // every processing has its drawing above
 }
 
 picture_size motion_picture_size(const measured_motion& x) {

@@ -415,7 +415,6 @@ std::string styled(double v, number_style form) {
 
 page_row describe(const measured_motion& x, std::string picture) {
   const motion_record& r = x.record;
-  const motion_record_measures& m = x.measures;
   page_row row;
   row.file = r.file;
   row.kind = r.kind;
