@@ -1,6 +1,7 @@
 // The batch driver shared by the programs: banner, list walk, progress lines, the one handler.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 
 #include "frame/context.h"
 #include "frame/failure.h"
+#include "frame/quantity.h"
 
 namespace frame {
 
@@ -35,6 +37,14 @@ struct record_kind {
   std::string_view csv_suffix;      // "_V1A.csv"
   int record_unit = 0;              // the units its converter opens the files on
   int csv_unit = 0;
+  // In the order of the CSV's columns; the first is the axis (time or period).
+  std::array<const quantity*, 6> quantities{};
+  std::size_t quantity_count = 0;
+
+  constexpr const quantity* const* begin_quantities() const { return quantities.data(); }
+  constexpr const quantity* const* end_quantities() const {
+    return quantities.data() + quantity_count;
+  }
 };
 
 // One accepted list line: what convert is given.

@@ -9,59 +9,40 @@
 #include <vector>
 
 #include "frame/driver.h"
-#include "viewer/measures.h"
+#include "viewer/record.h"
 #include "volume1/reader.h"
 #include "volume2/reader.h"
 #include "volume3/reader.h"
 
 namespace programs {
 
-// A quantity of the records: its name in the components and the xarray variables, the label and
-// unit rows of the CSV files, and what a plot calls its axis.
-struct quantity {
-  std::string_view key;        // "acceleration"
-  std::string_view csv;        // "Acceleration"
-  std::string_view unit;       // "mm/s/s"
-  std::string_view long_name;  // "acceleration"
-};
-
-namespace quantities {
-inline constexpr quantity time{"time", "Time", "s", "time"};
-inline constexpr quantity acceleration{"acceleration", "Acceleration", "mm/s/s", "acceleration"};
-inline constexpr quantity velocity{"velocity", "Velocity", "mm/s", "velocity"};
-inline constexpr quantity displacement{"displacement", "Displacement", "mm", "displacement"};
-inline constexpr quantity period{"period", "Period", "s", "period"};
-// The CSV shows percent labels and no unit row for it; the records hold a fraction of critical.
-inline constexpr quantity damping{"damping", "Damping %", "1", "damping ratio"};
-inline constexpr quantity sa{"sa", "Acceleration", "mm/s/s", "spectral acceleration"};
-inline constexpr quantity sv{"sv", "Velocity", "mm/s", "spectral velocity"};
-inline constexpr quantity sd{"sd", "Displacement", "mm", "spectral displacement"};
-inline constexpr quantity fourier{"fourier", "FourierSp", "mm/s", "Fourier amplitude spectrum"};
-}  // namespace quantities
+// The quantities of the records: each kind's list is among its driver facts, which its
+// converter writes the CSV's label and unit rows from.
+using frame::quantity;
+namespace quantities = frame::quantities;
 
 // The shape a kind reads into: which alternative of record_shape (record_kinds.h) it holds.
-enum class shape : std::size_t { raw_motion, corrected_motion, response_spectra };
+using viewer::shape;
 
 struct kind_traits {
-  // List endings, name rules, stem and CSV suffixes, unit numbers: what the driver reads.
+  // List endings, name rules, stem and CSV suffixes, unit numbers, the quantities of the CSV's
+  // columns: what the driver and the converter read.
   const frame::record_kind* facts = nullptr;
   std::string_view program;  // its converter, by name ("Tresk1")
   std::string_view title;    // "Volume-1"
   std::string_view holds;    // "raw accelerations", as the usage text says it
+  std::string_view shows;    // "corrected motion", as Treskview's page says it after the title
+  std::string_view tag;      // "V2A", Treskview.csv's kind column
   viewer::processing processing = viewer::processing::corrected;
   enum shape shape = shape::raw_motion;
-  // In the order of the CSV's columns; the first is the axis (time or period).
-  std::array<const quantity*, 6> quantities{};
-  std::size_t quantity_count = 0;
   // Treskview's pictures: "_V1A.svg" beside the record, and a second one (empty when none).
   std::string_view picture;
   std::string_view second_picture;
   std::string_view second_shows;  // what the usage text says the second picture shows
 
-  constexpr const quantity* const* begin_quantities() const { return quantities.data(); }
-  constexpr const quantity* const* end_quantities() const {
-    return quantities.data() + quantity_count;
-  }
+  // The quantities, in the order of the CSV's columns; the first is the axis (time or period).
+  constexpr const quantity* const* begin_quantities() const { return facts->begin_quantities(); }
+  constexpr const quantity* const* end_quantities() const { return facts->end_quantities(); }
 };
 
 inline constexpr std::array<kind_traits, 3> kinds = [] {
@@ -71,10 +52,10 @@ inline constexpr std::array<kind_traits, 3> kinds = [] {
   v1.program = "Tresk1";
   v1.title = "Volume-1";
   v1.holds = "raw accelerations";
+  v1.tag = "V1A";
+  v1.shows = "raw accelerations";
   v1.processing = viewer::processing::raw;
   v1.shape = shape::raw_motion;
-  v1.quantities = {&quantities::time, &quantities::acceleration};
-  v1.quantity_count = 2;
   v1.picture = "_V1A.svg";
 
   kind_traits& v2 = t[1];
@@ -82,11 +63,10 @@ inline constexpr std::array<kind_traits, 3> kinds = [] {
   v2.program = "Tresk2";
   v2.title = "Volume-2";
   v2.holds = "accelerations, velocities, displacements";
+  v2.tag = "V2A";
+  v2.shows = "corrected motion";
   v2.processing = viewer::processing::corrected;
   v2.shape = shape::corrected_motion;
-  v2.quantities = {&quantities::time, &quantities::acceleration, &quantities::velocity,
-                   &quantities::displacement};
-  v2.quantity_count = 4;
   v2.picture = "_V2A.svg";
   v2.second_picture = "_V2A_psa.svg";
   v2.second_shows = "its computed spectra";
@@ -96,11 +76,10 @@ inline constexpr std::array<kind_traits, 3> kinds = [] {
   v3.program = "Tresk3";
   v3.title = "Volume-3";
   v3.holds = "response spectra";
+  v3.tag = "V3A";
+  v3.shows = "spectra";
   v3.processing = viewer::processing::corrected;
   v3.shape = shape::response_spectra;
-  v3.quantities = {&quantities::period, &quantities::damping, &quantities::sa,
-                   &quantities::sv,     &quantities::sd,      &quantities::fourier};
-  v3.quantity_count = 6;
   v3.picture = "_V3A.svg";
   v3.second_picture = "_V3A_log.svg";
   v3.second_shows = "its spectra on log-log axes";
@@ -117,6 +96,18 @@ constexpr const kind_traits* traits_named(std::string_view name) {
   for (const kind_traits& k : kinds)
     if (k.facts->name == name) return &k;
   return nullptr;
+}
+
+// A kind as a volume number names it (as Python names a file that failed); null when none.
+constexpr const kind_traits* traits_of_volume(int volume) {
+  for (const kind_traits& k : kinds)
+    if (k.facts->volume == volume) return &k;
+  return nullptr;
+}
+
+// What the viewer shows of a kind, from its row.
+constexpr viewer::kind_facts viewed(const kind_traits& k) {
+  return {k.shape, k.processing, k.title, k.shows, k.tag};
 }
 
 // Every kind's facts, in the table's order: what Treskview and a list of every kind take.

@@ -316,7 +316,9 @@ summary_table summary(const std::vector<summary_item>& items) {
   std::vector<viewer::summary_row> rows;
   for (const summary_item& i : items) {
     if (i.record == nullptr) {
-      rows.push_back(viewer::failed_summary(i.file, i.volume, i.status, i.problem));
+      const kind_traits* k = traits_of_volume(i.volume);
+      rows.push_back(viewer::failed_summary(
+          i.file, k != nullptr ? viewed(*k) : viewer::kind_facts{}, i.status, i.problem));
       continue;
     }
     measured_record m = measured_of(*i.record);

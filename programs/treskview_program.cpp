@@ -132,7 +132,7 @@ void view_steps::explain(frame::run_context& ctx, const frame::file_job* job,
 void view_steps::file_failed(frame::run_context&, const frame::file_job& job,
                              const frame::failure& f) {
   const std::string record = job.record_name();
-  rows_.push_back(viewer::failed_row(record, job.kind->volume, f.report(), f.status(),
+  rows_.push_back(viewer::failed_row(record, viewed(traits_of(*job.kind)), f.report(), f.status(),
                                      programs::explain(f, record, picture_name(job))));
 }
 

@@ -45,7 +45,7 @@ std::vector<std::vector<float>> copied_table(const library::named_view* v) {
 viewer::motion_record motion_of(const record_value& value,
                                 const std::array<library::component_view, 3>& views) {
   viewer::motion_record m;
-  m.volume = value.kind->facts->volume;
+  m.kind = viewed(*value.kind);
   m.file = value.path;
   m.site.assign(views[0].site);
   for (std::string_view line : views[0].texts) m.header.emplace_back(line);
@@ -64,6 +64,7 @@ viewer::motion_record motion_of(const record_value& value,
 viewer::spectra_record spectra_of(const record_value& value,
                                   const std::array<library::component_view, 3>& views) {
   viewer::spectra_record out;
+  out.kind = viewed(*value.kind);
   out.file = value.path;
   for (std::size_t i = 0; i < out.comp.size(); ++i) {
     const library::component_view& v = views[i];

@@ -12,11 +12,17 @@
 
 #include "motion/oscillator.h"
 #include "motion/rotd.h"
+#include "programs/kinds.h"
 #include "viewer/components.h"
 #include "viewer/measures.h"
 #include "viewer/summary.h"
 
 namespace {
+
+// A kind's facts as the viewer takes them, from the kind table.
+viewer::kind_facts kind_of(int volume) {
+  return programs::viewed(*programs::traits_of_volume(volume));
+}
 
 constexpr double pi = 3.14159265358979323846;
 
@@ -141,7 +147,7 @@ TEST(measures, spectrum_interpolated_on_log_log_axes) {
 TEST(summary, csv_rows_worked_by_hand) {
   const std::vector<float> a = {-500, 1000, -500}, flat = {0, 0};
   viewer::motion_record r;
-  r.volume = 1;
+  r.kind = kind_of(1);
   r.file = "one,\"two\".v1a";
   r.site = "ABC ";
   r.comp[0] = {"N00E", 0.5, view(a), {}, {}};
@@ -150,6 +156,7 @@ TEST(summary, csv_rows_worked_by_hand) {
   std::vector<viewer::summary_row> rows = viewer::summarize(viewer::measured(r));
 
   viewer::spectra_record s;
+  s.kind = kind_of(3);
   s.file = "sp.v3a";
   for (auto& c : s.comp) {
     c.name = "N90E";
@@ -162,7 +169,7 @@ TEST(summary, csv_rows_worked_by_hand) {
   }
   s.comp[2].damping = {0.02f, 0.1f};  // no 5 %: blank
   for (auto& row : viewer::summarize(viewer::measured(s))) rows.push_back(row);
-  rows.push_back(viewer::failed_summary("bad.v2a", 2, 12, "bad.v2a: the file ends early"));
+  rows.push_back(viewer::failed_summary("bad.v2a", kind_of(2), 12, "bad.v2a: the file ends early"));
 
   const std::string expected =
       "file,kind,site,component,status,problem,processing,samples,dt_s,PGA_g,PGA_mm_s2,"
@@ -224,7 +231,7 @@ struct corrected_record {
                             const char* filtering = "Filtered 0.10 Hz high-pass to 25.00 Hz "
                                                     "low-pass, 2 poles each, zero phase") {
     const double dt = 0.01;
-    r.volume = 2;
+    r.kind = kind_of(2);
     r.file = "c.v2a";
     r.site = "COR ";
     r.header.assign(16, std::string(80, ' '));

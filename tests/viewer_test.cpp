@@ -33,6 +33,11 @@
 
 namespace {
 
+// A kind's facts as the viewer takes them, from the kind table.
+viewer::kind_facts kind_of(int volume) {
+  return programs::viewed(*programs::traits_of_volume(volume));
+}
+
 using test_support::read_file;
 using test_support::scratch_dir;
 using test_support::write_file;
@@ -371,9 +376,9 @@ TEST(pictures, three_kinds_render) {
   // panel, RotD50's.
   const kind kinds[] = {{"v1", svg1, viewer::motion_picture_size(viewer::measured(v1)), 0x1f3f8f, 3},
                         {"v2", svg2, viewer::motion_picture_size(viewer::measured(v2)), 0x1f3f8f, 9},
-                        {"v2psa", svg2_psa, viewer::psa_picture_size(v2, m2.measures), 0x10306e, 2},
-                        {"v3", svg3, viewer::spectra_picture_size(v3), 0x10306e, 12},
-                        {"v3log", svg3_log, viewer::spectra_log_picture_size(v3), 0x10306e, 9}};
+                        {"v2psa", svg2_psa, viewer::psa_picture_size(m2), 0x10306e, 2},
+                        {"v3", svg3, viewer::spectra_picture_size(viewer::measured(v3)), 0x10306e, 12},
+                        {"v3log", svg3_log, viewer::spectra_log_picture_size(viewer::measured(v3)), 0x10306e, 9}};
   for (const kind& k : kinds) {
     SCOPED_TRACE(k.name);
     EXPECT_EQ(k.size.width, viewer::picture_width);
@@ -409,7 +414,7 @@ TEST(pictures, three_kinds_render) {
 TEST(pictures, header_lines_shown_as_written) {
   const std::vector<float> a = {1, -2, 3, 0, 0, 0};
   viewer::motion_record r;
-  r.volume = 2;
+  r.kind = kind_of(2);
   r.file = "id.v2a";
   r.site = "ID  ";
   for (int k = 1; k <= 16; ++k) {
@@ -477,6 +482,7 @@ TEST(pictures, peaks_are_the_datas) {
 // frequency.
 TEST(pictures, spectra_conventions) {
   viewer::spectra_record s;
+  s.kind = kind_of(3);
   s.file = "sp.v3a";
   for (auto& c : s.comp) {
     c.name = "N00E";
@@ -525,12 +531,12 @@ TEST(pictures, spectra_conventions) {
   // The band greyed in every panel: 9 response spectra and 3 Fourier spectra.
   EXPECT_EQ(count(svg, "fill=\"#d9d9d9\""), 12u);
   scratch_dir dir;
-  check_picture(svg, "sp", viewer::spectra_picture_size(s));
+  check_picture(svg, "sp", viewer::spectra_picture_size(viewer::measured(s)));
   const std::string log = viewer::spectra_log_svg(viewer::measured(s));
   // Log ordinates span every curve: nothing is cut.
   EXPECT_EQ(count(log, "Z\" fill=\""), 0u);
   EXPECT_EQ(count(log, "fill=\"#d9d9d9\""), 9u);
-  check_picture(log, "sp_log", viewer::spectra_log_picture_size(s));
+  check_picture(log, "sp_log", viewer::spectra_log_picture_size(viewer::measured(s)));
 }
 
 // The value scales of spectra: a linear one runs from zero to a little above the 5 % curves, so
@@ -557,7 +563,7 @@ TEST(pictures, hostile_records_stay_well_formed) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const std::vector<float> a = {1, nan, -3, INFINITY, 2}, b = {0.5f, 0.25f};
   viewer::motion_record r;
-  r.volume = 2;
+  r.kind = kind_of(2);
   r.file = "a&b <c>\xE9.v2a";
   r.site = "<&\"'";
   r.comp[0] = {std::string("\x01\xE9\xFF>", 4), 0.01, {a.data(), a.size()}, {b.data(), 2}, {}};
@@ -569,6 +575,7 @@ TEST(pictures, hostile_records_stay_well_formed) {
   EXPECT_EQ(m.svg.find("nan"), std::string::npos);
 
   viewer::spectra_record s;
+  s.kind = kind_of(3);
   s.file = "<s>.v3a";
   s.comp[0].name = "A&B ";
   s.comp[0].site = "\x02   ";
@@ -578,12 +585,12 @@ TEST(pictures, hostile_records_stay_well_formed) {
   s.comp[0].sv = s.comp[0].sa;
   s.comp[0].sd = s.comp[0].sa;
   s.comp[0].fourier = {1, 2, 3, 4, 5};
-  check_picture(viewer::spectra_svg(viewer::measured(s)), "odd3", viewer::spectra_picture_size(s));
-  check_picture(viewer::spectra_log_svg(viewer::measured(s)), "odd3log", viewer::spectra_log_picture_size(s));
+  check_picture(viewer::spectra_svg(viewer::measured(s)), "odd3", viewer::spectra_picture_size(viewer::measured(s)));
+  check_picture(viewer::spectra_log_svg(viewer::measured(s)), "odd3log", viewer::spectra_log_picture_size(viewer::measured(s)));
 
   std::vector<viewer::page_row> rows;
   rows.push_back(viewer::describe(viewer::measured(r), "a&b <c>\xE9_V2A.svg"));
-  rows.push_back(viewer::failed_row("bad<1>.v1a", 1,
+  rows.push_back(viewer::failed_row("bad<1>.v1a", kind_of(1),
                                     "Invalid character in field\r\n  12a4 <&>\xB0\r\n     ?\r\n",
                                     4, "bad<1>.v1a: a field <&>"));
   rows.push_back(viewer::describe(viewer::measured(s), "s_V3A.svg"));
@@ -603,20 +610,21 @@ TEST(page, rows_facts_and_reports) {
   scratch_dir dir;
   const std::vector<float> a1 = {1, -7, 3}, a2 = {2, 2}, a3 = {0, 0, 4}, v = {0.5f, -0.25f};
   viewer::motion_record r;
-  r.volume = 1;
+  r.kind = kind_of(1);
   r.file = "one.v1a";
   r.site = "ABC ";
   r.comp[0] = {"N00E", 0.5, {a1.data(), 3}, {}, {}};
   r.comp[1] = {"N90E", 0.5, {a2.data(), 2}, {}, {}};
   r.comp[2] = {"UP  ", 0.5, {a3.data(), 3}, {}, {}};
   viewer::motion_record r2 = r;
-  r2.volume = 2;
+  r2.kind = kind_of(2);
   r2.file = "two.v2a";
   for (auto& c : r2.comp) c.vel = {v.data(), v.size()};
 
   std::vector<viewer::page_row> rows = {
       viewer::describe(viewer::measured(r), "one_V1A.svg"),
-      viewer::failed_row("gone.v2a", 2, "File not found: gone.v2a", 8, "gone.v2a: not there"),
+      viewer::failed_row("gone.v2a", kind_of(2), "File not found: gone.v2a", 8,
+                         "gone.v2a: not there"),
       viewer::describe(viewer::measured(r2), "two_V2A.svg"),
   };
   rows[2].csv = "two_V2A.csv";
@@ -688,7 +696,7 @@ TEST(page, rows_facts_and_reports) {
 TEST(page, summary_tables_show_the_csv_cells) {
   const std::vector<float> a = {1, -7, 3, 0, 2}, v = {0.5f, -0.25f, 0, 1, 0};
   viewer::motion_record r;
-  r.volume = 2;
+  r.kind = kind_of(2);
   r.file = "two.v2a";
   r.site = "ABC ";
   for (auto& c : r.comp) c = {"N00E", 0.5, {a.data(), a.size()}, {v.data(), v.size()}, {}};
@@ -696,9 +704,10 @@ TEST(page, summary_tables_show_the_csv_cells) {
   r.comp[2].name = "UP  ";
   r.comp[2].dt = 0.0;
   viewer::motion_record raw = r;
-  raw.volume = 1;
+  raw.kind = kind_of(1);
   raw.file = "one.v1a";
   viewer::spectra_record s;
+  s.kind = kind_of(3);
   s.file = "three.v3a";
   for (auto& c : s.comp) {
     c = {"UP  ", "ABC ", {}, {0.02f, 0.05f}, {0.1f, 1.0f, 3.0f}, {}, {}, {}, {}};
@@ -707,9 +716,10 @@ TEST(page, summary_tables_show_the_csv_cells) {
   s.comp[1].damping = {0.02f, 0.1f};
   // List order mixes raw and corrected records; the motion table keeps them in groups.
   const std::vector<viewer::page_row> rows = {
-      viewer::describe(viewer::measured(r), "two_V2A.svg"), viewer::failed_row("gone.v1a", 1, "gone", 8),
+      viewer::describe(viewer::measured(r), "two_V2A.svg"),
+      viewer::failed_row("gone.v1a", kind_of(1), "gone", 8),
       viewer::describe(viewer::measured(s), "three_V3A.svg"), viewer::describe(viewer::measured(raw), "one_V1A.svg"),
-      viewer::failed_row("cut.v3a", 3, "cut", 12)};
+      viewer::failed_row("cut.v3a", kind_of(3), "cut", 12)};
   const std::string page = viewer::page_html(rows);
   const std::vector<viewer::summary_row> summary = viewer::summary_of(rows);
 
@@ -836,7 +846,7 @@ TEST(pictures, labels_and_end_spikes_keep_clear) {
   for (int volume : {1, 2}) {
     SCOPED_TRACE(volume);
     viewer::motion_record r;
-    r.volume = volume;
+    r.kind = kind_of(volume);
     r.site = "EDGE";
     for (auto& c : r.comp) c = {"N00E", 0.01, {v.data(), v.size()}, {v.data(), v.size()}, {}};
     // The last sample's spike in the third component, the first's in the others.
@@ -888,7 +898,7 @@ TEST(pictures, strong_motion_window_and_zoom) {
   viewer::motion_record r;
   r.site = "ZOOM";
   for (auto& c : r.comp) c = {"N00E", 0.01, {quiet.data(), quiet.size()}, {}, {}};
-  const viewer::strong_motion sm = viewer::strong_motion_of(r);
+  const viewer::strong_motion sm = viewer::measured(r).measures.strong;
   // The motion runs from 95 s to 115 s (time 0 five seconds after the first sample) at an even
   // amplitude, so the Husid curve rises evenly through it: 5-95 % takes 18 s of it, 5-75 % 14 s.
   ASSERT_FALSE(sm.window[0].empty());
@@ -915,7 +925,7 @@ TEST(pictures, strong_motion_window_and_zoom) {
       events[j] = static_cast<float>(200.0 * std::sin(0.2 * static_cast<double>(j)));
   viewer::motion_record several = r;
   for (auto& c : several.comp) c = {"N00E", 0.01, {events.data(), events.size()}, {}, {}};
-  const viewer::strong_motion sm2 = viewer::strong_motion_of(several);
+  const viewer::strong_motion sm2 = viewer::measured(several).measures.strong;
   EXPECT_GT(sm2.window[0].hi - sm2.window[0].lo, 0.25 * 1200);
   ASSERT_FALSE(sm2.zoom.empty());
   EXPECT_GT(sm2.zoom.lo, 90.0);
@@ -923,7 +933,7 @@ TEST(pictures, strong_motion_window_and_zoom) {
 
   viewer::motion_record all_along = r;
   for (auto& c : all_along.comp) c = {"N00E", 0.01, {busy.data(), busy.size()}, {}, {}};
-  EXPECT_TRUE(viewer::strong_motion_of(all_along).zoom.empty());
+  EXPECT_TRUE(viewer::measured(all_along).measures.strong.zoom.empty());
   EXPECT_EQ(viewer::motion_svg(viewer::measured(all_along)).find("Zoomed"), std::string::npos);
   EXPECT_LT(viewer::motion_picture_size(viewer::measured(all_along)).height, viewer::motion_picture_size(viewer::measured(r)).height);
   scratch_dir dir;
@@ -946,7 +956,7 @@ TEST(pictures, every_kind_fits_a_page) {
   std::vector<picture> pictures;
   for (int volume : {1, 2}) {
     viewer::motion_record r;
-    r.volume = volume;
+    r.kind = kind_of(volume);
     r.site = "PAGE";
     r.header = header;
     for (auto& c : r.comp)
@@ -959,9 +969,10 @@ TEST(pictures, every_kind_fits_a_page) {
     pictures.push_back(
         {"v" + std::to_string(volume), viewer::motion_svg(m), viewer::motion_picture_size(m)});
     if (volume == 2)
-      pictures.push_back({"psa", viewer::psa_svg(m), viewer::psa_picture_size(r, m.measures)});
+      pictures.push_back({"psa", viewer::psa_svg(m), viewer::psa_picture_size(m)});
   }
   viewer::spectra_record s;
+  s.kind = kind_of(3);
   for (auto& c : s.comp) {
     c.header = header;
     c.damping = {0, 0.01f, 0.02f, 0.03f, 0.05f, 0.07f, 0.1f, 0.15f, 0.2f};
@@ -969,8 +980,8 @@ TEST(pictures, every_kind_fits_a_page) {
     c.sa = c.sv = c.sd = std::vector<std::vector<float>>(9, {1.0f, 2.0f});
     c.fourier = {1.0f, 2.0f};
   }
-  pictures.push_back({"v3", viewer::spectra_svg(viewer::measured(s)), viewer::spectra_picture_size(s)});
-  pictures.push_back({"v3log", viewer::spectra_log_svg(viewer::measured(s)), viewer::spectra_log_picture_size(s)});
+  pictures.push_back({"v3", viewer::spectra_svg(viewer::measured(s)), viewer::spectra_picture_size(viewer::measured(s))});
+  pictures.push_back({"v3log", viewer::spectra_log_svg(viewer::measured(s)), viewer::spectra_log_picture_size(viewer::measured(s))});
   scratch_dir dir;
   for (const picture& p : pictures) {
     SCOPED_TRACE(p.name);

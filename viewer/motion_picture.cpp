@@ -24,6 +24,9 @@ constexpr double v2_left_margin = turned_left_margin;
 // A Volume-1 panel has a second axis in g on its right.
 constexpr double g_axis_margin = 70;
 
+// A raw record is drawn as its accelerations alone; a corrected one with its integrals.
+bool raw(const motion_record& r) { return r.kind.how == processing::raw; }
+
 samples series_of(const motion_component& c, int quantity) {
   return quantity == 0 ? c.acc : quantity == 1 ? c.vel : c.dsp;
 }
@@ -126,7 +129,7 @@ scale time_scale(const motion_record& r, const sampling& how, double length) {
 
 std::string motion_title(const motion_record& r) {
   return display_site(r.site) + em_dash +
-         (r.volume == 1 ? "uncorrected acceleration" : "acceleration, velocity, displacement");
+         (raw(r) ? "uncorrected acceleration" : "acceleration, velocity, displacement");
 }
 
 std::vector<std::string> motion_lines(const motion_record& r, const strong_motion& sm) {
@@ -135,11 +138,11 @@ std::vector<std::string> motion_lines(const motion_record& r, const strong_motio
     if (!w.empty())
       shaded = middle_dot + std::string("shaded: 5\xE2\x80\x93" "75 % (darker) and 5\xE2\x80\x93"
                                         "95 % of Arias intensity");
-  std::vector<std::string> lines = {from_file_name(trimmed(r.file)) + middle_dot + "Volume-" +
-                                        std::to_string(r.volume) + middle_dot + "components " +
+  std::vector<std::string> lines = {from_file_name(trimmed(r.file)) + middle_dot +
+                                        std::string(r.kind.title) + middle_dot + "components " +
                                         component_list(names_of(r)),
                                     samples_summary(r) + shaded};
-  if (r.volume == 1)
+  if (raw(r))
     lines.push_back("Raw samples, the instrument's offset kept; Arias windows after removing the "
                     "mean");
   return lines;
@@ -167,8 +170,8 @@ motion_layout layout_of(const motion_record& r, const strong_motion& sm) {
   motion_layout l;
   const bool zoomed = !sm.zoom.empty();
   // A raw record's title block has a third line, which says what its windows are of.
-  l.top = below_title + (r.volume == 1 ? text_line : 0.0);
-  if (r.volume == 1) {
+  l.top = below_title + (raw(r) ? text_line : 0.0);
+  if (raw(r)) {
     l.panel_h = zoomed ? 110 : 130;
     l.panels = l.top + 3 * (row_title + l.panel_h) + x_labels;
   } else {
@@ -187,7 +190,7 @@ motion_layout layout_of(const motion_record& r, const strong_motion& sm) {
 // of the panels above.
 void zoom_row(svg_document& doc, const motion_record& r, const strong_motion& sm,
               const sampling& how, const scale& ys, double y, double h) {
-  const panel_grid grid(r.volume == 1 ? left_margin : v2_left_margin);
+  const panel_grid grid(raw(r) ? left_margin : v2_left_margin);
   const motion_component& first = r.comp[0];
   doc.text(grid.left, y + 16,
            "Zoomed to the strongest shaking, " + seconds_text(sm.zoom.lo, first.dt) + " to " +
@@ -312,15 +315,15 @@ std::string volume2_svg(const motion_record& r, const motion_record_measures& me
 }  // namespace
 
 std::string motion_svg(const measured_motion& x) {
-  return x.record.volume == 1 ? volume1_svg(x.record, x.measures) : volume2_svg(x.record, x.measures);
-}
-
-picture_size motion_picture_size(const motion_record& r, const strong_motion& sm) {
-  return {picture_width, static_cast<int>(layout_of(r, sm).height)};
+  switch (x.record.kind.how) {
+    case processing::raw: return volume1_svg(x.record, x.measures);
+    case processing::corrected: return volume2_svg(x.record, x.measures);
+  }
+  return {};  // every processing has its drawing above
 }
 
 picture_size motion_picture_size(const measured_motion& x) {
-  return motion_picture_size(x.record, x.measures.strong);
+  return {picture_width, static_cast<int>(layout_of(x.record, x.measures.strong).height)};
 }
 
 }  // namespace viewer

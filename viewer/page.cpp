@@ -20,10 +20,8 @@ std::string joined_if_differ(const std::array<std::string, components>& v) {
   return v[0] + ", " + v[1] + ", " + v[2];
 }
 
-const char* kind_text(int volume) {
-  return volume == 1   ? "Volume-1 raw accelerations"
-         : volume == 2 ? "Volume-2 corrected motion"
-                       : "Volume-3 spectra";
+std::string kind_text(const kind_facts& k) {
+  return std::string(k.title) + " " + std::string(k.shows);
 }
 
 void number_cell(std::string& out, const cell& c, number_style form) {
@@ -61,11 +59,12 @@ struct summary_table {
   bool units_in_heads;  // false where the caption gives the one unit of every column
   bool leads_only;      // a row per record
   bool shows_failed;    // a failed file has its row here
-  bool holds(int volume) const {
+  // Motion of either processing, spectra, or the computed measures of corrected motion.
+  bool holds(const kind_facts& k) const {
     switch (which) {
-      case page_tables::motion: return volume != 3;
-      case page_tables::spectra: return volume == 3;
-      default: return volume == 2;
+      case page_tables::motion: return k.shape != shape::response_spectra;
+      case page_tables::spectra: return k.shape == shape::response_spectra;
+      default: return k.shape == shape::corrected_motion;
     }
   }
 };
@@ -122,8 +121,8 @@ std::vector<shown_row> rows_of(const std::vector<page_row>& rows, const summary_
   std::size_t number = 0;
   for (const page_row& r : rows) {
     ++number;
-    if (!t.holds(r.volume)) continue;
-    if (t.which == page_tables::motion && (r.volume == 1) != (group == processing::raw)) continue;
+    if (!t.holds(r.kind)) continue;
+    if (t.which == page_tables::motion && r.kind.how != group) continue;
     if (r.failed) {
       if (t.shows_failed) out.push_back({number, &r, nullptr});
       continue;
@@ -237,7 +236,7 @@ void record_card(std::string& out, std::size_t number, const page_row& r) {
   out += "<h3><span class=\"number\">" + std::to_string(number) + "</span> ";
   append_escaped(out, from_file_name(r.file));
   out += "</h3>\n<p class=\"facts\">";
-  out += kind_text(r.volume);
+  out += kind_text(r.kind);
   if (r.failed) {
     out += "; <strong>status " + std::to_string(r.status) + "</strong></p>\n<p>";
     append_escaped(out, from_file_name(r.problem));
@@ -251,7 +250,7 @@ void record_card(std::string& out, std::size_t number, const page_row& r) {
   out += "; ";
   append_escaped(out, r.names[0] + ", " + r.names[1] + ", " + r.names[2]);
   out += "<br/>";
-  if (r.volume == 3) {
+  if (r.kind.shape == shape::response_spectra) {
     append_escaped(out, r.samples);
   } else {
     append_escaped(out, r.samples + " samples at " + r.step + " s, " + r.duration + " s");
@@ -434,14 +433,13 @@ std::string styled(double v, number_style form) {
 
 page_row describe(const measured_motion& x, std::string picture) {
   const motion_record& r = x.record;
-  const motion_record_measures& m = x.measures;
   page_row row;
   row.file = r.file;
-  row.volume = r.volume;
+  row.kind = r.kind;
   row.second_label = "computed PSA";
   row.picture = std::move(picture);
   row.summary = summarize(x);
-  row.size = motion_picture_size(r, m.strong);
+  row.size = motion_picture_size(x);
   row.site = std::string(trimmed(r.site));
   std::array<std::string, components> counts, steps, durations;
   for (std::size_t i = 0; i < components; ++i) {
@@ -461,10 +459,10 @@ page_row describe(const measured_spectra& x, std::string picture) {
   const spectra_record& r = x.record;
   page_row row;
   row.file = r.file;
-  row.volume = 3;
+  row.kind = r.kind;
   row.second_label = "log\xE2\x80\x93log spectra";
   row.picture = std::move(picture);
-  row.size = spectra_picture_size(r);
+  row.size = spectra_picture_size(x);
   row.site = std::string(trimmed(r.comp[0].site));
   const spectra_component& a = r.comp[0];
   row.samples = std::to_string(a.period.size()) + " periods, " + std::to_string(a.damping.size()) +
@@ -479,17 +477,17 @@ page_row describe(const measured_spectra& x, std::string picture) {
 
 
 
-page_row failed_row(std::string file, int volume, std::string report, int status,
+page_row failed_row(std::string file, const kind_facts& kind, std::string report, int status,
                     std::string problem) {
   page_row row;
   row.file = std::move(file);
-  row.volume = volume;
+  row.kind = kind;
   row.report = std::move(report);
   row.status = status;
   row.problem = problem.empty() ? row.report.substr(0, row.report.find_first_of("\r\n"))
                                 : std::move(problem);
   row.failed = true;
-  row.summary.push_back(failed_summary(row.file, volume, status, row.problem));
+  row.summary.push_back(failed_summary(row.file, kind, status, row.problem));
   return row;
 }
 
@@ -503,8 +501,14 @@ std::string page_html(const std::vector<page_row>& rows) {
   std::size_t failed = 0, motion = 0, corrected = 0, spectra = 0;
   for (const page_row& r : rows) {
     failed += r.failed ? 1 : 0;
-    (r.volume == 3 ? spectra : motion) += 1;
-    corrected += r.volume == 2 && !r.failed ? 1 : 0;
+    switch (r.kind.shape) {
+      case shape::raw_motion: motion += 1; break;
+      case shape::corrected_motion:
+        motion += 1;
+        corrected += r.failed ? 0 : 1;
+        break;
+      case shape::response_spectra: spectra += 1; break;
+    }
   }
   std::string out;
   out.reserve(8192 + rows.size() * 2048);

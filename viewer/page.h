@@ -14,7 +14,7 @@ namespace viewer {
 
 struct page_row {
   std::string file;     // the record file's name
-  int volume = 1;       // 1, 2 or 3
+  kind_facts kind;      // its kind, as the kind table gives it
   std::string picture;  // the picture's file name, relative to the page
   // The second picture beside it (Volume-3: the log-log spectra; Volume-2: the computed PSA),
   // named by its caller from the kind's table; empty when none was drawn. describe() says what
@@ -38,7 +38,7 @@ page_row describe(const measured_motion& r, std::string picture);
 page_row describe(const measured_spectra& r, std::string picture);
 // A record that could not be read: its report stands in for the picture. `problem` is the
 // plain-words line; the report's first line when empty.
-page_row failed_row(std::string file, int volume, std::string report, int status = 0,
+page_row failed_row(std::string file, const kind_facts& kind, std::string report, int status = 0,
                     std::string problem = {});
 
 // The summary rows of all records, in the page's order: what Treskview.csv holds.

@@ -48,11 +48,10 @@ struct picture_size {
   int width, height;
 };
 // A motion picture's height follows from its strong motion: a zoomed row or not.
-picture_size motion_picture_size(const motion_record& r, const strong_motion& sm);
 picture_size motion_picture_size(const measured_motion& r);
-picture_size spectra_picture_size(const spectra_record& r);
-picture_size spectra_log_picture_size(const spectra_record& r);
+picture_size spectra_picture_size(const measured_spectra& r);
+picture_size spectra_log_picture_size(const measured_spectra& r);
 // The computed PSA picture's: its lines follow what its measures say.
-picture_size psa_picture_size(const motion_record& r, const motion_record_measures& m);
+picture_size psa_picture_size(const measured_motion& r);
 
 }  // namespace viewer

@@ -70,7 +70,9 @@ double psa_top(const motion_record& r, const motion_record_measures& m) {
 
 }  // namespace
 
-picture_size psa_picture_size(const motion_record& r, const motion_record_measures& m) {
+picture_size psa_picture_size(const measured_motion& x) {
+  const motion_record& r = x.record;
+  const motion_record_measures& m = x.measures;
   if (!m.corrected) return {picture_width, 0};
   const double h =
       psa_top(r, m) + row_title + psa_panel_h + x_labels + header_block_height(r.header) + 12;
@@ -82,7 +84,7 @@ std::string psa_svg(const measured_motion& x) {
   const motion_record_measures& m = x.measures;
   if (!m.corrected) return {};
   const corrected_measures& k = *m.corrected;
-  const picture_size size = psa_picture_size(r, m);
+  const picture_size size = psa_picture_size(x);
   const std::string title =
       display_site(r.site) + em_dash + "pseudo-spectral acceleration, 5 % damping";
   svg_document doc(size.width, size.height, title);

@@ -4,16 +4,31 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "frame/time_axis.h"
 #include "viewer/decimate.h"
+#include "viewer/measures.h"
 
 namespace viewer {
 
 constexpr int components = 3;
 // The records' one time axis: -5.0 s at the first sample.
 using frame::first_sample_time;
+
+// The shapes a record file reads into, in the order of programs::record_shape's alternatives.
+enum class shape : std::size_t { raw_motion, corrected_motion, response_spectra };
+
+// What the viewer shows of a record's kind. Its words come from the kind table
+// (programs/kinds.h), which fills this: the viewer asks the record's shape, never a kind's number.
+struct kind_facts {
+  enum shape shape = shape::raw_motion;
+  processing how = processing::raw;
+  std::string_view title;  // "Volume-1"
+  std::string_view shows;  // "raw accelerations", as a record's card says after the title
+  std::string_view tag;    // "V1A", as the summary's kind column gives it
+};
 
 // The time of sample j (from 0) as the CSV files give it (`dt` is a record's
 // single-precision interval).
@@ -35,9 +50,10 @@ struct motion_component {
 };
 
 struct motion_record {
-  int volume = 1;    // 1: raw accelerations; 2: accelerations, velocities, displacements
-  std::string file;  // the record file's name, as read
-  std::string site;  // four characters as read
+  // Raw: accelerations alone; corrected: accelerations, velocities, displacements.
+  kind_facts kind;
+  std::string file;                 // the record file's name, as read
+  std::string site;                 // four characters as read
   std::vector<std::string> header;  // the first component's text header lines, as read
   std::array<motion_component, components> comp;
 };
@@ -59,6 +75,7 @@ struct spectra_component {
 };
 
 struct spectra_record {
+  kind_facts kind{shape::response_spectra, processing::corrected, {}, {}, {}};
   std::string file;
   std::array<spectra_component, components> comp;
 };

@@ -99,6 +99,39 @@ motion::band band_of(const std::vector<std::string>& header) {
                                                             : std::string());
 }
 
+namespace {
+
+// The strong motion from the components' acceleration measures.
+strong_motion strong_motion_of(const motion_record& r,
+                               const std::array<motion_measures, components>& measures) {
+  strong_motion sm;
+  if (!timed(r)) return sm;
+  extent strongest, span;
+  for (std::size_t i = 0; i < components; ++i) {
+    const motion_component& c = r.comp[i];
+    if (c.acc.count == 0) continue;
+    span.add(first_sample_time);
+    span.add(frame::time_of(static_cast<long long>(c.acc.count) - 1, c.dt));
+    const motion_measures& m = measures[i];
+    if (!m.t5 || !m.t75 || !m.t95) continue;
+    sm.window[i].add(*m.t5);
+    sm.window[i].add(*m.t95);
+    sm.strongest[i].add(*m.t5);
+    sm.strongest[i].add(*m.t75);
+    strongest.add(sm.strongest[i]);
+    if (m.pga_time) strongest.add(*m.pga_time);
+  }
+  const double length = span.empty() ? 0.0 : span.hi - span.lo;
+  if (!strongest.empty() && strongest.hi - strongest.lo < 0.25 * length) {
+    const double margin = 0.15 * (strongest.hi - strongest.lo) + 0.5 * r.comp[0].dt;
+    sm.zoom.add(std::max(span.lo, strongest.lo - margin));
+    sm.zoom.add(std::min(span.hi, strongest.hi + margin));
+    if (!(sm.zoom.hi > sm.zoom.lo)) sm.zoom = extent{};
+  }
+  return sm;
+}
+
+// The PSA and RotD50 of a corrected record.
 corrected_measures measure_corrected(const motion_record& r) {
   corrected_measures m;
   std::array<std::string, components> names;
@@ -143,25 +176,14 @@ corrected_measures measure_corrected(const motion_record& r) {
 
 motion_record_measures measure_record(const motion_record& r) {
   motion_record_measures m;
-  const processing how = r.volume == 1 ? processing::raw : processing::corrected;
   for (std::size_t i = 0; i < components; ++i) {
     const motion_component& c = r.comp[i];
-    m.comp[i] = measure_motion(c.acc, c.vel, c.dsp, c.dt, how);
+    m.comp[i] = measure_motion(c.acc, c.vel, c.dsp, c.dt, r.kind.how);
   }
   m.strong = strong_motion_of(r, m.comp);
   m.band = band_of(r.header);
-  if (r.volume == 2) m.corrected = measure_corrected(r);
+  if (r.kind.shape == shape::corrected_motion) m.corrected = measure_corrected(r);
   return m;
-}
-
-measured_motion measured(motion_record r) {
-  motion_record_measures m = measure_record(r);
-  return {std::move(r), std::move(m)};
-}
-
-measured_spectra measured(spectra_record r) {
-  spectra_record_measures m = measure_record(r);
-  return {std::move(r), std::move(m)};
 }
 
 spectra_record_measures measure_record(const spectra_record& r) {
@@ -178,43 +200,16 @@ spectra_record_measures measure_record(const spectra_record& r) {
   return m;
 }
 
-strong_motion strong_motion_of(const motion_record& r) {
-  const processing how = r.volume == 1 ? processing::raw : processing::corrected;
-  std::array<motion_measures, components> measures;
-  for (std::size_t i = 0; i < components; ++i) {
-    const motion_component& c = r.comp[i];
-    measures[i] = measure_motion(c.acc, {}, {}, c.dt, how);
-  }
-  return strong_motion_of(r, measures);
+}  // namespace
+
+measured_motion measured(motion_record r) {
+  motion_record_measures m = measure_record(r);
+  return {std::move(r), std::move(m)};
 }
 
-strong_motion strong_motion_of(const motion_record& r,
-                               const std::array<motion_measures, components>& measures) {
-  strong_motion sm;
-  if (!timed(r)) return sm;
-  extent strongest, span;
-  for (std::size_t i = 0; i < components; ++i) {
-    const motion_component& c = r.comp[i];
-    if (c.acc.count == 0) continue;
-    span.add(first_sample_time);
-    span.add(frame::time_of(static_cast<long long>(c.acc.count) - 1, c.dt));
-    const motion_measures& m = measures[i];
-    if (!m.t5 || !m.t75 || !m.t95) continue;
-    sm.window[i].add(*m.t5);
-    sm.window[i].add(*m.t95);
-    sm.strongest[i].add(*m.t5);
-    sm.strongest[i].add(*m.t75);
-    strongest.add(sm.strongest[i]);
-    if (m.pga_time) strongest.add(*m.pga_time);
-  }
-  const double length = span.empty() ? 0.0 : span.hi - span.lo;
-  if (!strongest.empty() && strongest.hi - strongest.lo < 0.25 * length) {
-    const double margin = 0.15 * (strongest.hi - strongest.lo) + 0.5 * r.comp[0].dt;
-    sm.zoom.add(std::max(span.lo, strongest.lo - margin));
-    sm.zoom.add(std::min(span.hi, strongest.hi + margin));
-    if (!(sm.zoom.hi > sm.zoom.lo)) sm.zoom = extent{};
-  }
-  return sm;
+measured_spectra measured(spectra_record r) {
+  spectra_record_measures m = measure_record(r);
+  return {std::move(r), std::move(m)};
 }
 
 }  // namespace viewer

@@ -63,9 +63,6 @@ struct spectra_record_measures {
   motion::band band;  // read from the first component's filtering line
 };
 
-motion_record_measures measure_record(const motion_record& r);
-spectra_record_measures measure_record(const spectra_record& r);
-
 // A record with its measures, taken once by measured(): the one input of its pictures, its page
 // row, its summary rows and Python's display, so nothing measures a record twice. What is worked
 // out of a record grows here (dense response spectra, RotD00/50/100 with their angles, a Fourier
@@ -78,19 +75,11 @@ struct measured_spectra {
   spectra_record record;
   spectra_record_measures measures;
 };
+// The one way to a record's measures.
 measured_motion measured(motion_record r);
 measured_spectra measured(spectra_record r);
 
 // The band of a record whose text header lines are these: line 12 is its filtering line.
 motion::band band_of(const std::vector<std::string>& header);
-
-// The strong motion alone: measure_record(r).strong.
-strong_motion strong_motion_of(const motion_record& r);
-// The same from the components' measures already taken (measure_motion of each acceleration).
-strong_motion strong_motion_of(const motion_record& r,
-                               const std::array<motion_measures, components>& measures);
-
-// The PSA and RotD50 of a corrected record (measure_record(r).corrected of a Volume-2 record).
-corrected_measures measure_corrected(const motion_record& r);
 
 }  // namespace viewer

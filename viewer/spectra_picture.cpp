@@ -269,14 +269,16 @@ double spectra_head(svg_document& doc, const spectra_record& r, const spectra_re
 
 }  // namespace
 
-picture_size spectra_picture_size(const spectra_record& r) {
+picture_size spectra_picture_size(const measured_spectra& x) {
+  const spectra_record& r = x.record;
   const spectra_layout l = layout_of(r, true);
   const double h = l.top + response_rows_height(l.panel_h) + fourier_row_height(l.panel_h) +
                    header_block_height(r.comp[0].header) + 12;
   return {picture_width, static_cast<int>(std::ceil(h))};
 }
 
-picture_size spectra_log_picture_size(const spectra_record& r) {
+picture_size spectra_log_picture_size(const measured_spectra& x) {
+  const spectra_record& r = x.record;
   const spectra_layout l = layout_of(r, false);
   const double h =
       l.top + response_rows_height(l.panel_h) + header_block_height(r.comp[0].header) + 12;
@@ -286,7 +288,7 @@ picture_size spectra_log_picture_size(const spectra_record& r) {
 std::string spectra_svg(const measured_spectra& x) {
   const spectra_record& r = x.record;
   const spectra_record_measures& m = x.measures;
-  const picture_size size = spectra_picture_size(r);
+  const picture_size size = spectra_picture_size(x);
   const std::string title =
       display_site(r.comp[0].site) + em_dash + "response spectra, Fourier spectrum";
   svg_document doc(size.width, size.height, title);
@@ -301,7 +303,7 @@ std::string spectra_svg(const measured_spectra& x) {
 std::string spectra_log_svg(const measured_spectra& x) {
   const spectra_record& r = x.record;
   const spectra_record_measures& m = x.measures;
-  const picture_size size = spectra_log_picture_size(r);
+  const picture_size size = spectra_log_picture_size(x);
   const std::string title = display_site(r.comp[0].site) + em_dash + "response spectra, log-log";
   svg_document doc(size.width, size.height, title);
   const spectra_layout l = layout_of(r, false);

@@ -43,7 +43,7 @@ constexpr summary_column summary_columns[] = {
     {"file", "", cell_format::text, csv_only, "", "",
      [](row r, std::size_t) { return text(from_file_name(r.file)); }},
     {"kind", "", cell_format::text, csv_only, "", "",
-     [](row r, std::size_t) { return text("V" + std::to_string(r.volume) + "A"); }},
+     [](row r, std::size_t) { return text(std::string(r.kind.tag)); }},
     {"site", "", cell_format::text, pt::motion | pt::psa | pt::rotd | pt::spectra, "Site", "",
      [](row r, std::size_t) { return text(r.site); }},
     {"component", "", cell_format::text, pt::motion | pt::psa | pt::spectra, "Component", "",
@@ -127,11 +127,11 @@ std::string not_finite(std::initializer_list<std::pair<const char*, samples>> se
 }
 
 // The row of component i of a record, before its counts and measures.
-summary_row component_row(const std::string& file, int volume, std::string_view site,
+summary_row component_row(const std::string& file, const kind_facts& kind, std::string_view site,
                           std::string_view name, std::size_t i) {
   summary_row s;
   s.file = file;
-  s.volume = volume;
+  s.kind = kind;
   s.site = from_record(trimmed(site));
   s.component = display_name(name, static_cast<int>(i) + 1);
   return s;
@@ -205,7 +205,7 @@ std::vector<summary_row> summarize(const measured_motion& x) {
   std::vector<summary_row> rows;
   for (std::size_t i = 0; i < components; ++i) {
     const motion_component& c = r.comp[i];
-    summary_row& s = rows.emplace_back(component_row(r.file, r.volume, r.site, c.name, i));
+    summary_row& s = rows.emplace_back(component_row(r.file, r.kind, r.site, c.name, i));
     s.samples = c.acc.count;
     if (usable_dt(c.dt)) s.dt = c.dt;
     s.band = m.band;
@@ -252,7 +252,7 @@ std::vector<summary_row> summarize(const measured_spectra& x) {
   std::vector<summary_row> rows;
   for (std::size_t i = 0; i < components; ++i) {
     const spectra_component& c = r.comp[i];
-    summary_row& s = rows.emplace_back(component_row(r.file, 3, c.site, c.name, i));
+    summary_row& s = rows.emplace_back(component_row(r.file, r.kind, c.site, c.name, i));
     s.samples = c.period.size();
     s.band = m.band;
     s.problem =
@@ -266,10 +266,11 @@ std::vector<summary_row> summarize(const measured_spectra& x) {
 
 
 
-summary_row failed_summary(std::string file, int volume, int status, std::string problem) {
+summary_row failed_summary(std::string file, const kind_facts& kind, int status,
+                           std::string problem) {
   summary_row s;
   s.file = std::move(file);
-  s.volume = volume;
+  s.kind = kind;
   s.failed = true;
   s.status = status;
   s.problem = std::move(problem);

@@ -14,7 +14,6 @@
 #include "viewer/measures.h"
 #include "viewer/record.h"
 #include "viewer/record_measures.h"
-#include "viewer/record_measures.h"
 
 namespace viewer {
 
@@ -22,7 +21,7 @@ using period_values = std::array<std::optional<double>, summary_periods.size()>;
 
 struct summary_row {
   std::string file;       // the record file's name, as listed
-  int volume = 1;         // 1, 2 or 3
+  kind_facts kind;        // its kind, as the kind table gives it
   std::string site;       // as shown: trimmed, from the record's bytes
   std::string component;  // likewise; "component N" when blank
   int status = 0;         // 0, or the status of the failure that stopped the file
@@ -43,13 +42,14 @@ struct summary_row {
   // when there is none. The page's RotD table shows these rows alone.
   bool lead = false;
   bool failed = false;    // the file could not be read: no measures
-  processing how() const { return volume == 1 ? processing::raw : processing::corrected; }
+  processing how() const { return kind.how; }
 };
 
 // The rows of a record from the measures taken for its picture.
 std::vector<summary_row> summarize(const measured_motion& r);
 std::vector<summary_row> summarize(const measured_spectra& r);
-summary_row failed_summary(std::string file, int volume, int status, std::string problem);
+summary_row failed_summary(std::string file, const kind_facts& kind, int status,
+                           std::string problem);
 
 // --- The columns ------------------------------------------------------------------------------
 

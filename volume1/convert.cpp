@@ -55,9 +55,14 @@ void convert(frame::run_context& ctx, const frame::file_job& job) {
                           frame::item(","), frame::item(std::string_view(r.comp[2], 4))});
   frame::write_statement(ctx, csv_unit, stmt::filtering_row, two,
                          {frame::item("Filtering,"), frame::item("None")});
+  // The time, then each quantity once for each component.
+  const auto heads = [](std::string_view frame::quantity::*field) {
+    return frame::csv_row(kind.begin_quantities(), kind.end_quantities(), field, 3);
+  };
   frame::write_statement(ctx, csv_unit, stmt::names_row, one,
-                         {frame::item("Time,Acceleration,Acceleration,Acceleration")});
-  frame::write_statement(ctx, csv_unit, stmt::units_row, one, {frame::item("s,mm/s/s,mm/s/s,mm/s/s")});
+                         {frame::item(heads(&frame::quantity::csv))});
+  frame::write_statement(ctx, csv_unit, stmt::units_row, one,
+                         {frame::item(heads(&frame::quantity::unit))});
 
   const float dt = r.dt(2);
   frame::write_rows<4>(ctx, csv_unit, stmt::data_rows, {frame::descriptor_kind::f, 12, 3}, r.nacl(2),

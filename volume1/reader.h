@@ -12,6 +12,7 @@ namespace volume1 {
 
 // Volume-1 files: listed as *.v1a, converted to <stem>_V1A.csv on units 40 and 41.
 inline constexpr frame::record_kind kind = [] {
+  namespace q = frame::quantities;
   frame::record_kind k{};
   k.name = "v1";
   k.volume = 1;
@@ -22,6 +23,8 @@ inline constexpr frame::record_kind kind = [] {
   k.csv_suffix = "_V1A.csv";
   k.record_unit = 40;
   k.csv_unit = 41;
+  k.quantities = {&q::time, &q::acceleration};
+  k.quantity_count = 2;
   return k;
 }();
 

@@ -61,12 +61,14 @@ void convert(frame::run_context& ctx, const frame::file_job& job) {
   frame::write_statement(ctx, csv_unit, stmt::component_row, eighteen, nine("Component,", false));
   std::string filtering = "Filtering," + std::string(r.htext[0][11], volume1::text_length);
   frame::write_statement(ctx, csv_unit, stmt::filtering_row, one, {frame::item(filtering)});
-  frame::write_statement(
-      ctx, csv_unit, stmt::names_row, one,
-      {frame::item("Time,Acceleration,Acceleration,Acceleration,Velocity,Velocity,Velocity,"
-                   "Displacement,Displacement,Displacement")});
+  // The time, then each quantity once for each component.
+  const auto heads = [](std::string_view frame::quantity::*field) {
+    return frame::csv_row(kind.begin_quantities(), kind.end_quantities(), field, 3);
+  };
+  frame::write_statement(ctx, csv_unit, stmt::names_row, one,
+                         {frame::item(heads(&frame::quantity::csv))});
   frame::write_statement(ctx, csv_unit, stmt::units_row, one,
-                         {frame::item("s,mm/s/s,mm/s/s,mm/s/s,mm/s,mm/s,mm/s,mm,mm,mm")});
+                         {frame::item(heads(&frame::quantity::unit))});
 
   const float dt = r.dt(2);
   // The nine columns' stores, held by value: the row loop then keeps them in registers.

@@ -9,6 +9,7 @@ namespace volume2 {
 
 // Volume-2 files: listed as *.v2a, converted to <stem>_V2A.csv on units 40 and 41.
 inline constexpr frame::record_kind kind = [] {
+  namespace q = frame::quantities;
   frame::record_kind k{};
   k.name = "v2";
   k.volume = 2;
@@ -19,6 +20,8 @@ inline constexpr frame::record_kind kind = [] {
   k.csv_suffix = "_V2A.csv";
   k.record_unit = 40;
   k.csv_unit = 41;
+  k.quantities = {&q::time, &q::acceleration, &q::velocity, &q::displacement};
+  k.quantity_count = 4;
   return k;
 }();
 

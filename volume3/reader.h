@@ -9,6 +9,7 @@ namespace volume3 {
 
 // Volume-3 files: listed as *.v3a, converted to <stem>_V3A.csv on units 30 and 40.
 inline constexpr frame::record_kind kind = [] {
+  namespace q = frame::quantities;
   frame::record_kind k{};
   k.name = "v3";
   k.volume = 3;
@@ -19,6 +20,8 @@ inline constexpr frame::record_kind kind = [] {
   k.csv_suffix = "_V3A.csv";
   k.record_unit = 30;
   k.csv_unit = 40;
+  k.quantities = {&q::period, &q::damping, &q::sa, &q::sv, &q::sd, &q::fourier};
+  k.quantity_count = 6;
   return k;
 }();
 
