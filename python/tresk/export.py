@@ -2,13 +2,16 @@
 pandas and xarray are imported only when asked for."""
 from __future__ import annotations
 
-from typing import List, Tuple
+from typing import Any, List, Tuple
 
 import numpy as np
 
 from . import _tresk
+
+# A tresk.Record and its components: record.py calls this module, so it is not imported back.
+Record = Any
+Component = Any
 from ._kinds import _CORRECTED, _QUANTITIES_OF, _column, _described, _holds_spectra
-from .record import Component, Record
 
 # The records count time from this, at the first sample (the CSV's rule, frame/time_axis.h).
 _FIRST_SAMPLE_TIME = -5
