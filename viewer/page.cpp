@@ -102,7 +102,7 @@ void failed_summary_row(std::string& out, std::size_t number, const page_row& r,
   append_escaped(out, from_file_name(r.file));
   out += "</td><td colspan=\"" + std::to_string(span) + "\"><strong>status " +
          std::to_string(r.status) + "</strong> ";
-  append_escaped(out, from_file_name(r.problem));
+  append_escaped(out, r.problem);  // words already, their name made text once
   out += "<pre class=\"report\">";
   append_escaped(out, from_record(r.report));
   out += "</pre></td></tr>\n";
@@ -239,7 +239,7 @@ void record_card(std::string& out, std::size_t number, const page_row& r) {
   out += kind_text(r.kind);
   if (r.failed) {
     out += "; <strong>status " + std::to_string(r.status) + "</strong></p>\n<p>";
-    append_escaped(out, from_file_name(r.problem));
+    append_escaped(out, r.problem);  // words already, their name made text once
     out += "</p>\n<pre class=\"report\">";
     append_escaped(out, from_record(r.report));
     out += "</pre></div>\n";

@@ -51,7 +51,9 @@ constexpr summary_column summary_columns[] = {
     {"status", "", cell_format::whole, csv_only, "", "",
      [](row r, std::size_t) { return number(r.status); }},
     {"problem", "", cell_format::text, csv_only, "", "",
-     [](row r, std::size_t) { return text(from_file_name(r.problem)); }},
+     // Words already: the file name in them was made text where they were written, and a second
+     // conversion would turn a Windows name's UTF-8 into mojibake.
+     [](row r, std::size_t) { return text(r.problem); }},
     {"processing", "", cell_format::text, csv_only, "", "",
      [](row r, std::size_t) {
        if (r.failed) return text({});
