@@ -8,8 +8,8 @@
 
 #include "motion/check.h"
 #include "motion/measure.h"
-#include "motion/periods.h"
 #include "motion/oscillator.h"
+#include "motion/periods.h"
 #include "motion/rotd.h"
 
 namespace viewer {
@@ -125,8 +125,8 @@ std::vector<double> at_summary(const std::vector<double>& periods,
   if (dense.empty()) return {};
   std::vector<double> out;
   for (double t : summary_periods)
-    out.push_back(dense[static_cast<std::size_t>(
-        std::find(periods.begin(), periods.end(), t) - periods.begin())]);
+    out.push_back(dense[static_cast<std::size_t>(std::find(periods.begin(), periods.end(), t) -
+                                                 periods.begin())]);
   return out;
 }
 
