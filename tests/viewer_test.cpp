@@ -526,6 +526,14 @@ TEST(pictures, spectra_conventions) {
     EXPECT_NE(svg.find(title), std::string::npos) << title;
   EXPECT_NE(svg.find(">Usable band: periods up to 0.4 s (0.8 / 2 Hz high-pass); greyed past it<"),
             std::string::npos);
+  // The limit in three figures, the corner as read.
+  for (const auto& [line, text] : std::vector<std::pair<std::string, std::string>>{
+           {"Filtered 3.33 Hz high-pass", "periods up to 0.24 s (0.8 / 3.33 Hz high-pass)"},
+           {"HP 0.07 Hz", "periods up to 11.4 s (0.8 / 0.07 Hz high-pass)"},
+           {"Filtered 0.1-25 Hz", "periods up to 8 s (0.8 / 0.1 Hz high-pass)"}})
+    EXPECT_EQ(viewer::band_line(motion::usable_band(line)),
+              "Usable band: " + text + "; greyed past it")
+        << line;
   // Per panel of the three response spectra rows: one strong curve, three dashed.
   std::size_t strong = 0, dashed = 0;
   for (std::size_t at = 0; (at = svg.find("<path clip-path", at)) != std::string::npos; ++at) {
