@@ -493,6 +493,40 @@ TEST(pictures, peaks_are_the_datas) {
 // curve, which is strong, the others thin, dashed and cut at the frame with a mark; every peak
 // label says its damping; the periods past the usable band greyed; the Fourier spectrum against
 // frequency.
+// A component whose samples are all zero has no peak to ring, in either processing.
+TEST(pictures, an_all_zero_component_says_it_has_no_motion) {
+  std::vector<float> zero(200, 0.0f), moving(200, 0.0f);
+  for (std::size_t j = 0; j < moving.size(); ++j)
+    moving[j] = static_cast<float>(300.0 * std::sin(0.3 * static_cast<double>(j)));
+  for (int volume : {1, 2}) {
+    viewer::motion_record r;
+    r.kind = kind_of(volume);
+    r.header = std::vector<std::string>(16, std::string(80, 'x'));
+    for (auto& c : r.comp)
+      c = {"N00E",
+           0.01,
+           {moving.data(), moving.size()},
+           {moving.data(), moving.size()},
+           {moving.data(), moving.size()}};
+    r.comp[1] = {"N90E",
+                 0.01,
+                 {zero.data(), zero.size()},
+                 {zero.data(), zero.size()},
+                 {zero.data(), zero.size()}};
+    r.comp[2].name = "UP  ";
+    const std::string svg = viewer::motion_svg(viewer::measured(r));
+    // A panel each of its quantities says so (acceleration; and velocity and displacement of a
+    // corrected record), and none rings 0 as a peak.
+    std::size_t notes = 0;
+    for (std::size_t at = 0;
+         (at = svg.find(">no motion: every sample is 0<", at)) != std::string::npos; ++at)
+      ++notes;
+    EXPECT_EQ(notes, volume == 1 ? 1u : 3u);
+    EXPECT_EQ(svg.find(" = 0 g"), std::string::npos) << volume;
+    EXPECT_NE(svg.find(" = 0.0"), std::string::npos) << volume;  // the moving ones' peaks in g
+  }
+}
+
 TEST(pictures, spectra_conventions) {
   viewer::spectra_record s;
   s.kind = kind_of(3);
