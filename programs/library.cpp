@@ -15,9 +15,10 @@
 #include "frame/time_axis.h"
 #include "programs/programs.h"
 #include "programs/view_records.h"
-#include "viewer/pictures.h"
 #include "viewer/components.h"
+#include "viewer/pictures.h"
 #include "viewer/summary.h"
+#include "viewer/tables.h"
 #include "volume3/convert.h"
 
 namespace programs::library {
@@ -69,7 +70,8 @@ std::array<component_view, 3> motion_views(const volume1::component_record& m, b
     c.reals = m.hreal[i];
     c.real_count = volume1::real_fields;
     c.dt = m.dt(i);
-    c.values.push_back(row("acceleration", quantities::acceleration, m.facl[i].data(), m.facl[i].size()));
+    c.values.push_back(
+        row("acceleration", quantities::acceleration, m.facl[i].data(), m.facl[i].size()));
     if (corrected) {
       c.values.push_back(row("velocity", quantities::velocity, m.fvel[i].data(), m.fvel[i].size()));
       c.values.push_back(
@@ -164,11 +166,10 @@ horizontal_roles horizontals(const std::array<std::string, 3>& names) {
 void keep_memory_for_reads() { frame::platform::keep_memory_for_reads(); }
 
 std::array<component_view, 3> components_of(const record_value& r) {
-  return std::visit(
-      visitor{[](const raw_motion& m) { return motion_views(m.record, false); },
-              [](const corrected_motion& m) { return motion_views(m.record, true); },
-              [](const response_spectra& s) { return spectra_views(s.file); }},
-      r.shape);
+  return std::visit(visitor{[](const raw_motion& m) { return motion_views(m.record, false); },
+                            [](const corrected_motion& m) { return motion_views(m.record, true); },
+                            [](const response_spectra& s) { return spectra_views(s.file); }},
+                    r.shape);
 }
 
 namespace {
@@ -240,7 +241,7 @@ void put_spectra(const kind_traits& kind, const std::array<given_component, 3>& 
     s.nper = static_cast<std::int32_t>(nper);
     if (damp) std::copy(damp->data, damp->data + ndamp, s.damp);
     if (per) std::copy(per->data, per->data + nper, s.period);
-    const std::pair<std::string_view, float (*)[volume3::max_periods]> tables[] = {
+    const std::pair<std::string_view, float(*)[volume3::max_periods]> tables[] = {
         {"sa", s.sacc}, {"sv", s.svel}, {"sd", s.sdsp}};
     for (const auto& [field, table] : tables) {
       const given_values* v = given(kind, c, field, field);
@@ -294,8 +295,8 @@ summary_table table_of(const std::vector<viewer::summary_row>& rows) {
   summary_table out;
   const std::vector<viewer::placed_column> columns = viewer::placed_columns();
   for (const viewer::placed_column& c : columns)
-    out.columns.push_back({c.name, std::string(c.column->unit),
-                           c.column->format == viewer::cell_format::text});
+    out.columns.push_back(
+        {c.name, std::string(c.column->unit), c.column->format == viewer::cell_format::text});
   for (const viewer::summary_row& r : rows) {
     std::vector<summary_cell>& cells = out.rows.emplace_back();
     for (const viewer::placed_column& c : columns) {
@@ -329,13 +330,32 @@ summary_table summary(const std::vector<summary_item>& items) {
   return table_of(rows);
 }
 
+tidy_tables tables(const std::vector<summary_item>& items) {
+  tidy_tables out;
+  for (const summary_item& i : items) {
+    if (i.record == nullptr) continue;
+    measured_record m = measured_of(*i.record);
+    auto* x = std::get_if<viewer::measured_motion>(&m);
+    if (x == nullptr) continue;  // the tables are of corrected motion alone
+    x->record.file = i.file;
+    for (viewer::spectrum_row& r : viewer::spectra_rows(*x))
+      out.spectra.push_back(
+          {std::move(r.file), std::move(r.component), r.damping, r.period, r.psa, r.usable});
+    for (viewer::fourier_row& r : viewer::fourier_rows(*x))
+      out.fourier.push_back({std::move(r.file), std::move(r.component), std::nullopt, r.frequency,
+                             r.amplitude, r.usable});
+  }
+  return out;
+}
+
 display_parts display(const record_value& r, const std::string& file) {
   measured_record m = measured_of(r);
   return {picture_of(m), table_of(rows_of(m, file))};
 }
 
 void time_axis(float* out, std::size_t count, float dt) {
-  for (std::size_t j = 0; j < count; ++j) out[j] = frame::sample_time(static_cast<long long>(j), dt);
+  for (std::size_t j = 0; j < count; ++j)
+    out[j] = frame::sample_time(static_cast<long long>(j), dt);
 }
 
 std::int32_t damping_percent(float damping) { return volume3::damping_percentage(damping); }

@@ -139,6 +139,20 @@ struct summary_table {
 };
 summary_table summary(const std::vector<summary_item>& items);
 
+// Treskview_spectra.csv's and Treskview_fourier.csv's rows of the records given (files that
+// failed give none): `at` is the period (s) or the frequency (Hz), `value` PSA (g) or the smoothed
+// Fourier amplitude (mm/s), `damping` none in the Fourier rows, `usable` none where unknown.
+struct tidy_row {
+  std::string file, component;
+  std::optional<double> damping;
+  double at = 0.0, value = 0.0;
+  std::optional<bool> usable;
+};
+struct tidy_tables {
+  std::vector<tidy_row> spectra, fourier;
+};
+tidy_tables tables(const std::vector<summary_item>& items);
+
 // A record's picture and its summary rows (under `file`) from one measuring: a notebook's display.
 struct display_parts {
   std::string picture;

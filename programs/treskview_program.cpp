@@ -99,13 +99,14 @@ void view_steps::convert(frame::run_context& ctx, const frame::file_job& job) {
     viewer::page_row row;
   };
   drawn d = std::visit(
-      visitor{[&](const viewer::measured_spectra& x) {
-                return drawn{viewer::spectra_svg(x), viewer::spectra_log_svg(x),
-                             viewer::describe(x, picture)};
-              },
-              [&](const viewer::measured_motion& x) {
-                return drawn{viewer::motion_svg(x), viewer::psa_svg(x), viewer::describe(x, picture)};
-              }},
+      visitor{
+          [&](const viewer::measured_spectra& x) {
+            return drawn{viewer::spectra_svg(x), viewer::spectra_log_svg(x),
+                         viewer::describe(x, picture)};
+          },
+          [&](const viewer::measured_motion& x) {
+            return drawn{viewer::motion_svg(x), viewer::psa_svg(x), viewer::describe(x, picture)};
+          }},
       measured_of(record));
   write_text(ctx, picture, picture_unit, d.svg, stmt::open_picture, stmt::write_picture,
              stmt::close_picture);
@@ -142,19 +143,26 @@ void view_steps::after_list(frame::run_context& ctx) {
   // The ground-motion summary of the folder, a row per record and component.
   write_text(ctx, "Treskview.csv", summary_unit, viewer::summary_csv(viewer::summary_of(rows_)),
              stmt::open_summary, stmt::write_summary, stmt::close_summary);
+  // Beside it, the corrected records' dense spectra and smoothed Fourier spectra, tidy.
+  write_text(ctx, "Treskview_spectra.csv", summary_unit,
+             viewer::spectra_csv(viewer::spectra_of(rows_)), stmt::open_summary,
+             stmt::write_summary, stmt::close_summary);
+  write_text(ctx, "Treskview_fourier.csv", summary_unit,
+             viewer::fourier_csv(viewer::fourier_of(rows_)), stmt::open_summary,
+             stmt::write_summary, stmt::close_summary);
 }
 
 }  // namespace
 
 const frame::main_program& treskview() {
   static constexpr std::string_view rule = "---------------------------------------";
-  static const frame::main_program p{{
-      "Treskview",
-      {blank, rule, "Pictures of record files and a page ...", rule, blank, "Treskview", made_by,
-       blank, processes, blank},
-      every_kind(),
-      {/*clear=*/0, stmt::open_list, stmt::read_list, stmt::call_view, stmt::close_list},
-      frame::failure_policy::go_on},
+  static const frame::main_program p{
+      {"Treskview",
+       {blank, rule, "Pictures of record files and a page ...", rule, blank, "Treskview", made_by,
+        blank, processes, blank},
+       every_kind(),
+       {/*clear=*/0, stmt::open_list, stmt::read_list, stmt::call_view, stmt::close_list},
+       frame::failure_policy::go_on},
       []() -> std::unique_ptr<frame::file_steps> { return std::make_unique<view_steps>(); }};
   return p;
 }

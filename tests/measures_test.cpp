@@ -1,5 +1,7 @@
 // Ground-motion measures and the summary's CSV, against values worked out by hand on signals
 // whose integrals are known: a sine of whole periods and a single rectangular pulse.
+#include "viewer/measures.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,7 +16,6 @@
 #include "motion/rotd.h"
 #include "programs/kinds.h"
 #include "viewer/components.h"
-#include "viewer/measures.h"
 #include "viewer/summary.h"
 
 namespace {
@@ -116,9 +117,15 @@ TEST(measures, spectrum_interpolated_on_log_log_axes) {
     double at;
     double value;  // 0: blank
   };
-  const row rows[] = {{0.3, 1500}, {2.0, 1250}, {0.1, 500}, {10.0, 50}, {1.0, 5000},
+  const row rows[] = {{0.3, 1500},
+                      {2.0, 1250},
+                      {0.1, 500},
+                      {10.0, 50},
+                      {1.0, 5000},
                       // Outside the table, and a period that is no period.
-                      {0.05, 0}, {11.0, 0}, {0.0, 0}};
+                      {0.05, 0},
+                      {11.0, 0},
+                      {0.0, 0}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.at);
     const auto v = viewer::log_log_at(period, sa, r.at);
@@ -174,25 +181,36 @@ TEST(summary, csv_rows_worked_by_hand) {
   const std::string expected =
       "file,kind,site,component,status,problem,processing,samples,dt_s,PGA_g,PGA_mm_s2,"
       "PGA_time_s,PGV_mm_s,PGD_mm,Arias_m_s,D5_75_s,D5_95_s,CAV_m_s,CAV5_m_s,band,"
-      "longest_period_s,PSA_0.1s_g,PSA_0.2s_g,PSA_0.3s_g,PSA_0.5s_g,PSA_1s_g,PSA_2s_g,PSA_3s_g,"
-      "RotD_pair,RotD50_PGA_g,RotD50_PGV_mm_s,RotD50_PSA_0.1s_g,RotD50_PSA_0.2s_g,"
-      "RotD50_PSA_0.3s_g,RotD50_PSA_0.5s_g,RotD50_PSA_1s_g,RotD50_PSA_2s_g,RotD50_PSA_3s_g,"
+      "longest_period_s,highpass_Hz,lowpass_Hz,PSA_0.1s_g,PSA_0.2s_g,PSA_0.3s_g,PSA_0.5s_g,"
+      "PSA_1s_g,PSA_2s_g,PSA_3s_g,RotD_pair,RotD50_PGA_g,RotD50_PGV_mm_s,RotD50_PSA_0.1s_g,"
+      "RotD50_PSA_0.2s_g,RotD50_PSA_0.3s_g,RotD50_PSA_0.5s_g,RotD50_PSA_1s_g,RotD50_PSA_2s_g,"
+      "RotD50_PSA_3s_g,RotD100_PSA_0.1s_g,RotD100_PSA_0.2s_g,RotD100_PSA_0.3s_g,"
+      "RotD100_PSA_0.5s_g,RotD100_PSA_1s_g,RotD100_PSA_2s_g,RotD100_PSA_3s_g,"
+      "RotD100_angle_0.1s_deg,RotD100_angle_0.2s_deg,RotD100_angle_0.3s_deg,"
+      "RotD100_angle_0.5s_deg,RotD100_angle_1s_deg,RotD100_angle_2s_deg,RotD100_angle_3s_deg,"
       "Sa_0.1s_g,Sa_0.2s_g,Sa_0.3s_g,Sa_0.5s_g,Sa_1s_g,Sa_2s_g,Sa_3s_g\r\n"
       "\"one,\"\"two\"\".v1a\",V1A,ABC,N00E,0,,raw,3,0.5,0.101972,1000,-4.5,,,0.10011,0.7,0.9,"
-      "0.75,0.75,unknown,,,,,,,,,,,,,,,,,,,,,,,,,\r\n"
+      "0.75,0.75,unknown,"
+      ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r\n"
       // No sample interval: the peak only.
-      "\"one,\"\"two\"\".v1a\",V1A,ABC,component 2,0,,raw,2,,0,0,,,,,,,,,unknown,,,,,,,,,,,,,,,"
+      "\"one,\"\"two\"\".v1a\",V1A,ABC,component 2,0,,raw,2,,0,0,,,,,,,,,unknown,"
+      ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,"
       ",,,,,,,,,,\r\n"
-      "\"one,\"\"two\"\".v1a\",V1A,ABC,UP,0,,raw,0,0.5,,,,,,,,,,,unknown,,,,,,,,,,,,,,,,,,,,,,,,,"
+      "\"one,\"\"two\"\".v1a\",V1A,ABC,UP,0,,raw,0,0.5,,,,,,,,,,,unknown,"
+      ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,"
       "\r\n"
       // The file's own Sa, with no band known: the values stand. 0.2 s: 0.1 g; 0.5 s: 0.25 g;
       // 3 s: 0.5 / 9 g.
-      "sp.v3a,V3A,ABC,N90E,0,,corrected,3,,,,,,,,,,,,unknown,,,,,,,,,,,,,,,,,,,0.05,0.1,0.15,"
+      "sp.v3a,V3A,ABC,N90E,0,,corrected,3,,,,,,,,,,,,unknown,"
+      ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,0.05,0.1,0.15,"
       "0.25,0.5,0.125,0.0555556\r\n"
-      "sp.v3a,V3A,ABC,N90E,0,,corrected,3,,,,,,,,,,,,unknown,,,,,,,,,,,,,,,,,,,0.05,0.1,0.15,"
+      "sp.v3a,V3A,ABC,N90E,0,,corrected,3,,,,,,,,,,,,unknown,"
+      ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,0.05,0.1,0.15,"
       "0.25,0.5,0.125,0.0555556\r\n"
-      "sp.v3a,V3A,ABC,N90E,0,,corrected,3,,,,,,,,,,,,unknown,,,,,,,,,,,,,,,,,,,,,,,,,\r\n"
-      "bad.v2a,V2A,,,12,bad.v2a: the file ends early,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r\n";
+      "sp.v3a,V3A,ABC,N90E,0,,corrected,3,,,,,,,,,,,,unknown,"
+      ",,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r\n"
+      "bad.v2a,V2A,,,12,bad.v2a: the file ends "
+      "early,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,\r\n";
   EXPECT_EQ(viewer::summary_csv(rows), expected);
 }
 
@@ -228,8 +246,9 @@ struct corrected_record {
   std::vector<float> acc[3], vel[3];
   viewer::motion_record r;
   explicit corrected_record(const std::array<const char*, 3>& names,
-                            const char* filtering = "Filtered 0.10 Hz high-pass to 25.00 Hz "
-                                                    "low-pass, 2 poles each, zero phase") {
+                            const char* filtering =
+                                "Filtered 0.10 Hz high-pass to 25.00 Hz "
+                                "low-pass, 2 poles each, zero phase") {
     const double dt = 0.01;
     r.kind = kind_of(2);
     r.file = "c.v2a";
@@ -243,8 +262,8 @@ struct corrected_record {
       for (std::size_t j = 0; j < 2000; ++j) {
         const double t = static_cast<double>(j) * dt;
         const double envelope = t * std::exp(1.0 - t / 3.0) / 3.0;
-        acc[i][j] = static_cast<float>(envelope * (2000.0 * std::sin((3.0 + k) * t) +
-                                                   800.0 * std::cos((11.0 - 2.0 * k) * t)));
+        acc[i][j] = static_cast<float>(
+            envelope * (2000.0 * std::sin((3.0 + k) * t) + 800.0 * std::cos((11.0 - 2.0 * k) * t)));
         vel[i][j] = static_cast<float>(envelope * 100.0 * std::cos((2.0 + k) * t));
       }
       r.comp[i] = {names[i], dt, view(acc[i]), view(vel[i]), {}};
@@ -259,11 +278,9 @@ TEST(summary, psa_and_rotd50_of_a_corrected_record) {
   const corrected_record c({"N15E", "S75E", "UP  "});
   const std::vector<viewer::summary_row> rows = viewer::summarize(viewer::measured(c.r));
   ASSERT_EQ(rows.size(), 3u);
-  const std::vector<double> periods(viewer::summary_periods.begin(),
-                                    viewer::summary_periods.end());
+  const std::vector<double> periods(viewer::summary_periods.begin(), viewer::summary_periods.end());
   const std::vector<double> p50 = {50.0};
-  const motion::rotd_values rotd =
-      motion::rotd(c.acc[0], c.acc[1], 0.01, periods, 0.05, p50);
+  const motion::rotd_values rotd = motion::rotd(c.acc[0], c.acc[1], 0.01, periods, 0.05, p50);
   const double pga50 = motion::rotd_peak(c.acc[0], c.acc[1], p50)[0];
   const double pgv50 = motion::rotd_peak(c.vel[0], c.vel[1], p50)[0];
   for (std::size_t i = 0; i < 3; ++i) {
@@ -339,15 +356,14 @@ TEST(summary, spectral_cells_past_the_usable_band_are_blank) {
   struct row {
     const char* line;
     const char* band;
-    double longest;   // 0: none
+    double longest;    // 0: none
     std::size_t kept;  // summary periods with a value
     bool unsure;
   };
   const row rows[] = {
       {"Filtered 10.00 Hz high-pass to 45.00 Hz low-pass, 2 poles each", "10-45 Hz", 0.08, 0,
        false},
-      {"Filtered 0.50 Hz high-pass to 25.00 Hz low-pass, 2 poles each", "0.5-25 Hz", 1.6, 5,
-       false},
+      {"Filtered 0.50 Hz high-pass to 25.00 Hz low-pass, 2 poles each", "0.5-25 Hz", 1.6, 5, false},
       {"Band-pass 0.1-25 Hz", "0.1-25 Hz", 8, 7, false},
       {"HP 0.25 Hz", "high-pass 0.25 Hz", 3.2, 7, false},
       {"low-pass 25 Hz", "low-pass 25 Hz", 0, 7, true},
@@ -412,25 +428,24 @@ TEST(horizontals, told_by_name) {
     std::size_t first, second;
   };
   const row rows[] = {
-      {{"N15E", "S75E", "UP"}, true, 0, 1},     // the examples' names: 15 and 105 degrees
-      {{"HNZ", "HNE", "HNN"}, true, 1, 2},      // channel codes: the vertical ends in Z
-      {{"015", "105", "up"}, true, 0, 1},       // bearings, and case aside
-      {{"DOWN", "N45W", "N45E"}, true, 1, 2},   // 315 and 45 degrees
-      {{"S15W", "N75W", "VERT"}, true, 0, 1},   // 195 and 285 degrees
+      {{"N15E", "S75E", "UP"}, true, 0, 1},    // the examples' names: 15 and 105 degrees
+      {{"HNZ", "HNE", "HNN"}, true, 1, 2},     // channel codes: the vertical ends in Z
+      {{"015", "105", "up"}, true, 0, 1},      // bearings, and case aside
+      {{"DOWN", "N45W", "N45E"}, true, 1, 2},  // 315 and 45 degrees
+      {{"S15W", "N75W", "VERT"}, true, 0, 1},  // 195 and 285 degrees
       {{"E", "N", "Z"}, true, 0, 1},
-      {{"H1", "H2", "V"}, true, 0, 1},          // no azimuths written: taken as the instrument's
-      {{"N15E", "X", "DN"}, true, 0, 1},        // one azimuth: nothing to check it against
+      {{"H1", "H2", "V"}, true, 0, 1},    // no azimuths written: taken as the instrument's
+      {{"N15E", "X", "DN"}, true, 0, 1},  // one azimuth: nothing to check it against
       {{"00.HNE", "00.HNN", "00.HNZ"}, true, 0, 1},
-      {{"N15E", "S80E", "UP"}, false, 0, 0},    // 15 and 100 degrees
+      {{"N15E", "S80E", "UP"}, false, 0, 0},  // 15 and 100 degrees
       {{"N00E", "N00E", "UP"}, false, 0, 0},
-      {{"A", "B", "C"}, false, 0, 0},           // no vertical
-      {{"UP", "Z", "N15E"}, false, 0, 0},       // two verticals
+      {{"A", "B", "C"}, false, 0, 0},      // no vertical
+      {{"UP", "Z", "N15E"}, false, 0, 0},  // two verticals
       {{"", "", ""}, false, 0, 0},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(std::string(r.names[0]) + " " + r.names[1] + " " + r.names[2]);
-    const viewer::horizontal_pair p =
-        viewer::horizontals_of({r.names[0], r.names[1], r.names[2]});
+    const viewer::horizontal_pair p = viewer::horizontals_of({r.names[0], r.names[1], r.names[2]});
     EXPECT_EQ(p.found, r.found) << p.why;
     EXPECT_EQ(p.why.empty(), r.found);
     if (r.found) {
@@ -442,11 +457,10 @@ TEST(horizontals, told_by_name) {
     const char* name;
     double degrees;  // -1: none written
   };
-  const azimuth azimuths[] = {{"N15E", 15},  {"N15W", 345}, {"S75E", 105}, {"S15W", 195},
-                              {"N00E", 0},   {"S00E", 180}, {"N90E", 90},  {"015", 15},
-                              {"105 ", 105}, {"360", 0},    {"EW", 90},    {"HNE", 90},
-                              {"HNN", 0},    {"N95E", -1},  {"400", -1},   {"H1", -1},
-                              {"UP", -1},    {"", -1}};
+  const azimuth azimuths[] = {
+      {"N15E", 15}, {"N15W", 345}, {"S75E", 105}, {"S15W", 195}, {"N00E", 0}, {"S00E", 180},
+      {"N90E", 90}, {"015", 15},   {"105 ", 105}, {"360", 0},    {"EW", 90},  {"HNE", 90},
+      {"HNN", 0},   {"N95E", -1},  {"400", -1},   {"H1", -1},    {"UP", -1},  {"", -1}};
   for (const azimuth& a : azimuths) {
     const std::optional<double> d = viewer::named_azimuth(a.name);
     if (a.degrees < 0)

@@ -128,7 +128,8 @@ TEST(treskview, a_folder_with_failing_and_missing_files) {
   std::set<std::string> expected;
   for (const auto& entry : before) expected.insert(entry.first);
   for (const char* made : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V2A_psa.svg", "alpha_V3A.svg",
-                           "alpha_V3A_log.svg", "UPPER_V1A.svg", "Treskview.html", "Treskview.csv"})
+                           "alpha_V3A_log.svg", "UPPER_V1A.svg", "Treskview.html", "Treskview.csv",
+                           "Treskview_spectra.csv", "Treskview_fourier.csv"})
     expected.insert(made);
   std::set<std::string> after = files_in(dir.path());
   after.erase(".stdout");

@@ -206,8 +206,15 @@ TEST(axes, log_ticks) {
         "10\xE2\x81\xBB\xC2\xB3", "10\xE2\x81\xBB\xC2\xB2", "10\xE2\x81\xBB\xC2\xB9",
         "10\xE2\x81\xB0", "10\xC2\xB9"}},
       // Between two decades 2 and 5 are labelled too, in the same style.
-      {3e4, 8e4, 2e4, 1e5,
-       {"2\xC3\x97" "10\xE2\x81\xB4", "5\xC3\x97" "10\xE2\x81\xB4", "10\xE2\x81\xB5"}},
+      {3e4,
+       8e4,
+       2e4,
+       1e5,
+       {"2\xC3\x97"
+        "10\xE2\x81\xB4",
+        "5\xC3\x97"
+        "10\xE2\x81\xB4",
+        "10\xE2\x81\xB5"}},
   };
   for (const row& r : rows) {
     SCOPED_TRACE(std::to_string(r.lo) + " to " + std::to_string(r.hi));
@@ -240,10 +247,10 @@ TEST(text, three_significant_figures) {
     const char* text;
   };
   const std::string minus = "\xE2\x88\x92";
-  const row rows[] = {{2707, "2710"},      {-3983.3, "-3980"},  {0.27604, "0.276"},
-                      {0.040049, "0.0400"}, {9.996, "10.0"},    {99.96, "100"},
+  const row rows[] = {{2707, "2710"},         {-3983.3, "-3980"},    {0.27604, "0.276"},
+                      {0.040049, "0.0400"},   {9.996, "10.0"},       {99.96, "100"},
                       {0.000698, "0.000698"}, {1234567, "1.23e+06"}, {0.0, "0"},
-                      {-0.0004, "-0.000400"}, {100, "100"},      {12.34, "12.3"}};
+                      {-0.0004, "-0.000400"}, {100, "100"},          {12.34, "12.3"}};
   for (const row& r : rows) {
     EXPECT_EQ(viewer::three_figures(r.v, false), r.text) << r.v;
     const std::string shown = viewer::three_figures(r.v);
@@ -284,7 +291,7 @@ TEST(text, one_number_form_per_column) {
     std::vector<std::string> shown;
   };
   const row rows[] = {
-      {{2903.1, 7.0}, {"2903.1", "7.0"}},            // 7 keeps two figures
+      {{2903.1, 7.0}, {"2903.1", "7.0"}},  // 7 keeps two figures
       {{0.276037, 0.000714}, {"0.27604", "0.00071"}},
       {{1.43, 0.596, 0.0}, {"1.43", "0.60", "0.00"}},  // zero is no smallest value
       {{2903.1, 5.95e-06}, {"2.90e+03", "5.95e-06"}},
@@ -310,8 +317,11 @@ TEST(text, long_lines_wrapped_at_blanks) {
     double width;
     std::size_t lines;
   };
-  const row rows[] = {{reason, 702, 2}, {reason, 2000, 1}, {"short", 702, 1},
-                      {"overlong", 20, 1}, {"a b c", 20, 3}};
+  const row rows[] = {{reason, 702, 2},
+                      {reason, 2000, 1},
+                      {"short", 702, 1},
+                      {"overlong", 20, 1},
+                      {"a b c", 20, 3}};
   for (const row& r : rows) {
     SCOPED_TRACE(r.line + " " + std::to_string(r.width));
     const std::vector<std::string> parts = viewer::wrapped(r.line, r.width);
@@ -374,11 +384,12 @@ TEST(pictures, three_kinds_render) {
   const std::string svg3_log = viewer::spectra_log_svg(viewer::measured(v3));
   // One ring per panel: a peak per trace; per spectra panel, the 5 % curve's alone; per PSA
   // panel, RotD50's.
-  const kind kinds[] = {{"v1", svg1, viewer::motion_picture_size(viewer::measured(v1)), 0x1f3f8f, 3},
-                        {"v2", svg2, viewer::motion_picture_size(viewer::measured(v2)), 0x1f3f8f, 9},
-                        {"v2psa", svg2_psa, viewer::psa_picture_size(m2), 0x10306e, 2},
-                        {"v3", svg3, viewer::spectra_picture_size(viewer::measured(v3)), 0x10306e, 12},
-                        {"v3log", svg3_log, viewer::spectra_log_picture_size(viewer::measured(v3)), 0x10306e, 9}};
+  const kind kinds[] = {
+      {"v1", svg1, viewer::motion_picture_size(viewer::measured(v1)), 0x1f3f8f, 3},
+      {"v2", svg2, viewer::motion_picture_size(viewer::measured(v2)), 0x1f3f8f, 9},
+      {"v2psa", svg2_psa, viewer::psa_picture_size(m2), 0x10306e, 2},
+      {"v3", svg3, viewer::spectra_picture_size(viewer::measured(v3)), 0x10306e, 12},
+      {"v3log", svg3_log, viewer::spectra_log_picture_size(viewer::measured(v3)), 0x10306e, 9}};
   for (const kind& k : kinds) {
     SCOPED_TRACE(k.name);
     EXPECT_EQ(k.size.width, viewer::picture_width);
@@ -430,16 +441,18 @@ TEST(pictures, header_lines_shown_as_written) {
     const std::string shown = ">Line " + std::to_string(k) + "  &lt;&amp;&gt;  \xC3\xA9</text>";
     EXPECT_NE(svg.find(shown), std::string::npos) << k;
   }
-  EXPECT_NE(svg.find(" font-weight=\"bold\" fill=\"#111\" xml:space=\"preserve\">Filtered 0.10 Hz   "
-                     "to 25 Hz &quot;zero&quot; phase</text>"),
-            std::string::npos);
+  EXPECT_NE(
+      svg.find(" font-weight=\"bold\" fill=\"#111\" xml:space=\"preserve\">Filtered 0.10 Hz   "
+               "to 25 Hz &quot;zero&quot; phase</text>"),
+      std::string::npos);
   // Lines past the twelfth are the component's own, not the record's identification.
   EXPECT_EQ(svg.find(">Line 13 "), std::string::npos);
   EXPECT_NE(svg.find("time 0 is 5 s after the first sample"), std::string::npos);
   // Without header lines the picture is shorter by their block and still well-formed.
   viewer::motion_record bare = r;
   bare.header.clear();
-  EXPECT_LT(viewer::motion_picture_size(viewer::measured(bare)).height, viewer::motion_picture_size(viewer::measured(r)).height);
+  EXPECT_LT(viewer::motion_picture_size(viewer::measured(bare)).height,
+            viewer::motion_picture_size(viewer::measured(r)).height);
   scratch_dir dir;
   check_picture(svg, "id", viewer::motion_picture_size(viewer::measured(r)));
 }
@@ -480,6 +493,40 @@ TEST(pictures, peaks_are_the_datas) {
 // curve, which is strong, the others thin, dashed and cut at the frame with a mark; every peak
 // label says its damping; the periods past the usable band greyed; the Fourier spectrum against
 // frequency.
+// A component whose samples are all zero has no peak to ring, in either processing.
+TEST(pictures, an_all_zero_component_says_it_has_no_motion) {
+  std::vector<float> zero(200, 0.0f), moving(200, 0.0f);
+  for (std::size_t j = 0; j < moving.size(); ++j)
+    moving[j] = static_cast<float>(300.0 * std::sin(0.3 * static_cast<double>(j)));
+  for (int volume : {1, 2}) {
+    viewer::motion_record r;
+    r.kind = kind_of(volume);
+    r.header = std::vector<std::string>(16, std::string(80, 'x'));
+    for (auto& c : r.comp)
+      c = {"N00E",
+           0.01,
+           {moving.data(), moving.size()},
+           {moving.data(), moving.size()},
+           {moving.data(), moving.size()}};
+    r.comp[1] = {"N90E",
+                 0.01,
+                 {zero.data(), zero.size()},
+                 {zero.data(), zero.size()},
+                 {zero.data(), zero.size()}};
+    r.comp[2].name = "UP  ";
+    const std::string svg = viewer::motion_svg(viewer::measured(r));
+    // A panel each of its quantities says so (acceleration; and velocity and displacement of a
+    // corrected record), and none rings 0 as a peak.
+    std::size_t notes = 0;
+    for (std::size_t at = 0;
+         (at = svg.find(">no motion: every sample is 0<", at)) != std::string::npos; ++at)
+      ++notes;
+    EXPECT_EQ(notes, volume == 1 ? 1u : 3u);
+    EXPECT_EQ(svg.find(" = 0 g"), std::string::npos) << volume;
+    EXPECT_NE(svg.find(" = 0.0"), std::string::npos) << volume;  // the moving ones' peaks in g
+  }
+}
+
 TEST(pictures, spectra_conventions) {
   viewer::spectra_record s;
   s.kind = kind_of(3);
@@ -496,7 +543,8 @@ TEST(pictures, spectra_conventions) {
       std::vector<float> sa;
       // 5 % peaks at 0.2 s with 4903.325 mm/s², half of g; 0 % at 4/3 g and 2 % at 0.8 g run
       // past the top of a scale made for the 5 % curve (0.54 g), 10 % stays under it.
-      for (float p : c.period) sa.push_back(4903.325f * (p == 0.2f ? 1.0f : 0.4f) * 0.08f / (d + 0.03f));
+      for (float p : c.period)
+        sa.push_back(4903.325f * (p == 0.2f ? 1.0f : 0.4f) * 0.08f / (d + 0.03f));
       c.sa.push_back(sa);
       c.sv.push_back(sa);
       c.sd.push_back(sa);
@@ -512,6 +560,14 @@ TEST(pictures, spectra_conventions) {
     EXPECT_NE(svg.find(title), std::string::npos) << title;
   EXPECT_NE(svg.find(">Usable band: periods up to 0.4 s (0.8 / 2 Hz high-pass); greyed past it<"),
             std::string::npos);
+  // The limit in three figures, the corner as read.
+  for (const auto& [line, text] : std::vector<std::pair<std::string, std::string>>{
+           {"Filtered 3.33 Hz high-pass", "periods up to 0.24 s (0.8 / 3.33 Hz high-pass)"},
+           {"HP 0.07 Hz", "periods up to 11.4 s (0.8 / 0.07 Hz high-pass)"},
+           {"Filtered 0.1-25 Hz", "periods up to 8 s (0.8 / 0.1 Hz high-pass)"}})
+    EXPECT_EQ(viewer::band_line(motion::usable_band(line)),
+              "Usable band: " + text + "; greyed past it")
+        << line;
   // Per panel of the three response spectra rows: one strong curve, three dashed.
   std::size_t strong = 0, dashed = 0;
   for (std::size_t at = 0; (at = svg.find("<path clip-path", at)) != std::string::npos; ++at) {
@@ -569,7 +625,8 @@ TEST(pictures, hostile_records_stay_well_formed) {
   r.comp[0] = {std::string("\x01\xE9\xFF>", 4), 0.01, {a.data(), a.size()}, {b.data(), 2}, {}};
   r.comp[1] = {"    ", 0.0, {b.data(), b.size()}, {}, {}};
   r.comp[2] = {"UP  ", 0.01, {}, {}, {}};
-  const rendered m = check_picture(viewer::motion_svg(viewer::measured(r)), "odd", viewer::motion_picture_size(viewer::measured(r)));
+  const rendered m = check_picture(viewer::motion_svg(viewer::measured(r)), "odd",
+                                   viewer::motion_picture_size(viewer::measured(r)));
   EXPECT_NE(m.svg.find("Site &lt;&amp;&quot;&#39;"), std::string::npos);
   EXPECT_NE(m.svg.find("a&amp;b &lt;c&gt;\xC3\xA9.v2a"), std::string::npos);
   EXPECT_EQ(m.svg.find("nan"), std::string::npos);
@@ -585,14 +642,16 @@ TEST(pictures, hostile_records_stay_well_formed) {
   s.comp[0].sv = s.comp[0].sa;
   s.comp[0].sd = s.comp[0].sa;
   s.comp[0].fourier = {1, 2, 3, 4, 5};
-  check_picture(viewer::spectra_svg(viewer::measured(s)), "odd3", viewer::spectra_picture_size(viewer::measured(s)));
-  check_picture(viewer::spectra_log_svg(viewer::measured(s)), "odd3log", viewer::spectra_log_picture_size(viewer::measured(s)));
+  check_picture(viewer::spectra_svg(viewer::measured(s)), "odd3",
+                viewer::spectra_picture_size(viewer::measured(s)));
+  check_picture(viewer::spectra_log_svg(viewer::measured(s)), "odd3log",
+                viewer::spectra_log_picture_size(viewer::measured(s)));
 
   std::vector<viewer::page_row> rows;
   rows.push_back(viewer::describe(viewer::measured(r), "a&b <c>\xE9_V2A.svg"));
   rows.push_back(viewer::failed_row("bad<1>.v1a", kind_of(1),
-                                    "Invalid character in field\r\n  12a4 <&>\xB0\r\n     ?\r\n",
-                                    4, "bad<1>.v1a: a field <&>"));
+                                    "Invalid character in field\r\n  12a4 <&>\xB0\r\n     ?\r\n", 4,
+                                    "bad<1>.v1a: a field <&>"));
   rows.push_back(viewer::describe(viewer::measured(s), "s_V3A.svg"));
   write_file("page.html", viewer::page_html(rows));
   std::string why;
@@ -656,8 +715,9 @@ TEST(page, rows_facts_and_reports) {
                            "<td>UP</td><td class=\"num\" data-v=\"0.000407886\">0.000408</td>"})
     EXPECT_NE(motion.find(cell), std::string::npos) << cell;
   // Raw and corrected records in groups of their own, each saying what its measures are.
-  const std::size_t raw_group = motion.find(">Raw records (Volume-1): integral measures after "
-                                            "removing the mean<"),
+  const std::size_t raw_group = motion.find(
+                        ">Raw records (Volume-1): integral measures after "
+                        "removing the mean<"),
                     corrected_group = motion.find(">Corrected records (Volume-2)<");
   EXPECT_LT(raw_group, one);
   EXPECT_LT(one, corrected_group);
@@ -718,7 +778,8 @@ TEST(page, summary_tables_show_the_csv_cells) {
   const std::vector<viewer::page_row> rows = {
       viewer::describe(viewer::measured(r), "two_V2A.svg"),
       viewer::failed_row("gone.v1a", kind_of(1), "gone", 8),
-      viewer::describe(viewer::measured(s), "three_V3A.svg"), viewer::describe(viewer::measured(raw), "one_V1A.svg"),
+      viewer::describe(viewer::measured(s), "three_V3A.svg"),
+      viewer::describe(viewer::measured(raw), "one_V1A.svg"),
       viewer::failed_row("cut.v3a", kind_of(3), "cut", 12)};
   const std::string page = viewer::page_html(rows);
   const std::vector<viewer::summary_row> summary = viewer::summary_of(rows);
@@ -889,9 +950,13 @@ TEST(pictures, labels_and_end_spikes_keep_clear) {
 // later events spread the 5-95 % window over most of the record.
 TEST(pictures, strong_motion_window_and_zoom) {
   // 1200 s of quiet at 0.01 s, with 20 s of motion from 100 s after the first sample.
-  std::vector<float> quiet(120000, 0.0f);
-  for (std::size_t j = 10000; j < 12000; ++j)
+  // The horizontals differ: a pair moving along one line leaves RotD00 at nothing, and the
+  // search between samples then looks inside every interval.
+  std::vector<float> quiet(120000, 0.0f), across(120000, 0.0f);
+  for (std::size_t j = 10000; j < 12000; ++j) {
     quiet[j] = static_cast<float>(1500.0 * std::sin(0.2 * static_cast<double>(j)));
+    across[j] = static_cast<float>(900.0 * std::cos(0.13 * static_cast<double>(j)));
+  }
   std::vector<float> busy(4000);
   for (std::size_t j = 0; j < busy.size(); ++j)
     busy[j] = static_cast<float>(800.0 * std::sin(0.3 * static_cast<double>(j)));
@@ -935,7 +1000,8 @@ TEST(pictures, strong_motion_window_and_zoom) {
   for (auto& c : all_along.comp) c = {"N00E", 0.01, {busy.data(), busy.size()}, {}, {}};
   EXPECT_TRUE(viewer::measured(all_along).measures.strong.zoom.empty());
   EXPECT_EQ(viewer::motion_svg(viewer::measured(all_along)).find("Zoomed"), std::string::npos);
-  EXPECT_LT(viewer::motion_picture_size(viewer::measured(all_along)).height, viewer::motion_picture_size(viewer::measured(r)).height);
+  EXPECT_LT(viewer::motion_picture_size(viewer::measured(all_along)).height,
+            viewer::motion_picture_size(viewer::measured(r)).height);
   scratch_dir dir;
   check_picture(svg, "zoom", viewer::motion_picture_size(viewer::measured(r)));
 }
@@ -944,9 +1010,13 @@ TEST(pictures, strong_motion_window_and_zoom) {
 // 16 cm, no taller than 1100 px as rendered, with a zoomed row, twelve header lines, nine
 // dampings.
 TEST(pictures, every_kind_fits_a_page) {
-  std::vector<float> quiet(120000, 0.0f);
-  for (std::size_t j = 10000; j < 12000; ++j)
+  // The horizontals differ: a pair moving along one line leaves RotD00 at nothing, and the
+  // search between samples then looks inside every interval.
+  std::vector<float> quiet(120000, 0.0f), across(120000, 0.0f);
+  for (std::size_t j = 10000; j < 12000; ++j) {
     quiet[j] = static_cast<float>(1500.0 * std::sin(0.2 * static_cast<double>(j)));
+    across[j] = static_cast<float>(900.0 * std::cos(0.13 * static_cast<double>(j)));
+  }
   std::vector<std::string> header(16, std::string(80, 'x'));
   header[11] = "Filtered 0.10 Hz high-pass to 25.00 Hz low-pass";
   struct picture {
@@ -960,16 +1030,19 @@ TEST(pictures, every_kind_fits_a_page) {
     r.site = "PAGE";
     r.header = header;
     for (auto& c : r.comp)
-      c = {"N00E", 0.01, {quiet.data(), quiet.size()}, {quiet.data(), quiet.size()},
+      c = {"N00E",
+           0.01,
+           {quiet.data(), quiet.size()},
+           {quiet.data(), quiet.size()},
            {quiet.data(), quiet.size()}};
     r.comp[1].name = "N90E";
+    r.comp[1].acc = {across.data(), across.size()};
     r.comp[2].name = "UP  ";
     const viewer::measured_motion m = viewer::measured(r);
     ASSERT_FALSE(m.measures.strong.zoom.empty());
     pictures.push_back(
         {"v" + std::to_string(volume), viewer::motion_svg(m), viewer::motion_picture_size(m)});
-    if (volume == 2)
-      pictures.push_back({"psa", viewer::psa_svg(m), viewer::psa_picture_size(m)});
+    if (volume == 2) pictures.push_back({"psa", viewer::psa_svg(m), viewer::psa_picture_size(m)});
   }
   viewer::spectra_record s;
   s.kind = kind_of(3);
@@ -980,8 +1053,10 @@ TEST(pictures, every_kind_fits_a_page) {
     c.sa = c.sv = c.sd = std::vector<std::vector<float>>(9, {1.0f, 2.0f});
     c.fourier = {1.0f, 2.0f};
   }
-  pictures.push_back({"v3", viewer::spectra_svg(viewer::measured(s)), viewer::spectra_picture_size(viewer::measured(s))});
-  pictures.push_back({"v3log", viewer::spectra_log_svg(viewer::measured(s)), viewer::spectra_log_picture_size(viewer::measured(s))});
+  pictures.push_back({"v3", viewer::spectra_svg(viewer::measured(s)),
+                      viewer::spectra_picture_size(viewer::measured(s))});
+  pictures.push_back({"v3log", viewer::spectra_log_svg(viewer::measured(s)),
+                      viewer::spectra_log_picture_size(viewer::measured(s))});
   scratch_dir dir;
   for (const picture& p : pictures) {
     SCOPED_TRACE(p.name);
@@ -1009,20 +1084,25 @@ TEST(messages, failures_in_plain_words) {
        "flist.txt: there is no flist.txt in this folder, so there is nothing to draw and no page "
        "is written (status 8)."},
       {frame::failure::open_status(calls, 40, 79),
-       "r\xC3\xA9" "c.v1a: the file is listed in flist.txt but is not in the folder; the run goes on "
+       "r\xC3\xA9"
+       "c.v1a: the file is listed in flist.txt but is not in the folder; the run goes on "
        "with the next file (status 8)."},
       {frame::failure::end_of_file(calls, 30, 18),
-       "r\xC3\xA9" "c.v1a: the file ends before the record does: it is shorter than the counts in its "
+       "r\xC3\xA9"
+       "c.v1a: the file ends before the record does: it is shorter than the counts in its "
        "header say, or it is not a record file of its kind; the run goes on with the next file "
        "(status 12)."},
       {frame::failure::directory(calls, 40, 79),
-       "r\xC3\xA9" "c.v1a: the name is that of a folder, so the record file cannot be read; the run "
+       "r\xC3\xA9"
+       "c.v1a: the name is that of a folder, so the record file cannot be read; the run "
        "goes on with the next file (status 8)."},
       {frame::failure::invalid_character(calls, 40, 24, "  12x4", 4),
-       "r\xC3\xA9" "c.v1a: a number field holds a character that no number has (the report quotes the "
+       "r\xC3\xA9"
+       "c.v1a: a number field holds a character that no number has (the report quotes the "
        "line); the run goes on with the next file (status 4)."},
       {frame::failure::number_range(calls, 40, 24, "9e99"),
-       "r\xC3\xA9" "c.v1a: a number in the file is too large for the records' numbers; the run goes "
+       "r\xC3\xA9"
+       "c.v1a: a number in the file is too large for the records' numbers; the run goes "
        "on with the next file (status 8)."},
       {frame::failure::directory(calls, 41, 95),
        "r_V1A.svg: the name is that of a folder, so the picture cannot be written there; the run "
@@ -1037,10 +1117,12 @@ TEST(messages, failures_in_plain_words) {
        "Treskview.csv: the system would not let the summary be written (the report gives its "
        "reason) (status 12)."},
       {frame::failure::system_call(calls, 40, 80, "ReadFile", 5),
-       "r\xC3\xA9" "c.v1a: the system would not let the record file be opened or read (the report "
+       "r\xC3\xA9"
+       "c.v1a: the system would not let the record file be opened or read (the report "
        "gives its reason); the run goes on with the next file (status 12)."},
       {frame::failure::memory(calls, 0, 1u << 30),
-       "r\xC3\xA9" "c.v1a: there was not enough memory to hold the record, or a line of it is "
+       "r\xC3\xA9"
+       "c.v1a: there was not enough memory to hold the record, or a line of it is "
        "longer than 4 MiB, far past any record's line; the run goes on with the next file "
        "(status 16)."},
       {frame::failure::memory(calls, 71, 5u << 20, frame::list_unit),
@@ -1050,7 +1132,11 @@ TEST(messages, failures_in_plain_words) {
   for (const row& r : rows) {
     SCOPED_TRACE(r.f.report());
     // Names are record bytes: Latin-1 shown as UTF-8.
-    EXPECT_EQ(programs::explain(r.f, "r\xE9" "c.v1a", "r_V1A.svg"), r.text);
+    EXPECT_EQ(programs::explain(r.f,
+                                "r\xE9"
+                                "c.v1a",
+                                "r_V1A.svg"),
+              r.text);
   }
 }
 

@@ -97,8 +97,12 @@ void peak_mark(svg_document& doc, const box& b, const scale& xs, const scale& ys
     panel_note(doc, b, "no samples");
     return;
   }
-  peak_above(doc, b, xs, ys, how.at(c, p.index), p.value,
-             label, upper);
+  // Samples all zero: nothing moved, and a ring at the first sample would claim a peak there.
+  if (p.value == 0.0f) {
+    panel_note(doc, b, "no motion: every sample is 0");
+    return;
+  }
+  peak_above(doc, b, xs, ys, how.at(c, p.index), p.value, label, upper);
 }
 
 // The strong-motion windows of component i shaded in its acceleration panel.
@@ -136,15 +140,18 @@ std::vector<std::string> motion_lines(const motion_record& r, const strong_motio
   std::string shaded;
   for (const extent& w : sm.window)
     if (!w.empty())
-      shaded = middle_dot + std::string("shaded: 5\xE2\x80\x93" "75 % (darker) and 5\xE2\x80\x93"
-                                        "95 % of Arias intensity");
+      shaded = middle_dot + std::string(
+                                "shaded: 5\xE2\x80\x93"
+                                "75 % (darker) and 5\xE2\x80\x93"
+                                "95 % of Arias intensity");
   std::vector<std::string> lines = {from_file_name(trimmed(r.file)) + middle_dot +
                                         std::string(r.kind.title) + middle_dot + "components " +
                                         component_list(names_of(r)),
                                     samples_summary(r) + shaded};
   if (raw(r))
-    lines.push_back("Raw samples, the instrument's offset kept; Arias windows after removing the "
-                    "mean");
+    lines.push_back(
+        "Raw samples, the instrument's offset kept; Arias windows after removing the "
+        "mean");
   return lines;
 }
 
@@ -152,9 +159,7 @@ std::string time_axis_title(const sampling& how) {
   return how.by_time ? "Time (s); time 0 is 5 s after the first sample" : "Sample";
 }
 
-std::string g_text(double mm_s2) {
-  return three_figures(mm_s2 / standard_gravity) + " g";
-}
+std::string g_text(double mm_s2) { return three_figures(mm_s2 / standard_gravity) + " g"; }
 
 // The heights of a motion picture's parts, so the picture and its size agree. With a zoomed row
 // the panels are lower, so that the picture and its header lines still fit a page.
@@ -176,8 +181,8 @@ motion_layout layout_of(const motion_record& r, const strong_motion& sm) {
     l.panels = l.top + 3 * (row_title + l.panel_h) + x_labels;
   } else {
     l.panel_h = zoomed ? 100 : 120;
-    l.panels = l.top + text_line + v2_acc_title + 2 * row_title + 3 * l.panel_h + 2 * v2_gap +
-               x_labels;
+    l.panels =
+        l.top + text_line + v2_acc_title + 2 * row_title + 3 * l.panel_h + 2 * v2_gap + x_labels;
   }
   l.zoom_h = l.panel_h;
   l.zoom = l.panels + (zoomed ? 10 + text_line + row_title + l.zoom_h + x_labels : 0.0);
@@ -194,7 +199,9 @@ void zoom_row(svg_document& doc, const motion_record& r, const strong_motion& sm
   const motion_component& first = r.comp[0];
   doc.text(grid.left, y + 16,
            "Zoomed to the strongest shaking, " + seconds_text(sm.zoom.lo, first.dt) + " to " +
-               seconds_text(sm.zoom.hi, first.dt) + ": 5\xE2\x80\x93" "75 % of Arias and the PGA",
+               seconds_text(sm.zoom.hi, first.dt) +
+               ": 5\xE2\x80\x93"
+               "75 % of Arias and the PGA",
            anchor::start, line_style);
   y += text_line;
   grid.column_heads(doc, y + 16, names_of(r));
@@ -240,10 +247,10 @@ std::string volume1_svg(const motion_record& r, const motion_record_measures& me
                      bold_style);
     doc.upright_text(picture_width - 12, b.y + b.h / 2, "g", axis_title_style);
     const peak p = stats[static_cast<std::size_t>(i)].largest();
-    const std::string label =
-        p.found ? "peak " + three_figures(p.value) + " mm/s\xC2\xB2 = " + g_text(p.value) +
-                      " at " + time_text(how, p.index, how.dt(c))
-                : std::string();
+    const std::string label = p.found ? "peak " + three_figures(p.value) +
+                                            " mm/s\xC2\xB2 = " + g_text(p.value) + " at " +
+                                            time_text(how, p.index, how.dt(c))
+                                      : std::string();
     peak_mark(doc, b, xs, ys, how, c, stats[static_cast<std::size_t>(i)], label);
   }
   const double bottom = layout.top + components * (row_title + panel_h);
@@ -304,10 +311,9 @@ std::string volume2_svg(const motion_record& r, const motion_record_measures& me
     }
     y += panel_h + (q < 2 ? v2_gap : 0);
   }
-  doc.text(grid.left + (picture_width - right_margin - grid.left) / 2, y + 44,
-           time_axis_title(how), anchor::middle, axis_title_style);
-  if (!sm.zoom.empty())
-    zoom_row(doc, r, sm, how, acc_scale, layout.panels + 10, layout.zoom_h);
+  doc.text(grid.left + (picture_width - right_margin - grid.left) / 2, y + 44, time_axis_title(how),
+           anchor::middle, axis_title_style);
+  if (!sm.zoom.empty()) zoom_row(doc, r, sm, how, acc_scale, layout.panels + 10, layout.zoom_h);
   header_block(doc, layout.header, r.header);
   return doc.finish();
 }

@@ -70,29 +70,41 @@ struct summary_table {
 };
 
 constexpr summary_table motion_table = {
-    page_tables::motion, "motion",
+    page_tables::motion,
+    "motion",
     "Ground motion per component. Raw (Volume-1) records keep the instrument's offset: their "
     "peaks are the file's own, their Arias intensity, durations, CAV and CAV5 are taken after "
     "removing the mean",
-    true, false, true};
+    true,
+    false,
+    true};
 constexpr summary_table psa_table = {
-    page_tables::psa, "psa",
+    page_tables::psa,
+    "psa",
     "Pseudo-spectral acceleration PSA at 5 % damping (g), computed from the Volume-2 "
     "accelerations, per component; blank past the longest usable period (0.8 / high-pass "
     "corner), in grey italics where no high-pass corner is known",
-    false, false, false};
+    false,
+    false,
+    false};
 constexpr summary_table rotd_table = {
-    page_tables::rotd, "rotd",
+    page_tables::rotd,
+    "rotd",
     "RotD50 of the two horizontals of each Volume-2 record: the median over rotation angles of "
     "the peak of PGA, PGV and PSA at 5 % damping; blank, with the reason, where the horizontals "
     "cannot be paired",
-    true, true, false};
+    true,
+    true,
+    false};
 constexpr summary_table spectra_table = {
-    page_tables::spectra, "spectra",
+    page_tables::spectra,
+    "spectra",
     "Absolute acceleration response spectra Sa at 5 % damping (g) from each Volume-3 file's own "
     "table, per component; blank outside the periods of the file, where it has no 5 % damping, "
     "or past the longest usable period",
-    false, false, true};
+    false,
+    false,
+    true};
 
 // A failed file's row across a table: its status, what is wrong, and the report, folded.
 void failed_summary_row(std::string& out, std::size_t number, const page_row& r, int span) {
@@ -208,8 +220,9 @@ void table_html(std::string& out, const std::vector<page_row>& rows, const summa
   out += t.id;
   out += "\">\n<caption>";
   out += t.caption;
-  out += "</caption>\n<thead><tr><th class=\"num\" title=\"order in flist.txt\">#</th>"
-         "<th class=\"text\">File</th>";
+  out +=
+      "</caption>\n<thead><tr><th class=\"num\" title=\"order in flist.txt\">#</th>"
+      "<th class=\"text\">File</th>";
   for (const placed_column& c : columns) {
     out += c.column->format == cell_format::text ? "<th class=\"text\"" : "<th class=\"num\"";
     if (!c.column->title.empty()) {
@@ -439,6 +452,8 @@ page_row describe(const measured_motion& x, std::string picture) {
   row.second_label = "computed PSA";
   row.picture = std::move(picture);
   row.summary = summarize(x);
+  row.spectra = spectra_rows(x);
+  row.fourier = fourier_rows(x);
   row.size = motion_picture_size(x);
   row.site = std::string(trimmed(r.site));
   std::array<std::string, components> counts, steps, durations;
@@ -475,8 +490,6 @@ page_row describe(const measured_spectra& x, std::string picture) {
   return row;
 }
 
-
-
 page_row failed_row(std::string file, const kind_facts& kind, std::string report, int status,
                     std::string problem) {
   page_row row;
@@ -484,8 +497,8 @@ page_row failed_row(std::string file, const kind_facts& kind, std::string report
   row.kind = kind;
   row.report = std::move(report);
   row.status = status;
-  row.problem = problem.empty() ? row.report.substr(0, row.report.find_first_of("\r\n"))
-                                : std::move(problem);
+  row.problem =
+      problem.empty() ? row.report.substr(0, row.report.find_first_of("\r\n")) : std::move(problem);
   row.failed = true;
   row.summary.push_back(failed_summary(row.file, kind, status, row.problem));
   return row;
@@ -494,6 +507,18 @@ page_row failed_row(std::string file, const kind_facts& kind, std::string report
 std::vector<summary_row> summary_of(const std::vector<page_row>& rows) {
   std::vector<summary_row> out;
   for (const page_row& r : rows) out.insert(out.end(), r.summary.begin(), r.summary.end());
+  return out;
+}
+
+std::vector<spectrum_row> spectra_of(const std::vector<page_row>& rows) {
+  std::vector<spectrum_row> out;
+  for (const page_row& r : rows) out.insert(out.end(), r.spectra.begin(), r.spectra.end());
+  return out;
+}
+
+std::vector<fourier_row> fourier_of(const std::vector<page_row>& rows) {
+  std::vector<fourier_row> out;
+  for (const page_row& r : rows) out.insert(out.end(), r.fourier.begin(), r.fourier.end());
   return out;
 }
 
@@ -517,14 +542,19 @@ std::string page_html(const std::vector<page_row>& rows) {
       "<meta charset=\"utf-8\"/>\n<meta name=\"viewport\" content=\"width=device-width\"/>\n"
       "<title>Treskview</title>\n<style>";
   out += style;
-  out += "</style>\n</head>\n<body>\n<h1>Treskview<span id=\"folder\"></span></h1>\n"
-         "<p class=\"summary\"><span id=\"where\"></span>";
+  out +=
+      "</style>\n</head>\n<body>\n<h1>Treskview<span id=\"folder\"></span></h1>\n"
+      "<p class=\"summary\"><span id=\"where\"></span>";
   out += std::to_string(rows.size()) + (rows.size() == 1 ? " record" : " records") +
          " listed in flist.txt";
   if (failed > 0) out += "; " + std::to_string(failed) + " could not be read";
-  out +=
-      ". The measures are in Treskview.csv too. Click a column's head to sort by it, a file to "
-      "open its picture.</p>\n";
+  out += ". The measures are in <a href=\"Treskview.csv\">Treskview.csv</a> too";
+  if (corrected > 0)
+    out +=
+        ", the corrected records' dense 5\xC2\xA0% spectra in <a href=\"Treskview_spectra.csv\">"
+        "Treskview_spectra.csv</a> and their smoothed Fourier spectra in "
+        "<a href=\"Treskview_fourier.csv\">Treskview_fourier.csv</a>";
+  out += ". Click a column's head to sort by it, a file to open its picture.</p>\n";
   if (motion > 0) table_html(out, rows, motion_table);
   if (corrected > 0) {
     table_html(out, rows, psa_table);

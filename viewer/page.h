@@ -9,6 +9,7 @@
 #include "viewer/pictures.h"
 #include "viewer/record_measures.h"
 #include "viewer/summary.h"
+#include "viewer/tables.h"
 
 namespace viewer {
 
@@ -31,6 +32,9 @@ struct page_row {
   std::array<std::string, components> names;
   std::string samples, step, duration;
   std::vector<summary_row> summary;  // a row per component; one for a failed file
+  // Its rows of Treskview_spectra.csv and Treskview_fourier.csv: a corrected record's alone.
+  std::vector<spectrum_row> spectra;
+  std::vector<fourier_row> fourier;
 };
 
 // The facts of a record read whole, with the measures taken for its picture.
@@ -43,6 +47,9 @@ page_row failed_row(std::string file, const kind_facts& kind, std::string report
 
 // The summary rows of all records, in the page's order: what Treskview.csv holds.
 std::vector<summary_row> summary_of(const std::vector<page_row>& rows);
+// Likewise the rows of Treskview_spectra.csv and Treskview_fourier.csv.
+std::vector<spectrum_row> spectra_of(const std::vector<page_row>& rows);
+std::vector<fourier_row> fourier_of(const std::vector<page_row>& rows);
 
 // The page, as HTML that is also well-formed XML, rows in the order given. It names the folder it
 // lies in from its own address when opened, so it says the same bytes wherever it was written.

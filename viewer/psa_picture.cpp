@@ -1,5 +1,5 @@
-// The computed PSA of a Volume-2 record: each component's 5 % PSA and the RotD50 of its
-// horizontals, on a linear and on a log ordinate over log period.
+// The computed PSA of a Volume-2 record: each component's dense 5 % PSA and RotD50 and RotD100 of
+// its horizontals, on a linear and on a log ordinate over log period.
 #include <algorithm>
 #include <cmath>
 
@@ -17,6 +17,7 @@ namespace {
 // RotD50 strong and dark, as the quoted damping of the Volume-3 pictures; the components thin,
 // each in its own colour and dashes, the vertical greyer.
 constexpr stroke rotd_stroke = {"#10306e", 2.6, {}};
+constexpr stroke rotd100_stroke = {"#10306e", 1.2, "6 3"};
 constexpr stroke component_stroke[] = {
     {"#d95f02", 1.5, "8 4"}, {"#1b9e77", 1.5, "2 3"}, {"#7570b3", 1.3, "10 3 2 3"}};
 
@@ -37,12 +38,12 @@ std::vector<std::string> psa_lines(const motion_record& r, const corrected_measu
   std::vector<std::string> lines = {
       from_file_name(trimmed(r.file)) + middle_dot + "Volume-2" + middle_dot + "components " +
           component_list(names_of(r)),
-      "At the " + std::to_string(summary_periods.size()) + " periods of the summary, " +
-          value_text(summary_periods.front()) + " to " + value_text(summary_periods.back()) +
-          " s, from the accelerations"};
+      "At " + std::to_string(k.periods.size()) + " periods, " +
+          value_text(k.periods.empty() ? 0.0 : k.periods.front()) + " to " +
+          value_text(k.periods.empty() ? 0.0 : k.periods.back()) + " s, from the accelerations"};
   const std::string rotd =
       k.no_rotd.empty()
-          ? "RotD50 of " +
+          ? "RotD50 and RotD100 of " +
                 display_name(r.comp[k.pair.first].name, static_cast<int>(k.pair.first) + 1) +
                 " and " +
                 display_name(r.comp[k.pair.second].name, static_cast<int>(k.pair.second) + 1)
@@ -57,7 +58,10 @@ std::vector<legend_entry> psa_entries(const motion_record& r, const corrected_me
   std::vector<legend_entry> entries;
   for (std::size_t i = 0; i < components; ++i)
     entries.push_back({display_name(r.comp[i].name, static_cast<int>(i) + 1), component_stroke[i]});
-  if (!k.rotd50.empty()) entries.push_back({"RotD50, ringed", rotd_stroke});
+  if (!k.rotd50_dense.empty()) {
+    entries.push_back({"RotD50", rotd_stroke});
+    entries.push_back({"RotD100", rotd100_stroke});
+  }
   return entries;
 }
 
@@ -91,23 +95,26 @@ std::string psa_svg(const measured_motion& x) {
   legend(&doc, title_block(doc, title, psa_lines(r, k, m.band)), "5 % PSA:", psa_entries(r, k), "");
   double y = psa_top(r, m);
 
-  const std::vector<float> periods(summary_periods.begin(), summary_periods.end());
+  const std::vector<float> periods(k.periods.begin(), k.periods.end());
   std::array<std::vector<float>, components> psa;
-  const std::vector<float> rotd = in_g(k.rotd50);
+  const std::vector<float> rotd = in_g(k.rotd50_dense), rotd100 = in_g(k.rotd100);
   extent values;
   for (std::size_t i = 0; i < components; ++i) {
-    psa[i] = in_g(k.psa[i]);
+    psa[i] = in_g(k.dense_psa[i]);
     for (float v : psa[i])
       if (v > 0.0f && std::isfinite(v)) values.add(v);
   }
-  for (float v : rotd)
-    if (v > 0.0f && std::isfinite(v)) values.add(v);
+  for (const std::vector<float>* c : {&rotd, &rotd100})
+    for (float v : *c)
+      if (v > 0.0f && std::isfinite(v)) values.add(v);
   std::vector<spectrum_curve> curves;
   for (std::size_t i = 0; i < components; ++i)
     curves.push_back({&periods, &psa[i], component_stroke[i], false});
+  curves.push_back({&periods, &rotd100, rotd100_stroke, false});
   curves.push_back({&periods, &rotd, rotd_stroke, false});
 
-  // The peak quoted: RotD50's, or the largest component's where there is no RotD50.
+  // The peak quoted: RotD50's, or the largest component's where there is no RotD50; ringed only
+  // where it is a maximum inside the periods computed, not where the curve leaves at an end.
   const std::vector<float>* quoted = &rotd;
   std::string whose = "RotD50";
   if (rotd.empty()) {
@@ -123,9 +130,11 @@ std::string psa_svg(const measured_motion& x) {
   std::size_t at = 0;
   for (std::size_t p = 1; p < quoted->size(); ++p)
     if ((*quoted)[p] > (*quoted)[at]) at = p;
+  const bool inside = !quoted->empty() && at > 0 && at + 1 < quoted->size();
 
-  // A little room either side, so that the dots at the first and last periods are not on the frame.
-  const scale xs = log_scale(summary_periods.front() / 1.15, summary_periods.back() * 1.15, true);
+  const double shortest = periods.empty() ? summary_periods.front() : periods.front();
+  const double longest = periods.empty() ? summary_periods.back() : periods.back();
+  const scale xs = log_scale(shortest, longest, true);
   const double w = (picture_width - left_margin - right_margin - panel_gap) / 2;
   y += row_title;
   for (int panel = 0; panel < 2; ++panel) {
@@ -135,16 +144,11 @@ std::string psa_svg(const measured_motion& x) {
     const scale ys = spectrum_scale(log_values, values, values, psa_panel_h);
     draw_axes(doc, b, xs, ys, {true, true});
     draw_spectrum_curves(doc, b, xs, ys, curves);
-    // A dot at each period computed: the curves join a few values, and the dots show which.
-    for (const spectrum_curve& c : curves)
-      for (std::size_t p = 0; p < std::min(c.x->size(), c.y->size()); ++p)
-        if ((*c.y)[p] > 0.0f && std::isfinite((*c.y)[p]))
-          draw_dot(doc, b, xs, ys, (*c.x)[p], (*c.y)[p], c.how.colour);
     grey_outside_band(doc, b, xs, m.band, false);
-    if (!quoted->empty() && (*quoted)[at] > 0.0f)
-      peak_above(doc, b, xs, ys, summary_periods[at], (*quoted)[at],
+    if (inside && (*quoted)[at] > 0.0f)
+      peak_above(doc, b, xs, ys, periods[at], (*quoted)[at],
                  whose + " " + three_figures((*quoted)[at]) + " g at " +
-                     three_figures(summary_periods[at]) + " s, 5 %");
+                     three_figures(periods[at]) + " s, 5 %");
     if (values.empty()) panel_note(doc, b, "no samples");
   }
   doc.text(left_margin + (picture_width - left_margin - right_margin) / 2, y + psa_panel_h + 44,

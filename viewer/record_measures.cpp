@@ -2,11 +2,14 @@
 #include "viewer/record_measures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <future>
 #include <system_error>
 
 #include "motion/check.h"
+#include "motion/measure.h"
 #include "motion/oscillator.h"
+#include "motion/periods.h"
 #include "motion/rotd.h"
 
 namespace viewer {
@@ -22,21 +25,9 @@ std::optional<double> in_g(const std::optional<double>& mm_s2) {
 }
 
 motion::samples view(samples s) { return {s.data, s.count}; }
-motion::samples periods() { return {summary_periods.data(), summary_periods.size()}; }
 
 // A component with samples on a time axis, as the oscillator needs them.
 bool drivable(const motion_component& c) { return c.acc.count > 1 && usable_dt(c.dt); }
-
-// 5 % PSA of one component at summary_periods; empty where it cannot be had. A response beyond
-// double precision (samples of an extreme size) gives no values rather than a wrong one.
-std::vector<double> psa_of(const motion_component& c) {
-  if (!drivable(c)) return {};
-  try {
-    return motion::spectrum(view(c.acc), c.dt, periods(), five_percent_damping).psa;
-  } catch (const motion::input_error&) {
-    return {};
-  }
-}
 
 // Whether the horizontals can be rotated; where not, `m.no_rotd` says why.
 bool rotatable(const motion_record& r, corrected_measures& m) {
@@ -56,25 +47,87 @@ bool rotatable(const motion_record& r, corrected_measures& m) {
   return true;
 }
 
-// RotD50 of PSA at summary_periods [first, last), and the horizontals' own PSA there, which
-// comes with it (their spectra are not run again), into m's vectors made to size. False where
-// the response is beyond double precision.
-bool rotd_at(const motion_record& r, corrected_measures& m, std::size_t first, std::size_t last) {
-  const motion_component &a = r.comp[m.pair.first], &b = r.comp[m.pair.second];
-  try {
-    const motion::rotd_values v =
-        motion::rotd(view(a.acc), view(b.acc), a.dt,
-                     motion::samples(summary_periods.data() + first, last - first),
-                     five_percent_damping, motion::samples(rotd50, std::size(rotd50)));
-    for (std::size_t k = first; k < last; ++k) {
-      m.rotd50[k] = v.psa[0][k - first];
-      m.psa[m.pair.first][k] = v.psa1[k - first];
-      m.psa[m.pair.second][k] = v.psa2[k - first];
-    }
-    return true;
-  } catch (const motion::input_error&) {
-    return false;
+// The request of one motion::measure() over the components `which` (sampled every dt), with
+// RotD of the pair when `rotate`, at the periods given, with or without Fourier spectra.
+motion::measure_request request_of(const motion_record& r, const std::vector<std::size_t>& which,
+                                   const corrected_measures& m, bool rotate,
+                                   std::vector<double> periods, bool fourier) {
+  motion::measure_request q;
+  for (std::size_t i : which) q.components.push_back(view(r.comp[i].acc));
+  q.dt = r.comp[which.front()].dt;
+  if (rotate) {
+    const auto at = [&which](std::size_t i) {
+      return static_cast<std::size_t>(std::find(which.begin(), which.end(), i) - which.begin());
+    };
+    q.horizontals = {at(m.pair.first), at(m.pair.second)};
   }
+  q.periods = std::move(periods);
+  q.damping = five_percent_damping;
+  q.fourier = fourier;
+  return q;
+}
+
+template <class T>
+void append(std::vector<T>& to, const std::vector<T>& from) {
+  to.insert(to.end(), from.begin(), from.end());
+}
+
+// What one measure() gave for the components `which` into m (appended, so that the parts of a
+// period set split between threads join in order).
+void take(const motion::measured& got, const std::vector<std::size_t>& which,
+          corrected_measures& m) {
+  for (std::size_t k = 0; k < which.size(); ++k) {
+    append(m.dense_psa[which[k]], got.spectra[k].psa);
+    if (k < got.fourier.size()) m.fourier[which[k]] = got.fourier[k];
+  }
+  if (got.rotd) {
+    append(m.rotd00, got.rotd->psa[0]);
+    append(m.rotd50_dense, got.rotd->psa[1]);
+    append(m.rotd100, got.rotd->psa[2]);
+    append(m.rotd100_angle, got.rotd->rotd100_angle);
+  }
+}
+
+// One motion::measure() of the components `which`, sampled alike, over the dense periods. RotD is
+// most of what a corrected record costs: the shorter half of the periods goes to a second thread
+// while this one takes the longer half and the Fourier spectra; where no thread can be had, one
+// after the other. False where a response is beyond double precision.
+bool measure_group(const motion_record& r, const std::vector<std::size_t>& which, bool rotate,
+                   corrected_measures& m) {
+  const std::size_t split = (m.periods.size() + 1) / 2;
+  const auto middle = m.periods.begin() + static_cast<std::ptrdiff_t>(split);
+  const std::vector<double> shorter(m.periods.begin(), middle), longer(middle, m.periods.end());
+  std::optional<motion::measured> first, second;
+  const auto run = [&](std::optional<motion::measured>& to, const std::vector<double>& periods,
+                       bool fourier) {
+    try {
+      to = motion::measure(request_of(r, which, m, rotate, periods, fourier));
+    } catch (const motion::input_error&) {
+    }
+  };
+  std::future<void> other;
+  try {
+    other = std::async(std::launch::async, [&] { run(first, shorter, false); });
+  } catch (const std::system_error&) {
+    run(first, shorter, false);
+  }
+  run(second, longer, true);
+  if (other.valid()) other.get();
+  if (!first || !second) return false;
+  take(*first, which, m);
+  take(*second, which, m);
+  return true;
+}
+
+// The values at summary_periods of a series at the dense periods (which hold them).
+std::vector<double> at_summary(const std::vector<double>& periods,
+                               const std::vector<double>& dense) {
+  if (dense.empty()) return {};
+  std::vector<double> out;
+  for (double t : summary_periods)
+    out.push_back(dense[static_cast<std::size_t>(std::find(periods.begin(), periods.end(), t) -
+                                                 periods.begin())]);
+  return out;
 }
 
 // RotD50 of the horizontals' accelerations (PGA) and velocities (PGV).
@@ -131,46 +184,53 @@ strong_motion strong_motion_of(const motion_record& r,
   return sm;
 }
 
-// The PSA and RotD50 of a corrected record.
+// The dense spectra, RotD and Fourier spectra of a corrected record, and its summary's values.
 corrected_measures measure_corrected(const motion_record& r) {
   corrected_measures m;
   std::array<std::string, components> names;
   for (std::size_t i = 0; i < components; ++i) names[i] = r.comp[i].name;
   m.pair = horizontals_of(names);
-  const bool rotate = rotatable(r, m);
-  constexpr std::size_t n = summary_periods.size(), split = (n + 1) / 2;
-  if (rotate) {
-    m.rotd50.assign(n, 0.0);
-    m.psa[m.pair.first].assign(n, 0.0);
-    m.psa[m.pair.second].assign(n, 0.0);
+  m.periods = motion::default_periods();
+  // A component with NaN or infinite samples has no spectra (its summary rows say why), and a
+  // pair with one no RotD; the others are measured as ever.
+  const auto finite = [&r](std::size_t i) {
+    const samples& a = r.comp[i].acc;
+    return std::all_of(a.data, a.data + a.count, [](float v) { return std::isfinite(v); });
+  };
+  const bool rotate = rotatable(r, m) && finite(m.pair.first) && finite(m.pair.second);
+  // The components sampled as the first drivable one (all of them, in any file we have seen)
+  // are measured together; any other alone.
+  std::vector<std::size_t> together, alone;
+  for (std::size_t i = 0; i < components; ++i) {
+    if (!drivable(r.comp[i]) || !finite(i)) continue;
+    (together.empty() || r.comp[i].dt == r.comp[together.front()].dt ? together : alone)
+        .push_back(i);
   }
-  // RotD is most of what a corrected record costs: its shorter periods go to a second thread
-  // while this one takes the longer ones, the peaks and the spectra of the other components.
-  // The two write apart elements of m. Where no thread can be had, one after the other.
-  bool shorter = true;
-  std::future<void> second;
-  if (rotate) {
-    try {
-      second = std::async(std::launch::async,
-                          [&r, &m, &shorter] { shorter = rotd_at(r, m, 0, split); });
-    } catch (const std::system_error&) {
-      shorter = rotd_at(r, m, 0, split);
-    }
+  bool whole = together.empty() || measure_group(r, together, rotate, m);
+  if (!whole) {
+    // A response beyond double precision (samples of an extreme size, or not finite): each
+    // component's own spectra as far as they can be had, and no RotD.
+    corrected_measures fresh;
+    fresh.pair = m.pair;
+    fresh.periods = m.periods;
+    m = std::move(fresh);
+    alone = together;
   }
-  const bool longer = !rotate || rotd_at(r, m, split, n);
-  const bool peaks = !rotate || rotd_peaks(r, m);
-  for (std::size_t i = 0; i < components; ++i)
-    if (!rotate || (i != m.pair.first && i != m.pair.second)) m.psa[i] = psa_of(r.comp[i]);
-  if (second.valid()) second.get();
-  if (rotate && !(shorter && longer && peaks)) {
-    m.rotd50.clear();
+  for (std::size_t i : alone) measure_group(r, {i}, false, m);
+  const bool peaks = rotate && whole && rotd_peaks(r, m);
+  if (rotate && !(whole && peaks)) {
     m.rotd50_pga.reset();
     m.rotd50_pgv.reset();
+    m.rotd00.clear();
+    m.rotd50_dense.clear();
+    m.rotd100.clear();
+    m.rotd100_angle.clear();
     m.no_rotd = "the samples are of a size beyond double precision";
-    // Each horizontal's own PSA, as far as it can be had, from its own spectrum.
-    m.psa[m.pair.first] = psa_of(r.comp[m.pair.first]);
-    m.psa[m.pair.second] = psa_of(r.comp[m.pair.second]);
   }
+  for (std::size_t i = 0; i < components; ++i) m.psa[i] = at_summary(m.periods, m.dense_psa[i]);
+  m.rotd50 = at_summary(m.periods, m.rotd50_dense);
+  m.rotd100_summary = at_summary(m.periods, m.rotd100);
+  m.rotd100_angle_summary = at_summary(m.periods, m.rotd100_angle);
   return m;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "motion/band.h"
+#include "motion/fourier.h"
 #include "viewer/components.h"
 #include "viewer/decimate.h"
 #include "viewer/measures.h"
@@ -27,15 +28,29 @@ struct strong_motion {
   extent zoom;  // s
 };
 
-// What is computed from a corrected (Volume-2) record's accelerations: the 5 % PSA of each
-// component and the RotD50 of its horizontals, in the records' units (mm/s², mm/s).
+// What is computed from a corrected (Volume-2) record's accelerations, in the records' units
+// (mm/s², mm/s), by one motion::measure() over its components: each component's dense 5 % PSA,
+// RotD00/50/100 of its horizontals with RotD100's angle, and each component's Fourier spectrum.
+// The summary's values at summary_periods are picked from the dense ones (the default periods
+// hold them), never computed again.
 struct corrected_measures {
   horizontal_pair pair;
-  // PSA at summary_periods; empty for a component without samples or sample interval.
+  std::vector<double> periods;  // s: the dense periods, motion::default_periods()
+  // 5 % PSA of each component at `periods`; empty for a component without samples or sample
+  // interval, or whose response is beyond double precision.
+  std::array<std::vector<double>, components> dense_psa;
+  // RotD00, RotD50 and RotD100 of PSA at `periods`, and RotD100's angle (degrees from the first
+  // horizontal toward the second); empty where the horizontals cannot be paired, and then
+  // `no_rotd` says why.
+  std::vector<double> rotd00, rotd50_dense, rotd100, rotd100_angle;
+  // Each component's Fourier amplitude spectrum (mm/s), raw and Konno-Ohmachi smoothed; empty
+  // frequencies where it cannot be had.
+  std::array<motion::fourier_values, components> fourier;
+  // At summary_periods, picked from the above: PSA of each component, RotD50, RotD100 and its
+  // angle.
   std::array<std::vector<double>, components> psa;
-  // RotD50 of PSA at summary_periods, of the accelerations (PGA) and of the velocities (PGV);
-  // empty and none where the horizontals cannot be paired, and then `no_rotd` says why.
-  std::vector<double> rotd50;
+  std::vector<double> rotd50, rotd100_summary, rotd100_angle_summary;
+  // RotD50 of the accelerations (PGA) and of the velocities (PGV).
   std::optional<double> rotd50_pga, rotd50_pgv;
   std::string no_rotd;
 };
@@ -64,9 +79,8 @@ struct spectra_record_measures {
 };
 
 // A record with its measures, taken once by measured(): the one input of its pictures, its page
-// row, its summary rows and Python's display, so nothing measures a record twice. What is worked
-// out of a record grows here (dense response spectra, RotD00/50/100 with their angles, a Fourier
-// spectrum), beside what its drawings and tables show today.
+// row, its summary rows, its rows of Treskview_spectra.csv and Treskview_fourier.csv and Python's
+// display, so nothing measures a record twice.
 struct measured_motion {
   motion_record record;
   motion_record_measures measures;

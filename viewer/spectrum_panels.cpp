@@ -130,8 +130,9 @@ double legend(svg_document* doc, double y, std::string_view title,
 
 std::string band_line(const motion::band& band) {
   if (const std::optional<double> longest = band.longest_period())
-    return "Usable band: periods up to " + value_text(*longest) + " s (0.8 / " +
-           value_text(*band.high_pass_hz) + " Hz high-pass); greyed past it";
+    // Three figures, as a reader quotes a limit: 0.8 / 3.33 Hz is "0.24 s", not "0.24024 s".
+    return "Usable band: periods up to " + printed(*longest, std::chars_format::general, 3) +
+           " s (0.8 / " + value_text(*band.high_pass_hz) + " Hz high-pass); greyed past it";
   switch (band.kind) {
     case motion::band_kind::unfiltered:
       return "Usable band not known: the filtering line says unfiltered";

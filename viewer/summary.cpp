@@ -82,10 +82,14 @@ constexpr summary_column summary_columns[] = {
     {"Arias_m_s", "m/s", cell_format::figures, pt::motion, "Arias",
      "Arias intensity: pi / 2g times the integral of the squared acceleration",
      [](row r, std::size_t) { return number(r.motion.arias); }},
-    {"D5_75_s", "s", cell_format::figures, pt::motion, "D5\xE2\x80\x93" "75",
+    {"D5_75_s", "s", cell_format::figures, pt::motion,
+     "D5\xE2\x80\x93"
+     "75",
      "significant duration: from 5 % to 75 % of the Arias intensity",
      [](row r, std::size_t) { return number(r.motion.d5_75()); }},
-    {"D5_95_s", "s", cell_format::figures, pt::motion, "D5\xE2\x80\x93" "95",
+    {"D5_95_s", "s", cell_format::figures, pt::motion,
+     "D5\xE2\x80\x93"
+     "95",
      "significant duration: from 5 % to 95 % of the Arias intensity",
      [](row r, std::size_t) { return number(r.motion.d5_95()); }},
     {"CAV_m_s", "m/s", cell_format::figures, pt::motion, "CAV",
@@ -99,6 +103,10 @@ constexpr summary_column summary_columns[] = {
      [](row r, std::size_t) { return text(r.failed ? std::string() : band_text(r.band)); }},
     {"longest_period_s", "s", cell_format::figures, csv_only, "", "",
      [](row r, std::size_t) { return number(r.band.longest_period()); }},
+    {"highpass_Hz", "Hz", cell_format::figures, csv_only, "", "",
+     [](row r, std::size_t) { return number(r.band.high_pass_hz); }},
+    {"lowpass_Hz", "Hz", cell_format::figures, csv_only, "", "",
+     [](row r, std::size_t) { return number(r.band.low_pass_hz); }},
     {"PSA_{T}s_g", "g", cell_format::figures, pt::psa, "PSA {T}\xC2\xA0s", "",
      [](row r, std::size_t p) { return spectral(r, p, r.psa[p]); }},
     {"RotD_pair", "", cell_format::text, pt::rotd, "Horizontals",
@@ -112,6 +120,10 @@ constexpr summary_column summary_columns[] = {
      [](row r, std::size_t) { return number(r.rotd50_pgv); }},
     {"RotD50_PSA_{T}s_g", "g", cell_format::figures, pt::rotd, "PSA {T}\xC2\xA0s", "",
      [](row r, std::size_t p) { return spectral(r, p, r.rotd50_psa[p]); }},
+    {"RotD100_PSA_{T}s_g", "g", cell_format::figures, csv_only, "", "",
+     [](row r, std::size_t p) { return spectral(r, p, r.rotd100_psa[p]); }},
+    {"RotD100_angle_{T}s_deg", "\xC2\xB0", cell_format::figures, csv_only, "", "",
+     [](row r, std::size_t p) { return spectral(r, p, r.rotd100_angle[p]); }},
     {"Sa_{T}s_g", "g", cell_format::figures, pt::spectra, "Sa {T}\xC2\xA0s", "",
      [](row r, std::size_t p) { return spectral(r, p, r.sa[p]); }},
 };
@@ -147,8 +159,9 @@ std::string at_period(std::string_view pattern, std::size_t period) {
   return out;
 }
 
-// A text cell: quoted when it holds a comma, a quote or a line end, quotes doubled.
-void text_cell(std::string& out, std::string_view text) {
+}  // namespace
+
+void csv_text(std::string& out, std::string_view text) {
   if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
     out += text;
     return;
@@ -161,9 +174,11 @@ void text_cell(std::string& out, std::string_view text) {
   out += '"';
 }
 
+namespace {
+
 void csv_cell(std::string& out, cell_format format, const cell& c) {
   if (format == cell_format::text) {
-    text_cell(out, c.text);
+    csv_text(out, c.text);
   } else if (c.number && std::isfinite(*c.number)) {
     out += number_text(format, *c.number);
   }
@@ -237,12 +252,15 @@ std::vector<summary_row> summarize(const measured_motion& x) {
       s.rotd_pair = "none: the vertical";
     } else if (!k.no_rotd.empty() || !unmeasured.empty()) {
       s.rotd_pair = "none: " + (k.no_rotd.empty() ? unmeasured : k.no_rotd);
-    } else {
+    } else if (!k.rotd50.empty()) {
       s.rotd_pair = rows[k.pair.first].component + "/" + rows[k.pair.second].component;
       s.rotd50_pga = k.rotd50_pga;
       s.rotd50_pgv = k.rotd50_pgv;
-      for (std::size_t p = 0; p < summary_periods.size(); ++p)
+      for (std::size_t p = 0; p < summary_periods.size(); ++p) {
         s.rotd50_psa[p] = k.rotd50[p] / standard_gravity;
+        s.rotd100_psa[p] = k.rotd100_summary[p] / standard_gravity;
+        s.rotd100_angle[p] = k.rotd100_angle_summary[p];
+      }
     }
   }
   return rows;
@@ -265,8 +283,6 @@ std::vector<summary_row> summarize(const measured_spectra& x) {
   }
   return rows;
 }
-
-
 
 summary_row failed_summary(std::string file, const kind_facts& kind, int status,
                            std::string problem) {

@@ -37,6 +37,8 @@ struct summary_row {
   std::optional<double> rotd50_pga;  // mm/s², of the pair (Volume-2 horizontals)
   std::optional<double> rotd50_pgv;  // mm/s
   period_values rotd50_psa;          // g
+  period_values rotd100_psa;         // g
+  period_values rotd100_angle;       // degrees from the first horizontal toward the second
   period_values sa;                  // g, 5 % damping, the file's own table: Volume-3
   // The row that speaks for its record's horizontal pair: the first horizontal, or the first row
   // when there is none. The page's RotD table shows these rows alone.
@@ -103,6 +105,10 @@ std::vector<placed_column> placed_columns();
 // Treskview.csv: a header row, then the rows in the order given; CR LF line ends as the
 // converters' CSV files have. Blank cells where a measure does not apply or cannot be had.
 std::string summary_csv(const std::vector<summary_row>& rows);
+
+// A text cell as the summary's CSV writes it: quoted when it holds a comma, a quote or a line
+// end, quotes doubled.
+void csv_text(std::string& out, std::string_view text);
 
 // A number as the summary's CSV writes it: six significant digits, shortest form.
 std::string csv_number(double v);

@@ -27,7 +27,6 @@
 #include <vector>
 
 #include "motion_binding.h"
-
 #include "programs/kinds.h"
 #include "programs/library.h"
 #include "programs/record_kinds.h"
@@ -138,16 +137,16 @@ py::dict component(const library::component_view& c, const py::capsule& owner) {
 // The record goes to Python whole: its memory is the arrays' from here on.
 py::dict to_python(std::unique_ptr<programs::record_value> record) {
   const programs::record_value& r = *record;
-  py::capsule owner(record.release(), [](void* p) {
-    delete static_cast<programs::record_value*>(p);
-  });
+  py::capsule owner(record.release(),
+                    [](void* p) { delete static_cast<programs::record_value*>(p); });
   py::dict d;
   d["kind"] = py::str(std::string(r.kind->facts->name));
   d["path"] = path_of(r.path);
   d["site"] = text_of(r.site());
   d["filtering"] = text_of(r.filtering());
   py::list comps;
-  for (const library::component_view& c : library::components_of(r)) comps.append(component(c, owner));
+  for (const library::component_view& c : library::components_of(r))
+    comps.append(component(c, owner));
   d["components"] = comps;
   d["handle"] = owner;  // the record itself, for what is drawn or measured from it
   return d;
@@ -212,7 +211,8 @@ py::tuple python_table(const library::summary_table& table) {
       if (table.columns[k].text)
         cells.append(py::str(row[k].text));
       else
-        cells.append(row[k].number ? py::object(py::float_(*row[k].number)) : py::object(py::none()));
+        cells.append(row[k].number ? py::object(py::float_(*row[k].number))
+                                   : py::object(py::none()));
     }
     rows.append(cells);
   }
@@ -221,7 +221,13 @@ py::tuple python_table(const library::summary_table& table) {
 
 // Treskview.csv's columns and their cells for the records (and failed files) given: each item is
 // (handle, file) for a record read, or (None, file, volume, status, problem) for a file that failed.
-py::tuple summary_table(const py::list& items) {
+py::tuple summary_table(const py::list& items);
+
+// The same items' rows of Treskview_spectra.csv and Treskview_fourier.csv: two lists of tuples
+// (file, component, damping, period or frequency, value, usable), None where a cell is blank.
+py::tuple tidy_tables(const py::list& items);
+
+std::vector<library::summary_item> summary_items(const py::list& items) {
   std::vector<library::summary_item> in;
   for (const py::handle h : items) {
     const py::tuple t = py::reinterpret_borrow<py::tuple>(h);
@@ -231,12 +237,36 @@ py::tuple summary_table(const py::list& items) {
       in.push_back({nullptr, t[1].cast<std::string>(), t[4].cast<std::string>(), t[2].cast<int>(),
                     t[3].cast<int>()});
   }
+  return in;
+}
+
+py::tuple summary_table(const py::list& items) {
+  const std::vector<library::summary_item> in = summary_items(items);
   library::summary_table table;
   {
     py::gil_scoped_release free;
     table = library::summary(in);
   }
   return python_table(table);
+}
+
+py::tuple tidy_tables(const py::list& items) {
+  const std::vector<library::summary_item> in = summary_items(items);
+  library::tidy_tables t;
+  {
+    py::gil_scoped_release free;
+    t = library::tables(in);
+  }
+  const auto listed = [](const std::vector<library::tidy_row>& rows) {
+    const auto or_none = [](const auto& v) { return v ? py::cast(*v) : py::object(py::none()); };
+    py::list out;
+    for (const library::tidy_row& r : rows)
+      out.append(py::make_tuple(py::str(r.file), py::str(r.component), or_none(r.damping), r.at,
+                                r.value,
+                                r.usable ? py::cast(*r.usable ? 1 : 0) : py::object(py::none())));
+    return out;
+  };
+  return py::make_tuple(listed(t.spectra), listed(t.fourier));
 }
 
 // Treskview's picture of a record read: the same drawing as the program's.
@@ -356,8 +386,9 @@ py::list kinds_table() {
 
 // Any of the four programs by its name ("Tresk1" ... "Treskview").
 py::tuple convert_in_process(const std::string& program, const std::string& folder) {
-  std::optional<library::run_result> r = answering_signals(
-      [&](const std::atomic<bool>* cancel) { return library::run_program(program, folder, cancel); });
+  std::optional<library::run_result> r = answering_signals([&](const std::atomic<bool>* cancel) {
+    return library::run_program(program, folder, cancel);
+  });
   if (!r) throw std::invalid_argument("no program named " + program);
   return py::make_tuple(r->status, py::bytes(r->out), py::bytes(r->err));
 }
@@ -426,6 +457,9 @@ PYBIND11_MODULE(_tresk, m) {
         "convert(program, folder) -> (status, stdout, stderr): the program's run on the folder.");
   m.def("summary", &summary_table, py::arg("items"),
         "summary(items) -> (names, units, kinds, rows): Treskview.csv's columns and cells.");
+  m.def("tables", &tidy_tables, py::arg("items"),
+        "tables(items) -> (spectra, fourier): Treskview_spectra.csv's and Treskview_fourier.csv's "
+        "rows, as (file, component, damping, at, value, usable) tuples.");
   m.def("display", &display_of, py::arg("handle"), py::arg("file"),
         "display(handle, file) -> (svg, (names, units, kinds, rows)): the picture and summary rows "
         "of a record read, measured once.");
@@ -434,7 +468,8 @@ PYBIND11_MODULE(_tresk, m) {
   m.def("time_axis", &time_axis, py::arg("count"), py::arg("dt"),
         "time_axis(count, dt) -> float32 array: the CSV's time column.");
   m.def("damping_percent", &damping_percent, py::arg("dampings"),
-        "damping_percent(dampings) -> int32 array: the dampings as the CSV's damping line shows them.");
+        "damping_percent(dampings) -> int32 array: the dampings as the CSV's damping line shows "
+        "them.");
   m.def("csv_rows", &csv_rows, py::arg("values"), py::arg("kind"), py::arg("w"), py::arg("d"),
         "csv_rows(values, kind, w, d) -> bytes: rows of reals in Fw.d or Ew.d fields, as the CSV "
         "files write them.");

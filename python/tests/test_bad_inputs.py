@@ -217,7 +217,8 @@ def test_a_component_with_non_finite_samples_has_no_measures_and_says_why(
     frame = tresk.summary([bad])
     clean = tresk.summary([tresk.read(tmp_path / "clean.v{}a".format(volume))])
     measures = [c for c in frame.columns if frame.attrs["units"][c] and c != "dt_s"
-                and not c.startswith("RotD") and not c.startswith("longest")]
+                and not c.startswith("RotD") and not c.startswith("longest")
+                and not c.endswith("pass_Hz")]  # the band is the record's, not a measure
     assert (frame["status"] == 0).all()
     for k in range(3):
         row = frame.iloc[k]

@@ -19,7 +19,7 @@ from .files import ConvertResult, convert, picture, read, read_list, view
 from .layout import Layout
 from .motion import Fourier, RotD, Spectrum, default_periods, fourier, rotd, spectrum
 from .record import Component, Record
-from .flatfile import summary, summary_folder
+from .flatfile import summary, summary_folder, summary_fourier, summary_spectra
 
 __version__: str = _tresk.version  # the programs' version (Tresk1 --version), from the build
 
@@ -44,5 +44,7 @@ __all__ = [
     "spectrum",
     "summary",
     "summary_folder",
+    "summary_fourier",
+    "summary_spectra",
     "view",
 ]

@@ -16,7 +16,7 @@ from .record import Record
 # here; the stub (__init__.pyi) names it for editors.
 DataFrame = Any
 
-__all__ = ["summary", "summary_folder"]
+__all__ = ["summary", "summary_folder", "summary_spectra", "summary_fourier"]
 
 _BY = ("component", "record")
 # Lengths are written in mm; a flatfile may want another unit, named in its columns.
@@ -73,12 +73,12 @@ def summary(records: Iterable[Union[Record, Error]], by: str = "component", unit
     return frame
 
 
-def _component_rows(records: Iterable[Union[Record, Error]], layout: Optional[Layout]):
-    import pandas as pd
-
+def _items(records: Iterable[Union[Record, Error]], caller: str):
+    """The library's items of records and errors, and for each summary row its record (or
+    error) and that one's place among them (from 1)."""
     if isinstance(records, (Record, Error, str, bytes)):
-        raise TypeError("summary takes a list of records and errors, not one {}".format(
-            type(records).__name__))
+        raise TypeError("{} takes a list of records and errors, not one {}".format(
+            caller, type(records).__name__))
     items, owners, places = [], [], []
     for r in records:
         if isinstance(r, Record):
@@ -91,9 +91,47 @@ def _component_rows(records: Iterable[Union[Record, Error]], layout: Optional[La
                           r.message or str(r)))
             rows = 1
         else:
-            raise TypeError("summary takes records and errors, not {}".format(type(r).__name__))
+            raise TypeError("{} takes records and errors, not {}".format(caller, type(r).__name__))
         owners.extend([r] * rows)
         places.extend([len(items)] * rows)  # a record given twice is two records
+    return items, owners, places
+
+
+def _tidy(rows, names):
+    import pandas as pd
+
+    frame = pd.DataFrame(rows, columns=names)
+    for name in names[2:]:
+        frame[name] = frame[name].astype("Int64" if name == "usable" else "float64")
+    return frame
+
+
+_SPECTRA_COLUMNS = ["file", "component", "damping", "period_s", "PSA_g", "usable"]
+_FOURIER_COLUMNS = ["file", "component", "frequency_Hz", "FAS_mm_s", "usable"]
+
+
+def summary_spectra(records: Iterable[Union[Record, Error]]) -> DataFrame:
+    """Treskview_spectra.csv's rows of the records given, as a pandas DataFrame: a row per
+    corrected record, component (and ``RotD00``, ``RotD50``, ``RotD100`` of its horizontals) and
+    period of :func:`tresk.default_periods`, 5 % PSA in g; ``usable`` 1 inside the record's band,
+    0 past it, none where the band is not known. Other kinds and errors give no rows."""
+    spectra, _ = _tresk.tables(_items(records, "summary_spectra")[0])
+    return _tidy(spectra, _SPECTRA_COLUMNS)
+
+
+def summary_fourier(records: Iterable[Union[Record, Error]]) -> DataFrame:
+    """Treskview_fourier.csv's rows of the records given, as a pandas DataFrame: a row per
+    corrected record, component and centre frequency of its Konno-Ohmachi smoothed Fourier
+    amplitude spectrum (b = 40) in mm/s; ``usable`` 1 between the high-pass corner and the lesser
+    of the low-pass corner and Nyquist, 0 outside, none where the high-pass corner is not known."""
+    _, fourier = _tresk.tables(_items(records, "summary_fourier")[0])
+    return _tidy([r[:2] + r[3:] for r in fourier], _FOURIER_COLUMNS)
+
+
+def _component_rows(records: Iterable[Union[Record, Error]], layout: Optional[Layout]):
+    import pandas as pd
+
+    items, owners, places = _items(records, "summary")
     names, units, kinds, rows = _tresk.summary(items)
     frame = pd.DataFrame(rows, columns=names)
     for name, kind in zip(names, kinds):
