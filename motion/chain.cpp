@@ -13,7 +13,7 @@
 namespace motion {
 
 void run_chain_avx2(const chain_lanes& lanes, const double* g, std::size_t count, double* kept,
-                    chain_peaks* peaks);
+                    chain_state* state);
 
 namespace {
 
@@ -75,16 +75,28 @@ chain_path chain_best() {
 }
 
 void run_chain_on(chain_path p, const chain_lanes& lanes, const double* g, std::size_t count,
-                  double* kept, chain_peaks* peaks) {
+                  double* kept, chain_state* state) {
   switch (p) {
 #ifdef MOTION_AVX2_PATH
-    case chain_path::avx2: run_chain_avx2(lanes, g, count, kept, peaks); return;
+    case chain_path::avx2: run_chain_avx2(lanes, g, count, kept, state); return;
 #endif
 #ifdef MOTION_SSE2_PATH
-    case chain_path::sse2: kernel::chain<sse2_ops>(lanes, g, count, kept, peaks); return;
+    case chain_path::sse2: kernel::chain<sse2_ops>(lanes, g, count, kept, state); return;
 #endif
-    default: kernel::chain<scalar_ops>(lanes, g, count, kept, peaks);
+    default: kernel::chain<scalar_ops>(lanes, g, count, kept, state);
   }
+}
+
+void run_chain_on(chain_path p, const chain_lanes& lanes, const double* g, std::size_t count,
+                  double* kept, chain_peaks* peaks) {
+  chain_state rest{};
+  run_chain_on(p, lanes, g, count, kept, &rest);
+  *peaks = rest.peaks;
+}
+
+void run_chain(const chain_lanes& lanes, const double* g, std::size_t count, double* kept,
+               chain_state* state) {
+  run_chain_on(chain_best(), lanes, g, count, kept, state);
 }
 
 void run_chain(const chain_lanes& lanes, const double* g, std::size_t count, double* kept,

@@ -34,11 +34,26 @@ struct chain_peaks {
 void run_chain(const chain_lanes& lanes, const double* g, std::size_t count, double* kept,
                chain_peaks* peaks);
 
+// A chain stopped at a sample, to go on from there: each lane's u and u', and its peaks so far.
+// A series run a block at a time, each block starting from where the last one stopped (its last
+// sample again), gives the same bits as run in one go.
+struct chain_state {
+  alignas(32) double u[chain_width], v[chain_width];
+  chain_peaks peaks;
+};
+
+// As run_chain, from `state` at g[0] in place of rest (kept's first row is that state), which it
+// leaves at g[count - 1] with the peaks taken on.
+void run_chain(const chain_lanes& lanes, const double* g, std::size_t count, double* kept,
+               chain_state* state);
+
 // The ways through the chain: the widest that this processor runs is chosen once.
 enum class chain_path : std::uint8_t { scalar, sse2, avx2 };
 bool chain_available(chain_path p);
 chain_path chain_best();
 void run_chain_on(chain_path p, const chain_lanes& lanes, const double* g, std::size_t count,
                   double* kept, chain_peaks* peaks);
+void run_chain_on(chain_path p, const chain_lanes& lanes, const double* g, std::size_t count,
+                  double* kept, chain_state* state);
 
 }  // namespace motion

@@ -25,8 +25,8 @@ struct avx2_ops {
 }  // namespace
 
 void run_chain_avx2(const chain_lanes& lanes, const double* g, std::size_t count, double* kept,
-                    chain_peaks* peaks) {
-  kernel::chain<avx2_ops>(lanes, g, count, kept, peaks);
+                    chain_state* state) {
+  kernel::chain<avx2_ops>(lanes, g, count, kept, state);
 }
 
 }  // namespace motion

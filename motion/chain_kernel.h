@@ -9,7 +9,8 @@
 namespace motion::kernel {
 
 template <class V>
-void chain(const chain_lanes& l, const double* g, std::size_t count, double* kept, chain_peaks* p) {
+void chain(const chain_lanes& l, const double* g, std::size_t count, double* kept,
+           chain_state* st) {
   using v = typename V::v;
   constexpr std::size_t w = V::width, n = chain_width / w;
   v uu[n], uv[n], ug0[n], ug1[n], vu[n], vv[n], vg0[n], vg1[n], w2[n], c[n];
@@ -21,7 +22,9 @@ void chain(const chain_lanes& l, const double* g, std::size_t count, double* kep
     vu[i] = V::load(l.vu + at), vv[i] = V::load(l.vv + at);
     vg0[i] = V::load(l.vg0 + at), vg1[i] = V::load(l.vg1 + at);
     w2[i] = V::load(l.w2 + at), c[i] = V::load(l.c + at);
-    u[i] = du[i] = sd[i] = sv[i] = sa[i] = V::zero();
+    u[i] = V::load(st->u + at), du[i] = V::load(st->v + at);
+    sd[i] = V::load(st->peaks.sd + at), sv[i] = V::load(st->peaks.sv + at);
+    sa[i] = V::load(st->peaks.sa + at);
     if (count > 0) {
       V::store(kept + at, u[i]);
       V::store(kept + chain_width + at, du[i]);
@@ -48,9 +51,11 @@ void chain(const chain_lanes& l, const double* g, std::size_t count, double* kep
     g0 = g1;
   }
   for (std::size_t i = 0; i < n; ++i) {
-    V::store(p->sd + i * w, sd[i]);
-    V::store(p->sv + i * w, sv[i]);
-    V::store(p->sa + i * w, sa[i]);
+    V::store(st->u + i * w, u[i]);
+    V::store(st->v + i * w, du[i]);
+    V::store(st->peaks.sd + i * w, sd[i]);
+    V::store(st->peaks.sv + i * w, sv[i]);
+    V::store(st->peaks.sa + i * w, sa[i]);
   }
 }
 

@@ -27,13 +27,6 @@ std::vector<double> extended(samples acceleration, bool after_end) {
   return g;
 }
 
-std::vector<double> moves(const std::vector<double>& g, double dt) {
-  std::vector<double> moved(g.size() > 1 ? g.size() - 1 : 0);
-  for (std::size_t j = 0; j + 1 < g.size(); ++j)
-    moved[j] = 0.5 * dt * (std::fabs(g[j]) + std::fabs(g[j + 1]));
-  return moved;
-}
-
 group::group(const double* periods, std::size_t count, double damping, double dt) {
   made_.reserve(count);
   for (std::size_t k = 0; k < count; ++k) made_.emplace_back(periods[k], damping, dt);
@@ -47,86 +40,103 @@ group::group(const double* periods, std::size_t count, double damping, double dt
   }
 }
 
-void group::chain(const std::vector<double>& g, std::vector<double>* kept,
-                  chain_peaks* peaks) const {
-  kept->resize(std::max<std::size_t>(g.size(), 1) * 2 * chain_width);
-  run_chain(lanes_, g.data(), g.size(), kept->data(), peaks);
-}
-
-inside::swing swing_at(const oscillator& o, const std::vector<double>& g, const double* kept,
-                       std::size_t lane, std::size_t sample) {
+inside::swing swing_at(const oscillator& o, const std::vector<double>& g, double u, double v,
+                       std::size_t sample) {
   const bool last = sample + 1 >= g.size();
-  return o.look().swing_of(u_at(kept, sample, lane), v_at(kept, sample, lane),
-                           last ? 0.0 : g[sample], last ? 0.0 : g[sample + 1]);
+  return o.look().swing_of(u, v, last ? 0.0 : g[sample], last ? 0.0 : g[sample + 1]);
 }
 
-std::vector<peaks> exact(const group& made, const std::vector<double>& g,
-                         const std::vector<double>& moved, const double* kept,
-                         const chain_peaks& sampled, bool after_end, bool locate) {
-  const std::size_t size = made.size(), count = g.size();
-  std::vector<peaks> p(size);
-  for (std::size_t k = 0; k < size; ++k)
-    p[k].sd = sampled.sd[k], p[k].sv = sampled.sv[k], p[k].sa = sampled.sa[k];
-  if (count == 0) return p;
-  // Where the samples' own peak of |u| is: the first sample that reaches it.
-  if (locate) {
-    bool found[chain_width] = {};
-    for (std::size_t j = 0; j < count; ++j)
-      for (std::size_t k = 0; k < size; ++k)
-        if (!found[k] && std::fabs(u_at(kept, j, k)) == p[k].sd) {
-          p[k].sd_at = {j, 0.0};
-          found[k] = true;
-        }
+exact::exact(const group& made, bool locate) : made_(made), locate_(locate), p_(made.size()) {
+  // Below any |u|, so that the first sample is where a peak of zero is.
+  for (double& b : best_) b = -1.0;
+}
+
+void exact::sampled(std::size_t first, std::size_t rows, const double* kept) {
+  if (!locate_) return;
+  // The first sample that reaches the samples' peak of |u|.
+  for (std::size_t r = 0; r < rows; ++r)
+    for (std::size_t k = 0; k < p_.size(); ++k) {
+      const double a = std::fabs(u_at(kept, r, k));
+      if (a > best_[k]) best_[k] = a, p_[k].sd_at = {first + r, 0.0};
+    }
+}
+
+namespace {
+
+bool raise(double* peak, const inside::extreme& e) {
+  if (e.value > *peak) {
+    *peak = e.value;
+    return true;
   }
-  auto raise = [](double* peak, const inside::extreme& e) {
-    if (e.value > *peak) {
-      *peak = e.value;
-      return true;
-    }
-    return false;
-  };
-  // The free motion after the end first: at long periods it often holds the peak, and a higher
-  // peak early lets the sweep below pass over more intervals.
-  if (after_end)
-    for (std::size_t k = 0; k < size; ++k) {
-      const oscillator& o = made.at(k);
-      const inside::swing s = swing_at(o, g, kept, k, count - 1);
+  return false;
+}
+
+}  // namespace
+
+void exact::lower(std::size_t k) {
+  const double w = made_.at(k).omega();
+  least_[k] = std::min(p_[k].sd, std::min(p_[k].sv / w, p_[k].sa / (w * w)));
+}
+
+void exact::ended(const chain_state& end, std::size_t count, bool after_end) {
+  for (std::size_t k = 0; k < p_.size(); ++k) {
+    peaks& p = p_[k];
+    p.sd = end.peaks.sd[k], p.sv = end.peaks.sv[k], p.sa = end.peaks.sa[k];
+    if (after_end && count > 0) {
+      const oscillator& o = made_.at(k);
+      const inside::swing s = o.look().swing_of(end.u[k], end.v[k], 0.0, 0.0);
       const inside::extreme e = o.look().first_free(s.u);
-      if (raise(&p[k].sd, e)) p[k].sd_at = {count - 1, e.where};
-      raise(&p[k].sv, o.look().first_free(s.v));
-      raise(&p[k].sa, o.look().first_free(s.a));
+      if (raise(&p.sd, e)) p.sd_at = {count - 1, e.where};
+      raise(&p.sv, o.look().first_free(s.v));
+      raise(&p.sa, o.look().first_free(s.a));
     }
-  // One sweep over the kept states for all the lanes (a row of them at a time), each interval
-  // looked into only where the amplitude bound lets a peak grow: first against the least of the
-  // three peaks (as |u| bounds), then each.
-  double least[chain_width];
-  auto lower = [&](std::size_t k) {
-    const double w = made.at(k).omega();
-    least[k] = std::min(p[k].sd, std::min(p[k].sv / w, p[k].sa / (w * w)));
-  };
-  for (std::size_t k = 0; k < size; ++k) lower(k);
-  for (std::size_t j = 0; j + 1 < count; ++j) {
-    for (std::size_t k = 0; k < size; ++k) {
-      const oscillator& o = made.at(k);
-      const double u = u_at(kept, j, k), v = v_at(kept, j, k);
+    lower(k);
+  }
+}
+
+void exact::inside_rows(std::size_t first, std::size_t rows, const double* kept,
+                        const std::vector<double>& g) {
+  // A row of lanes at a time, each interval looked into only where the amplitude bound lets a
+  // peak grow: first against the least of the three peaks (as |u| bounds), then each.
+  const double dt = made_.at(0).look().dt();
+  for (std::size_t r = 0; r + 1 < rows; ++r) {
+    const std::size_t j = first + r;
+    const double moves = moved(g, j, dt);
+    for (std::size_t k = 0; k < p_.size(); ++k) {
+      const oscillator& o = made_.at(k);
+      peaks& p = p_[k];
+      const double u = u_at(kept, r, k), v = v_at(kept, r, k);
       const double start = o.w_sq(u, v);
-      if (!o.may_exceed(start, moved[j], least[k])) continue;
+      if (!o.may_exceed(start, moves, least_[k])) continue;
       const double w = o.omega();
-      const bool sd = o.may_exceed(start, moved[j], p[k].sd);
-      const bool sv = o.may_exceed(start, moved[j], p[k].sv / w);
-      const bool sa = o.may_exceed(start, moved[j], p[k].sa / (w * w));
+      const bool sd = o.may_exceed(start, moves, p.sd);
+      const bool sv = o.may_exceed(start, moves, p.sv / w);
+      const bool sa = o.may_exceed(start, moves, p.sa / (w * w));
       const inside& look = o.look();
       const inside::swing s = look.swing_of(u, v, g[j], g[j + 1]);
-      if (sd && look.bound(s.u) > p[k].sd) {
+      if (sd && look.bound(s.u) > p.sd) {
         const inside::extreme e = look.within(s.u);
-        if (raise(&p[k].sd, e)) p[k].sd_at = {j, e.where};
+        if (raise(&p.sd, e)) p.sd_at = {j, e.where};
       }
-      if (sv && look.bound(s.v) > p[k].sv) raise(&p[k].sv, look.within(s.v));
-      if (sa && look.bound(s.a) > p[k].sa) raise(&p[k].sa, look.within(s.a));
+      if (sv && look.bound(s.v) > p.sv) raise(&p.sv, look.within(s.v));
+      if (sa && look.bound(s.a) > p.sa) raise(&p.sa, look.within(s.a));
       lower(k);
     }
   }
-  return p;
+}
+
+std::vector<peaks> exact_peaks(const group& made, const std::vector<double>& g, bool after_end,
+                               std::size_t block) {
+  series chain(made, g, block);
+  exact found(made, false);
+  blocks(g.size(), block, [&](std::size_t first, std::size_t rows) { chain.run(first, rows); });
+  found.ended(chain.state(), g.size(), after_end);
+  chain.restart();
+  blocks(g.size(), block, [&](std::size_t first, std::size_t rows) {
+    chain.run(first, rows);
+    found.inside_rows(first, rows, chain.kept(), g);
+  });
+  return found.values();
 }
 
 void fill(spectrum_values* s, std::size_t at, double period, double omega, const peaks& p) {
@@ -172,8 +182,8 @@ response_values response(samples acceleration, double dt, double period, double 
   return r;
 }
 
-spectrum_values spectrum(samples acceleration, double dt, samples periods, double damping,
-                         bool after_end) {
+spectrum_values run::spectrum_in_blocks(samples acceleration, double dt, samples periods,
+                                        double damping, bool after_end, std::size_t block) {
   require(check_dt(dt));
   require(check_periods(periods));
   require(check_damping(damping));
@@ -183,19 +193,19 @@ spectrum_values spectrum(samples acceleration, double dt, samples periods, doubl
   std::vector<double> asked(n);
   for (std::size_t k = 0; k < n; ++k) asked[k] = periods[k];
   const std::vector<double> g = run::extended(acceleration, after_end);
-  const std::vector<double> moved = run::moves(g, dt);
-  std::vector<double> kept;
   for (std::size_t first = 0; first < n; first += chain_width) {
     const std::size_t size = std::min(chain_width, n - first);
     const run::group made(asked.data() + first, size, damping, dt);
-    chain_peaks sampled;
-    made.chain(g, &kept, &sampled);
-    const std::vector<run::peaks> p =
-        run::exact(made, g, moved, kept.data(), sampled, after_end, false);
+    const std::vector<run::peaks> p = run::exact_peaks(made, g, after_end, block);
     for (std::size_t k = 0; k < size; ++k)
       run::fill(&out, first + k, asked[first + k], made.at(k).omega(), p[k]);
   }
   return out;
+}
+
+spectrum_values spectrum(samples acceleration, double dt, samples periods, double damping,
+                         bool after_end) {
+  return run::spectrum_in_blocks(acceleration, dt, periods, damping, after_end, run::block_samples);
 }
 
 }  // namespace motion

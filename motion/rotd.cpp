@@ -109,112 +109,79 @@ std::vector<double> peaks_at_angles(const angle_table& t, const std::vector<poin
   return out;
 }
 
-// One period's trajectory of the pair: the lane's states in both runs, and what it takes to look
-// inside an interval.
-struct trajectory {
-  const oscillator& o;
-  const std::vector<double>& g1;
-  const std::vector<double>& g2;
-  const double* kept1;
-  const double* kept2;
-  std::size_t lane;
-  // The samples' points, and |w|^2 of the pair there, read from the lanes in one sweep.
-  const std::vector<point>* path;
-  const std::vector<double>* energy;
-
-  point at_sample(std::size_t j) const {
-    return {run::u_at(kept1, j, lane), run::u_at(kept2, j, lane)};
-  }
-  point at(const run::spot& s) const {
-    if (s.t == 0.0) return at_sample(s.sample);
-    const inside& look = o.look();
-    return {look.at(run::swing_at(o, g1, kept1, lane, s.sample).u, s.t),
-            look.at(run::swing_at(o, g2, kept2, lane, s.sample).u, s.t)};
-  }
+// The states of both inputs at one sample.
+struct pair_state {
+  double u1 = 0.0, v1 = 0.0, u2 = 0.0, v2 = 0.0;
 };
 
-// The 180 angles' peaks of one period: see rotd_values.
-std::vector<double> pair_peaks(const trajectory& tr, const run::peaks& p1, const run::peaks& p2,
-                               const std::vector<double>& moved, const angle_table& table,
-                               bool after_end) {
-  const oscillator& o = tr.o;
-  const std::size_t count = tr.g1.size();
-  if (count == 0) return std::vector<double>(rotd_angles, 0.0);
-  // A first floor under every angle's peak, from a few points: each component's exact peak and
-  // the samples' extremes along eight directions.
-  // The samples' points, and |w|^2 of the pair there, read once from the lanes.
-  const std::vector<point>& path = *tr.path;
-  const std::vector<double>& energy = *tr.energy;
-  std::vector<point> seeds = {tr.at(p1.sd_at), tr.at(p2.sd_at)};
-  {
-    constexpr std::size_t directions = 8;
-    double best[directions] = {};
-    std::size_t where[directions] = {};
-    for (std::size_t j = 0; j < count; ++j) {
-      const point q = path[j];
-      for (std::size_t d = 0; d < directions; ++d) {
-        const double along =
-            std::fabs(table.c[d * 180 / directions] * q.x + table.s[d * 180 / directions] * q.y);
-        if (along > best[d]) best[d] = along, where[d] = j;
-      }
-    }
-    for (std::size_t j : where) seeds.push_back(path[j]);
-  }
-  const std::vector<double> seeded = peaks_at_angles(table, seeds);
-  double floor = *std::min_element(seeded.begin(), seeded.end());
-  double floor_sq = floor * floor;
-  std::vector<point> pts = seeds;
-  auto keep = [&](point q) {
-    if (q.x * q.x + q.y * q.y > floor_sq) pts.push_back(q);
-  };
-  for (const point& q : path) keep(q);
-  // The samples' hull: its vertices stand for all the samples' points, and the least of its
-  // peaks over the angles is a far higher floor than the seeds', which spares most intervals
-  // the look inside below.
-  pts = symmetric_hull(std::move(pts));
-  {
-    const std::vector<double> sampled = peaks_at_angles(table, pts);
-    floor = std::max(floor, *std::min_element(sampled.begin(), sampled.end()));
-    floor_sq = floor * floor;
+pair_state state_at(const run::series& c1, const run::series& c2, std::size_t row,
+                    std::size_t lane) {
+  return {run::u_at(c1.kept(), row, lane), run::v_at(c1.kept(), row, lane),
+          run::u_at(c2.kept(), row, lane), run::v_at(c2.kept(), row, lane)};
+}
+
+// One period's trajectory of the pair and the convex hull of the points that may bear on its
+// peaks (see rotd_values). It is built in sweeps of the chain over the series, the hull's
+// vertices standing for every point already seen, so that it holds no more than a block's points
+// at a time. Before the sweeps, a first floor under every angle's peak from a few points: each
+// component's exact peak and the samples' extremes along eight directions.
+class pair_hull {
+ public:
+  pair_hull(const oscillator& o, const angle_table& table, std::vector<point> seeds)
+      : o_(o), table_(table), pts_(std::move(seeds)) {
+    const std::vector<double> seeded = peaks_at_angles(table_, pts_);
+    floor_ = *std::min_element(seeded.begin(), seeded.end());
+    floor_sq_ = floor_ * floor_;
   }
 
-  // Inside the intervals whose points could pass the floor. There each component is a damped
-  // sinusoid of amplitude A plus a linear part, so |u''| <= omega^2 A and the pair bends by at
-  // most omega^2 hypot(A1, A2): points every h leave chords that stray from the curve by at most
-  // h^2 bend / 8, and h is chosen to make that rotd_tolerance of the floor. Parts come in
-  // powers of two, so that few steps need making.
-  const double w = o.omega(), wd = o.look().omega_d(), dt = o.look().dt();
-  constexpr std::size_t most_parts = 4096;
-  step made[13];
-  bool have[13] = {};
-  auto length = [](double x, double y) { return std::sqrt(x * x + y * y); };
-  auto amplitude = [&](const form& f) { return length(f.w.p, f.w.q); };
-  auto linear = [&](const form& f) {
-    return std::max(std::fabs(f.c0), std::fabs(f.c0 + f.c1 * dt));
-  };
-  for (std::size_t j = 0; j + 1 < count && floor > 0.0; ++j) {
-    if (!o.may_exceed(energy[j], moved[j], floor)) continue;
-    const double u1 = path[j].x, v1 = run::v_at(tr.kept1, j, tr.lane);
-    const double u2 = path[j].y, v2 = run::v_at(tr.kept2, j, tr.lane);
-    const form s1 = o.look().swing_of(u1, v1, tr.g1[j], tr.g1[j + 1]).u;
-    const form s2 = o.look().swing_of(u2, v2, tr.g2[j], tr.g2[j + 1]).u;
-    const double a1 = amplitude(s1), a2 = amplitude(s2);
-    const double bend = w * w * length(a1, a2);
+  // The first sweep: the samples' points.
+  void sample(point q) { keep(q); }
+  // The samples' hull: the least of its peaks over the angles is a far higher floor than the
+  // seeds', which spares most intervals the look inside below.
+  void sampled() {
+    pts_ = symmetric_hull(std::move(pts_));
+    const std::vector<double> sampled = peaks_at_angles(table_, pts_);
+    floor_ = std::max(floor_, *std::min_element(sampled.begin(), sampled.end()));
+    floor_sq_ = floor_ * floor_;
+  }
+
+  // The second sweep: inside interval j, from state s at sample j to the point `next` at j + 1,
+  // where its points could pass the floor. There each component is a damped sinusoid of
+  // amplitude A plus a linear part, so |u''| <= omega^2 A and the pair bends by at most
+  // omega^2 hypot(A1, A2): points every h leave chords that stray from the curve by at most
+  // h^2 bend / 8, and h is chosen to make that rotd_tolerance of the floor. Parts come in powers
+  // of two, so that few steps need making.
+  void interval(const pair_state& s, point next, double a0, double a1, double b0, double b1,
+                double moved) {
+    if (!(floor_ > 0.0)) return;
+    const oscillator& o = o_;
+    const double energy = o.w_sq(s.u1, s.v1) + o.w_sq(s.u2, s.v2);
+    if (!o.may_exceed(energy, moved, floor_)) return;
+    const double w = o.omega(), dt = o.look().dt();
+    auto length = [](double x, double y) { return std::sqrt(x * x + y * y); };
+    auto amplitude = [&](const form& f) { return length(f.w.p, f.w.q); };
+    auto linear = [&](const form& f) {
+      return std::max(std::fabs(f.c0), std::fabs(f.c0 + f.c1 * dt));
+    };
+    const form s1 = o.look().swing_of(s.u1, s.v1, a0, a1).u;
+    const form s2 = o.look().swing_of(s.u2, s.v2, b0, b1).u;
+    const double l1 = amplitude(s1), l2 = amplitude(s2);
+    const double bend = w * w * length(l1, l2);
     // The curve stays within dt^2 bend / 8 of the chord between the samples.
-    const double reach = std::min(
-        length(a1 + linear(s1), a2 + linear(s2)),
-        std::max(length(u1, u2), length(path[j + 1].x, path[j + 1].y)) + dt * dt * bend / 8.0);
-    if (!(reach > floor)) continue;
-    const double wanted = std::ceil(dt / std::sqrt(8.0 * rotd_tolerance * floor / bend));
+    const double reach =
+        std::min(length(l1 + linear(s1), l2 + linear(s2)),
+                 std::max(length(s.u1, s.u2), length(next.x, next.y)) + dt * dt * bend / 8.0);
+    if (!(reach > floor_)) return;
+    const double wanted = std::ceil(dt / std::sqrt(8.0 * rotd_tolerance * floor_ / bend));
     std::size_t parts = 1, level = 0;
     while (static_cast<double>(parts) < wanted && parts < most_parts) parts *= 2, ++level;
-    if (parts == 1) continue;
-    if (!have[level]) made[level] = exact_step(w, o.damping(), dt / static_cast<double>(parts));
-    have[level] = true;
-    const step& f = made[level];
+    if (parts == 1) return;
+    if (!have_[level]) made_[level] = exact_step(w, o.damping(), dt / static_cast<double>(parts));
+    have_[level] = true;
+    const step& f = made_[level];
     const double r = 1.0 / static_cast<double>(parts);
-    const double a0 = tr.g1[j], da = tr.g1[j + 1] - a0, b0 = tr.g2[j], db = tr.g2[j + 1] - b0;
-    double x1 = u1, y1 = v1, x2 = u2, y2 = v2;
+    const double da = a1 - a0, db = b1 - b0;
+    double x1 = s.u1, y1 = s.v1, x2 = s.u2, y2 = s.v2;
     for (std::size_t k = 1; k < parts; ++k) {
       // The input at the part's ends, linear across the interval.
       const double r0 = static_cast<double>(k - 1) * r, r1 = static_cast<double>(k) * r;
@@ -227,42 +194,158 @@ std::vector<double> pair_peaks(const trajectory& tr, const run::peaks& p1, const
       keep({x1, x2});
     }
   }
-  // The free motion after the end, for half a damped period and one interval more: every
-  // angle's first peak after the end falls inside it. Its curvature is at most omega^2 |w| /
-  // omega_d, so points every h of the chord rule below follow it, however small dt is.
-  if (after_end && floor > 0.0) {
-    const double u1 = run::u_at(tr.kept1, count - 1, tr.lane);
-    const double v1 = run::v_at(tr.kept1, count - 1, tr.lane);
-    const double u2 = run::u_at(tr.kept2, count - 1, tr.lane);
-    const double v2 = run::v_at(tr.kept2, count - 1, tr.lane);
-    const double start = o.w_sq(u1, v1) + o.w_sq(u2, v2);
-    if (o.may_exceed(start, 0.0, floor)) {
-      const double span = pi / wd + o.look().dt();
-      const double h = std::sqrt(8.0 * rotd_tolerance * floor / (w * w * std::sqrt(start) / wd));
-      const double wanted = std::ceil(span / h);
-      const std::size_t points = wanted < 100000.0 ? static_cast<std::size_t>(wanted) : 100000;
-      const step f = exact_step(w, o.damping(), span / static_cast<double>(points));
-      double x1 = u1, y1 = v1, x2 = u2, y2 = v2;
-      for (std::size_t k = 0; k < points; ++k) {
-        const double n1 = f.uu * x1 + f.uv * y1, m1 = f.vu * x1 + f.vv * y1;
-        const double n2 = f.uu * x2 + f.uv * y2, m2 = f.vu * x2 + f.vv * y2;
-        x1 = n1, y1 = m1, x2 = n2, y2 = m2;
-        keep({x1, x2});
-      }
+
+  // The free motion after the end from state s, for half a damped period and one interval more:
+  // every angle's first peak after the end falls inside it. Its curvature is at most
+  // omega^2 |w| / omega_d, so points every h of the chord rule above follow it, however small dt
+  // is.
+  void free_motion(const pair_state& s) {
+    if (!(floor_ > 0.0)) return;
+    const oscillator& o = o_;
+    const double w = o.omega(), wd = o.look().omega_d();
+    const double start = o.w_sq(s.u1, s.v1) + o.w_sq(s.u2, s.v2);
+    if (!o.may_exceed(start, 0.0, floor_)) return;
+    const double span = pi / wd + o.look().dt();
+    const double h = std::sqrt(8.0 * rotd_tolerance * floor_ / (w * w * std::sqrt(start) / wd));
+    const double wanted = std::ceil(span / h);
+    const std::size_t points = wanted < 100000.0 ? static_cast<std::size_t>(wanted) : 100000;
+    const step f = exact_step(w, o.damping(), span / static_cast<double>(points));
+    double x1 = s.u1, y1 = s.v1, x2 = s.u2, y2 = s.v2;
+    for (std::size_t k = 0; k < points; ++k) {
+      const double n1 = f.uu * x1 + f.uv * y1, m1 = f.vu * x1 + f.vv * y1;
+      const double n2 = f.uu * x2 + f.uv * y2, m2 = f.vu * x2 + f.vv * y2;
+      x1 = n1, y1 = m1, x2 = n2, y2 = m2;
+      keep({x1, x2});
     }
   }
-  return peaks_at_angles(table, symmetric_hull(std::move(pts)));
+
+  // The 180 angles' peaks.
+  std::vector<double> peaks() const { return peaks_at_angles(table_, symmetric_hull(pts_)); }
+
+ private:
+  // A point no longer than the floor cannot raise any angle's peak. The points gathered are
+  // folded into their hull whenever they pile up, so that they stay bounded by a block's.
+  void keep(point q) {
+    if (!(q.x * q.x + q.y * q.y > floor_sq_)) return;
+    pts_.push_back(q);
+    if (pts_.size() >= fold_at_) {
+      pts_ = symmetric_hull(std::move(pts_));
+      fold_at_ = std::max(fold_at_, 4 * pts_.size());
+    }
+  }
+
+  static constexpr std::size_t most_parts = 4096;
+  const oscillator& o_;
+  const angle_table& table_;
+  std::vector<point> pts_;
+  std::size_t fold_at_ = 2 * run::block_samples + most_parts;
+  double floor_ = 0.0, floor_sq_ = 0.0;
+  step made_[13];
+  bool have_[13] = {};
+};
+
+// A point of the pair at a spot, from the states at its sample.
+point at_spot(const oscillator& o, const std::vector<double>& g1, const std::vector<double>& g2,
+              const run::spot& s, const pair_state& there) {
+  if (s.t == 0.0) return {there.u1, there.u2};
+  const inside& look = o.look();
+  return {look.at(run::swing_at(o, g1, there.u1, there.v1, s.sample).u, s.t),
+          look.at(run::swing_at(o, g2, there.u2, there.v2, s.sample).u, s.t)};
 }
 
-// dt (|g(j)| + |g(j + 1)|) / 2 for each interval j, |g| the length of the pair of inputs.
-std::vector<double> pair_moves(const std::vector<double>& g1, const std::vector<double>& g2,
-                               double dt) {
-  std::vector<double> moved(g1.size() > 1 ? g1.size() - 1 : 0);
-  for (std::size_t j = 0; j + 1 < g1.size(); ++j)
-    moved[j] = 0.5 * dt *
-               (std::sqrt(g1[j] * g1[j] + g2[j] * g2[j]) +
-                std::sqrt(g1[j + 1] * g1[j + 1] + g2[j + 1] * g2[j + 1]));
-  return moved;
+// The 180 angles' peaks of each period of a group: see rotd_values. Four sweeps of the chain
+// over the pair, each block's states dropped before the next block's: the first finds the
+// samples' peaks and the state at the end, the second each component's exact peaks, the third
+// the samples' hull and the fourth the points inside the intervals.
+struct group_peaks {
+  std::vector<run::peaks> p1, p2;
+  std::vector<std::vector<double>> at_angles;
+};
+group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
+                       const std::vector<double>& g2, const angle_table& table, double dt,
+                       bool after_end, std::size_t block) {
+  const std::size_t size = made.size(), count = g1.size();
+  run::series c1(made, g1, block), c2(made, g2, block);
+  run::exact e1(made, true), e2(made, true);
+  auto sweep = [&](auto&& f) {
+    c1.restart();
+    c2.restart();
+    run::blocks(count, block, [&](std::size_t first, std::size_t rows) {
+      c1.run(first, rows);
+      c2.run(first, rows);
+      f(first, rows);
+    });
+  };
+  // The samples' extremes along eight directions (the first sample where none is above zero).
+  constexpr std::size_t directions = 8;
+  double best[chain_width][directions] = {};
+  point extreme[chain_width][directions] = {};
+  sweep([&](std::size_t first, std::size_t rows) {
+    e1.sampled(first, rows, c1.kept());
+    e2.sampled(first, rows, c2.kept());
+    for (std::size_t k = 0; k < size; ++k)
+      for (std::size_t r = 0; r < rows; ++r) {
+        const point q = {run::u_at(c1.kept(), r, k), run::u_at(c2.kept(), r, k)};
+        for (std::size_t d = 0; d < directions; ++d) {
+          const double along =
+              std::fabs(table.c[d * 180 / directions] * q.x + table.s[d * 180 / directions] * q.y);
+          if (along > best[k][d]) best[k][d] = along, extreme[k][d] = q;
+        }
+      }
+  });
+  const chain_state end1 = c1.state(), end2 = c2.state();
+  e1.ended(end1, count, after_end);
+  e2.ended(end2, count, after_end);
+  // Each component's exact peaks, and the states of both where each has its peak of |u|.
+  pair_state there1[chain_width], there2[chain_width];
+  sweep([&](std::size_t first, std::size_t rows) {
+    e1.inside_rows(first, rows, c1.kept(), g1);
+    e2.inside_rows(first, rows, c2.kept(), g2);
+    for (std::size_t k = 0; k < size; ++k) {
+      const std::size_t at1 = e1.values()[k].sd_at.sample, at2 = e2.values()[k].sd_at.sample;
+      if (at1 >= first && at1 < first + rows) there1[k] = state_at(c1, c2, at1 - first, k);
+      if (at2 >= first && at2 < first + rows) there2[k] = state_at(c1, c2, at2 - first, k);
+    }
+  });
+  group_peaks out{e1.values(), e2.values(), {}};
+  if (count == 0) {
+    out.at_angles.assign(size, std::vector<double>(rotd_angles, 0.0));
+    return out;
+  }
+  std::vector<pair_hull> hulls;
+  hulls.reserve(size);
+  for (std::size_t k = 0; k < size; ++k) {
+    const oscillator& o = made.at(k);
+    std::vector<point> seeds = {at_spot(o, g1, g2, out.p1[k].sd_at, there1[k]),
+                                at_spot(o, g1, g2, out.p2[k].sd_at, there2[k])};
+    for (const point& q : extreme[k]) seeds.push_back(q);
+    hulls.emplace_back(o, table, std::move(seeds));
+  }
+  sweep([&](std::size_t first, std::size_t rows) {
+    // A block's first sample is its predecessor's last, seen there.
+    for (std::size_t k = 0; k < size; ++k)
+      for (std::size_t r = first == 0 ? 0 : 1; r < rows; ++r)
+        hulls[k].sample({run::u_at(c1.kept(), r, k), run::u_at(c2.kept(), r, k)});
+  });
+  for (pair_hull& h : hulls) h.sampled();
+  sweep([&](std::size_t first, std::size_t rows) {
+    for (std::size_t r = 0; r + 1 < rows; ++r) {
+      const std::size_t j = first + r;
+      // dt (|g(j)| + |g(j + 1)|) / 2, |g| the length of the pair of inputs.
+      const double moved = 0.5 * dt *
+                           (std::sqrt(g1[j] * g1[j] + g2[j] * g2[j]) +
+                            std::sqrt(g1[j + 1] * g1[j + 1] + g2[j + 1] * g2[j + 1]));
+      for (std::size_t k = 0; k < size; ++k)
+        hulls[k].interval(state_at(c1, c2, r, k),
+                          {run::u_at(c1.kept(), r + 1, k), run::u_at(c2.kept(), r + 1, k)}, g1[j],
+                          g1[j + 1], g2[j], g2[j + 1], moved);
+    }
+  });
+  for (std::size_t k = 0; k < size; ++k) {
+    if (after_end) hulls[k].free_motion({end1.u[k], end1.v[k], end2.u[k], end2.v[k]});
+    out.at_angles.push_back(hulls[k].peaks());
+  }
+  return out;
 }
 
 template <class T>
@@ -308,8 +391,8 @@ void require_pair(samples h1, samples h2) {
 
 }  // namespace
 
-rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damping,
-                 samples percentiles, bool after_end) {
+rotd_values run::rotd_in_blocks(samples h1, samples h2, double dt, samples periods, double damping,
+                                samples percentiles, bool after_end, std::size_t block) {
   require_pair(h1, h2);
   require(check_dt(dt));
   require(check_periods(periods));
@@ -327,42 +410,16 @@ rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damp
   for (spectrum_values* s : {&out.spectrum1, &out.spectrum2})
     for (auto* v : {&s->periods, &s->sd, &s->sv, &s->sa, &s->psa, &s->psv}) v->resize(n);
   const std::vector<double> g1 = run::extended(h1, after_end), g2 = run::extended(h2, after_end);
-  const std::vector<double> moved1 = run::moves(g1, dt), moved2 = run::moves(g2, dt);
-  const std::vector<double> moved = pair_moves(g1, g2, dt);
-  std::vector<double> kept1, kept2;
-  std::vector<point> paths[chain_width];
-  std::vector<double> energies[chain_width];
   for (std::size_t first = 0; first < n; first += chain_width) {
     const std::size_t size = std::min(chain_width, n - first);
     const run::group made(asked.data() + first, size, damping, dt);
-    chain_peaks sampled1, sampled2;
-    made.chain(g1, &kept1, &sampled1);
-    made.chain(g2, &kept2, &sampled2);
-    const std::vector<run::peaks> peaks1 =
-        run::exact(made, g1, moved1, kept1.data(), sampled1, after_end, true);
-    const std::vector<run::peaks> peaks2 =
-        run::exact(made, g2, moved2, kept2.data(), sampled2, after_end, true);
-    // The samples' points of every lane, and |w|^2 of the pair there, in one sweep of the rows.
-    for (std::size_t k = 0; k < size; ++k) {
-      paths[k].resize(g1.size());
-      energies[k].resize(g1.size());
-    }
-    for (std::size_t j = 0; j < g1.size(); ++j)
-      for (std::size_t k = 0; k < size; ++k) {
-        const double u1 = run::u_at(kept1.data(), j, k), u2 = run::u_at(kept2.data(), j, k);
-        paths[k][j] = {u1, u2};
-        energies[k][j] = made.at(k).w_sq(u1, run::v_at(kept1.data(), j, k)) +
-                         made.at(k).w_sq(u2, run::v_at(kept2.data(), j, k));
-      }
+    const group_peaks found = pair_peaks(made, g1, g2, table, dt, after_end, block);
     for (std::size_t k = 0; k < size; ++k) {
       const std::size_t at = first + k;
       const oscillator& o = made.at(k);
-      const run::peaks& p1 = peaks1[k];
-      const run::peaks& p2 = peaks2[k];
-      run::fill(&out.spectrum1, at, asked[at], o.omega(), p1);
-      run::fill(&out.spectrum2, at, asked[at], o.omega(), p2);
-      const trajectory tr{o, g1, g2, kept1.data(), kept2.data(), k, &paths[k], &energies[k]};
-      const std::vector<double> at_angles = pair_peaks(tr, p1, p2, moved, table, after_end);
+      run::fill(&out.spectrum1, at, asked[at], o.omega(), found.p1[k]);
+      run::fill(&out.spectrum2, at, asked[at], o.omega(), found.p2[k]);
+      const std::vector<double>& at_angles = found.at_angles[k];
       const double w2 = o.omega() * o.omega();
       const auto largest = std::max_element(at_angles.begin(), at_angles.end());
       out.rotd100_angle[at] = static_cast<double>(largest - at_angles.begin());
@@ -375,6 +432,12 @@ rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damp
   out.psa1 = out.spectrum1.psa;
   out.psa2 = out.spectrum2.psa;
   return out;
+}
+
+rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damping,
+                 samples percentiles, bool after_end) {
+  return run::rotd_in_blocks(h1, h2, dt, periods, damping, percentiles, after_end,
+                             run::block_samples);
 }
 std::vector<double> rotd_peak(samples h1, samples h2, samples percentiles) {
   require_pair(h1, h2);

@@ -2,11 +2,14 @@
 // then each period's exact peaks. Internal to motion/.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
 #include "motion/chain.h"
 #include "motion/oscillator.h"
+#include "motion/rotd.h"
 #include "motion/samples.h"
 
 namespace motion::run {
@@ -15,8 +18,27 @@ namespace motion::run {
 // zero more, to which the input falls over the last interval.
 std::vector<double> extended(samples acceleration, bool after_end);
 
-// dt (|g[j]| + |g[j + 1]|) / 2 for each interval j: the most the input moves |w| over it.
-std::vector<double> moves(const std::vector<double>& g, double dt);
+// dt (|g[j]| + |g[j + 1]|) / 2: the most the input moves |w| over interval j.
+inline double moved(const std::vector<double>& g, std::size_t j, double dt) {
+  return 0.5 * dt * (std::fabs(g[j]) + std::fabs(g[j + 1]));
+}
+
+// The chain runs over a series a block of samples at a time, so that what it keeps is bounded by
+// the block and not by the record's length: a few thousand samples keep the states of two inputs
+// in the processor's cache.
+constexpr std::size_t block_samples = 2048;
+
+// The blocks of a series of `count` samples, `block` intervals each: f(first, rows) for the
+// samples first .. first + rows - 1. A block starts at its predecessor's last sample, so each
+// interval lies in one block.
+template <class F>
+void blocks(std::size_t count, std::size_t block, F&& f) {
+  for (std::size_t first = 0; first < count; first += block) {
+    const std::size_t rows = std::min(block + 1, count - first);
+    f(first, rows);
+    if (first + rows >= count) break;
+  }
+}
 
 // A time in the response: `t` seconds after sample `sample` (0 <= t <= dt inside an interval; any
 // t >= 0 after the last sample, in the free motion that follows when after_end holds).
@@ -25,22 +47,44 @@ struct spot {
   double t = 0.0;
 };
 
-// A group of up to chain_width periods (the last lane repeated to fill it) and their chain run
-// over one input, the states kept.
+// A group of up to chain_width periods (the last lane repeated to fill it).
 class group {
  public:
   group(const double* periods, std::size_t count, double damping, double dt);
   std::size_t size() const { return made_.size(); }
   const oscillator& at(std::size_t lane) const { return made_[lane]; }
-  // Runs the chain over g and keeps the states in `kept` (resized as needed).
-  void chain(const std::vector<double>& g, std::vector<double>* kept, chain_peaks* peaks) const;
+  const chain_lanes& lanes() const { return lanes_; }
 
  private:
   std::vector<oscillator> made_;
   chain_lanes lanes_{};
 };
 
-// The state of lane `lane` at sample j.
+// One input's chain through a group, run block by block: the states of the block's samples are
+// kept, and the state at its last sample carried to the next block.
+class series {
+ public:
+  series(const group& made, const std::vector<double>& g, std::size_t block)
+      : made_(made), g_(g), kept_((block + 1) * 2 * chain_width) {}
+  // Back to rest at the first sample, for another sweep over the series.
+  void restart() { state_ = chain_state{}; }
+  // Runs the samples first .. first + rows - 1 (first the last sample of the previous run).
+  void run(std::size_t first, std::size_t rows) {
+    run_chain(made_.lanes(), g_.data() + first, rows, kept_.data(), &state_);
+  }
+  // The states of the last run's rows (row r is sample first + r), and the state at its end.
+  const double* kept() const { return kept_.data(); }
+  const chain_state& state() const { return state_; }
+  const std::vector<double>& input() const { return g_; }
+
+ private:
+  const group& made_;
+  const std::vector<double>& g_;
+  std::vector<double> kept_;
+  chain_state state_{};
+};
+
+// The state of lane `lane` at row j of the kept states.
 inline double u_at(const double* kept, std::size_t j, std::size_t lane) {
   return kept[2 * j * chain_width + lane];
 }
@@ -48,22 +92,55 @@ inline double v_at(const double* kept, std::size_t j, std::size_t lane) {
   return kept[(2 * j + 1) * chain_width + lane];
 }
 
-// Each lane's exact peaks over the input g (extended), from the peaks at the samples that the
-// chain found, and (when `locate`) where |u| has its peak.
+// Each lane's exact peaks over one input (extended) and, when `locate`, where |u| has its peak.
+// They take two sweeps of the chain: the first gives the peaks at the samples, where |u| reaches
+// them and the state at the end; the free motion after the end then raises them (at long periods
+// it often holds the peak, and a higher peak early spares the second sweep more intervals); the
+// second sweep looks inside the intervals.
 struct peaks {
   double sd = 0.0, sv = 0.0, sa = 0.0;
   spot sd_at;
 };
-std::vector<peaks> exact(const group& made, const std::vector<double>& g,
-                         const std::vector<double>& moved, const double* kept,
-                         const chain_peaks& sampled, bool after_end, bool locate);
+class exact {
+ public:
+  exact(const group& made, bool locate);
+  // The first sweep's rows of a block (first the sample of row 0).
+  void sampled(std::size_t first, std::size_t rows, const double* kept);
+  // Between the sweeps: the chain's state at the last of `count` samples.
+  void ended(const chain_state& end, std::size_t count, bool after_end);
+  // The second sweep's rows of a block.
+  void inside_rows(std::size_t first, std::size_t rows, const double* kept,
+                   const std::vector<double>& g);
+  const std::vector<peaks>& values() const { return p_; }
+
+ private:
+  void lower(std::size_t k);
+
+  const group& made_;
+  bool locate_;
+  std::vector<peaks> p_;
+  double best_[chain_width];  // the largest |u| at the samples so far, while locating
+  double least_[chain_width] = {};
+};
+
+// The exact peaks of a group over one input: both sweeps.
+std::vector<peaks> exact_peaks(const group& made, const std::vector<double>& g, bool after_end,
+                               std::size_t block);
+
+// spectrum() and rotd() run block by block, `block` intervals each (at least 1): public only to
+// the tests, which split a record at several sizes and find the same bits.
+spectrum_values spectrum_in_blocks(samples acceleration, double dt, samples periods, double damping,
+                                   bool after_end, std::size_t block);
+rotd_values rotd_in_blocks(samples h1, samples h2, double dt, samples periods, double damping,
+                           samples percentiles, bool after_end, std::size_t block);
 
 // Puts a period's peaks into a spectrum at `at`: Sd, Sv, Sa, and PSA and PSV from Sd; throws
 // input_error where a value is beyond double precision.
 void fill(spectrum_values* s, std::size_t at, double period, double omega, const peaks& p);
 
-// u and u' of a lane at a spot.
-inside::swing swing_at(const oscillator& o, const std::vector<double>& g, const double* kept,
-                       std::size_t lane, std::size_t sample);
+// u, u' and the absolute acceleration over the interval after `sample`, from the state (u, v)
+// there (the free motion after the last sample).
+inside::swing swing_at(const oscillator& o, const std::vector<double>& g, double u, double v,
+                       std::size_t sample);
 
 }  // namespace motion::run

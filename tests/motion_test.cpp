@@ -20,6 +20,7 @@
 #include "motion/oscillator.h"
 #include "motion/periods.h"
 #include "motion/rotd.h"
+#include "motion/run.h"
 
 namespace {
 
@@ -763,6 +764,66 @@ TEST(chain, every_path_gives_the_same_bits) {
     EXPECT_EQ(0, std::memcmp(&want_peaks, &got_peaks, sizeof want_peaks));
   }
   RecordProperty("vector_paths", paths);
+  // Run in pieces, each from where the last stopped (its last sample again), every path gives
+  // the states and peaks of the run in one go.
+  for (motion::chain_path p :
+       {motion::chain_path::scalar, motion::chain_path::sse2, motion::chain_path::avx2}) {
+    if (!motion::chain_available(p)) continue;
+    SCOPED_TRACE(static_cast<int>(p));
+    motion::chain_state state{};
+    std::vector<double> piece;
+    std::size_t first = 0;
+    for (std::size_t end : {1u, 2u, 700u, 701u, 2999u, 3000u}) {
+      const std::size_t rows = end - first;
+      piece.assign(rows * 2 * motion::chain_width, -1.0);
+      motion::run_chain_on(p, lanes, g.data() + first, rows, piece.data(), &state);
+      EXPECT_EQ(0, std::memcmp(piece.data(), want.data() + first * 2 * motion::chain_width,
+                               piece.size() * sizeof(double)))
+          << end;
+      first = end - 1;
+    }
+    EXPECT_EQ(0, std::memcmp(&want_peaks, &state.peaks, sizeof want_peaks));
+  }
+}
+
+// A record many blocks long gives the same bits whatever the block: split at one interval, at
+// sizes that do not divide it, at its length and past it (one block, the whole series held at
+// once), the spectrum and RotD do not move, with or without the free motion after the end, for
+// two groups of periods and a sample that is not finite.
+TEST(chain, blocks_of_any_size_give_the_same_bits) {
+  const double dt = 0.005;
+  std::vector<double> h1 = shaking(3001, dt, 71), h2 = shaking(3001, dt, 72);
+  h1[1234] = std::numeric_limits<double>::quiet_NaN();
+  const std::vector<double> periods = {0.01, 0.03, 0.1, 0.2, 0.5, 1.0, 2.0, 5.0, 10.0, 0.07};
+  const std::vector<double> pct = {0, 37, 50, 100};
+  auto bits = [](const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+  };
+  for (const bool after_end : {true, false}) {
+    SCOPED_TRACE(after_end);
+    const std::size_t whole = 100000;
+    const motion::spectrum_values s =
+        motion::run::spectrum_in_blocks(h1, dt, periods, 0.05, after_end, whole);
+    const motion::rotd_values r =
+        motion::run::rotd_in_blocks(h1, h2, dt, periods, 0.05, pct, after_end, whole);
+    ASSERT_GT(s.sd[0], 0.0);
+    EXPECT_TRUE(bits(r.spectrum1.sd, s.sd));
+    for (const std::size_t block : {std::size_t{1}, std::size_t{2}, std::size_t{377},
+                                    motion::run::block_samples, std::size_t{3000}}) {
+      SCOPED_TRACE(block);
+      const motion::spectrum_values b =
+          motion::run::spectrum_in_blocks(h1, dt, periods, 0.05, after_end, block);
+      for (auto m : {&motion::spectrum_values::sd, &motion::spectrum_values::sv,
+                     &motion::spectrum_values::sa, &motion::spectrum_values::psa})
+        EXPECT_TRUE(bits(b.*m, s.*m));
+      const motion::rotd_values q =
+          motion::run::rotd_in_blocks(h1, h2, dt, periods, 0.05, pct, after_end, block);
+      for (std::size_t i = 0; i < pct.size(); ++i) EXPECT_TRUE(bits(q.psa[i], r.psa[i])) << i;
+      EXPECT_TRUE(bits(q.rotd100_angle, r.rotd100_angle));
+      EXPECT_TRUE(bits(q.spectrum2.sv, r.spectrum2.sv));
+      EXPECT_TRUE(bits(q.spectrum1.sa, r.spectrum1.sa));
+    }
+  }
 }
 
 TEST(periods, default_set_is_dense_and_holds_the_summary_periods) {
