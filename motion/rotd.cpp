@@ -132,6 +132,7 @@ class pair_hull {
     const std::vector<double> seeded = peaks_at_angles(table_, pts_);
     floor_ = *std::min_element(seeded.begin(), seeded.end());
     floor_sq_ = floor_ * floor_;
+    largest_ = *std::max_element(seeded.begin(), seeded.end());
   }
 
   // The first sweep: the samples' points.
@@ -143,6 +144,7 @@ class pair_hull {
     const std::vector<double> sampled = peaks_at_angles(table_, pts_);
     floor_ = std::max(floor_, *std::min_element(sampled.begin(), sampled.end()));
     floor_sq_ = floor_ * floor_;
+    largest_ = std::max(largest_, *std::max_element(sampled.begin(), sampled.end()));
   }
 
   // The second sweep: inside interval j, from state s at sample j to the point `next` at j + 1,
@@ -172,7 +174,7 @@ class pair_hull {
         std::min(length(l1 + linear(s1), l2 + linear(s2)),
                  std::max(length(s.u1, s.u2), length(next.x, next.y)) + dt * dt * bend / 8.0);
     if (!(reach > floor_)) return;
-    const double wanted = std::ceil(dt / std::sqrt(8.0 * rotd_tolerance * floor_ / bend));
+    const double wanted = std::ceil(dt / std::sqrt(8.0 * rotd_tolerance * precision() / bend));
     std::size_t parts = 1, level = 0;
     while (static_cast<double>(parts) < wanted && parts < most_parts) parts *= 2, ++level;
     if (parts == 1) return;
@@ -206,7 +208,8 @@ class pair_hull {
     const double start = o.w_sq(s.u1, s.v1) + o.w_sq(s.u2, s.v2);
     if (!o.may_exceed(start, 0.0, floor_)) return;
     const double span = pi / wd + o.look().dt();
-    const double h = std::sqrt(8.0 * rotd_tolerance * floor_ / (w * w * std::sqrt(start) / wd));
+    const double h =
+        std::sqrt(8.0 * rotd_tolerance * precision() / (w * w * std::sqrt(start) / wd));
     const double wanted = std::ceil(span / h);
     const std::size_t points = wanted < 100000.0 ? static_cast<std::size_t>(wanted) : 100000;
     const step f = exact_step(w, o.damping(), span / static_cast<double>(points));
@@ -234,12 +237,18 @@ class pair_hull {
     }
   }
 
+  // What the chords are held to: the smallest peak, or a share of the largest where the smallest
+  // is far below it. A pair moving nearly along one line has a smallest peak near 0, and holding
+  // chords to that cut every interval into thousands of parts (minutes for a 400-sample pair).
+  double precision() const { return std::max(floor_, rotd_least_share * largest_); }
+
   static constexpr std::size_t most_parts = 4096;
   const oscillator& o_;
   const angle_table& table_;
   std::vector<point> pts_;
   std::size_t fold_at_ = 2 * run::block_samples + most_parts;
   double floor_ = 0.0, floor_sq_ = 0.0;
+  double largest_ = 0.0;  // the largest peak over the angles so far
   step made_[13];
   bool have_[13] = {};
 };

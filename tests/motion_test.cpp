@@ -402,6 +402,40 @@ TEST(rotd, one_component_alone) {
   }
 }
 
+// A pair moving along one line (h2 = h1) has the peak sqrt(2) |sin(theta + 45)| Sd: RotD100 at
+// 45 degrees is sqrt(2) PSA, RotD50 (the 90th and 91st of the sorted |sin|, both sin 45) is PSA,
+// and RotD00 at 135 degrees is 0. Its smallest peaks are near 0, which must not make every
+// interval be cut into thousands of parts (this took minutes). A pair nearly along one line
+// still finds RotD100 at its angle within the tolerance of the rotated series' own PSA.
+TEST(rotd, a_pair_along_one_line) {
+  const double dt = 0.01;
+  const std::vector<double> h1 = shaking(2000, dt, 41), h3 = shaking(2000, dt, 42);
+  const std::vector<double> periods = {0.02, 0.1, 0.5, 2.0};
+  const std::vector<double> percentiles = {0, 50, 100};
+  const motion::spectrum_values s = motion::spectrum(h1, dt, periods, 0.05);
+  const motion::rotd_values r = motion::rotd(h1, h1, dt, periods, 0.05, percentiles);
+  for (std::size_t k = 0; k < periods.size(); ++k) {
+    SCOPED_TRACE(periods[k]);
+    EXPECT_NEAR(r.psa[2][k], std::sqrt(2.0) * s.psa[k], 1e-12 * s.psa[k]);
+    EXPECT_NEAR(r.psa[1][k], s.psa[k], 1e-12 * s.psa[k]);
+    EXPECT_LT(r.psa[0][k], 1e-9 * s.psa[k]);
+    EXPECT_EQ(r.rotd100_angle[k], 45.0);
+  }
+  std::vector<double> h2 = h1;
+  for (std::size_t j = 0; j < h2.size(); ++j) h2[j] += 1e-3 * h3[j];
+  const motion::rotd_values n = motion::rotd(h1, h2, dt, periods, 0.05, percentiles);
+  for (std::size_t k = 0; k < periods.size(); ++k) {
+    SCOPED_TRACE(periods[k]);
+    const std::vector<double> at = rotated(h1, h2, n.rotd100_angle[k], false);
+    const std::vector<double> one = {periods[k]};
+    const double exact = motion::spectrum(at, dt, one, 0.05).psa[0];
+    EXPECT_LE(n.psa[2][k], exact * (1.0 + 1e-12));
+    EXPECT_GE(n.psa[2][k], exact * (1.0 - motion::rotd_tolerance));
+    EXPECT_GT(n.psa[0][k], 0.0);
+    EXPECT_LT(n.psa[0][k], 0.01 * n.psa[2][k]);
+  }
+}
+
 // RotD100 is the peak at its angle: the pair rotated by that angle and run as one component
 // gives the same PSA there (the spectrum's exact peak, which the trajectory's points approach
 // from below within rotd_tolerance), and no other angle of the grid gives more. RotD00 is the
