@@ -13,6 +13,20 @@
 
 namespace test_support {
 
+// AddressSanitizer reserves terabytes of shadow address space at start: under a limit on the
+// address space a sanitized program cannot start at all. The peak memory is still measured.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool address_space_can_be_limited = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool address_space_can_be_limited = false;
+#else
+constexpr bool address_space_can_be_limited = true;
+#endif
+#else
+constexpr bool address_space_can_be_limited = true;
+#endif
+
 static const char* launcher() {
   const char* l = std::getenv("TRESK_LAUNCHER");
   return l != nullptr && *l != '\0' ? l : nullptr;
@@ -90,7 +104,7 @@ run_result run_program(const std::string& program, const std::string& dir,
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.cpu_seconds_limit);
       setrlimit(RLIMIT_CPU, &limit);
     }
-    if (options.address_space_limit >= 0 && !launched()) {
+    if (options.address_space_limit >= 0 && !launched() && address_space_can_be_limited) {
       struct rlimit limit;
       limit.rlim_cur = limit.rlim_max = static_cast<rlim_t>(options.address_space_limit);
       setrlimit(RLIMIT_AS, &limit);

@@ -83,7 +83,8 @@ struct run_options {
   long long file_size_limit = -1;  // bytes a file may grow to; writes past it fail
   // A guard for runs that might not end: processor seconds, then the process is killed.
   long long cpu_seconds_limit = -1;
-  // Bytes of address space the program may take (not through a launcher, which needs its own).
+  // Bytes of address space the program may take (not through a launcher, which needs its own,
+  // nor under AddressSanitizer, whose shadow memory needs far more).
   long long address_space_limit = -1;
   // Changes to the program's environment: "NAME=VALUE" sets, "-NAME" removes.
   std::vector<std::string> environment;
