@@ -69,7 +69,7 @@ class Layout:
         fields = table.get("fields")
         if not isinstance(fields, dict) or not fields:
             raise ValueError("{}: a layout declares its fields in a [fields] table".format(source))
-        return cls([_field(source, name, spec) for name, spec in fields.items()], source)
+        return cls([_field(source, name, entry) for name, entry in fields.items()], source)
 
     def fields_of(self, record: Record) -> Dict[str, Any]:
         return {f.name: _value(f, record) for f in self._fields}
@@ -78,25 +78,25 @@ class Layout:
         return "<Layout {}: {}>".format(self.source, ", ".join(self.names))
 
 
-def _field(source: str, name: str, spec: Any) -> _Field:
+def _field(source: str, name: str, entry: Any) -> _Field:
     def wrong(why: str) -> ValueError:
         return ValueError("{}: field {!r}: {}".format(source, name, why))
 
-    if not isinstance(spec, dict):
+    if not isinstance(entry, dict):
         raise wrong("give its place as a table, such as { real = 1 }")
-    places = [p for p in _PLACES if p in spec]
+    places = [p for p in _PLACES if p in entry]
     if len(places) != 1:
         raise wrong("give exactly one of real, int or text")
-    unknown = set(spec) - {places[0], "pattern", "component"}
+    unknown = set(entry) - {places[0], "pattern", "component"}
     if unknown:
         raise wrong("unknown keys {}".format(", ".join(sorted(unknown))))
-    index, component = spec[places[0]], spec.get("component", 1)
+    index, component = entry[places[0]], entry.get("component", 1)
     for what, value in (("place", index), ("component", component)):
         if isinstance(value, bool) or not isinstance(value, int) or value < 1:
             raise wrong("the {} counts from 1, not {!r}".format(what, value))
     if component > 3:
         raise wrong("a record has three components, not {}".format(component))
-    pattern = spec.get("pattern")
+    pattern = entry.get("pattern")
     if pattern is not None:
         if places[0] != "text" or not isinstance(pattern, str):
             raise wrong("a pattern is text, for a text line")
