@@ -42,25 +42,38 @@ bool smooth(std::size_t n) {
   return f.empty() || f.back() <= largest_direct;
 }
 
+// The product as written, without the library's recovery of infinities from NaN (the inputs here
+// are finite), which would cost a call at every butterfly.
+inline cplx times(const cplx& a, const cplx& b) {
+  return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
+}
+
 // Decimation in time, recursively: the stride-th elements of `in` from `in`, into `out`.
 void mixed(const cplx* in, cplx* out, std::size_t n, std::size_t stride, const std::size_t* factor,
-           const std::vector<cplx>& roots, std::size_t total) {
+           const std::vector<cplx>* small, const std::vector<cplx>& roots, std::size_t total) {
   if (n == 1) {
     out[0] = in[0];
     return;
   }
   const std::size_t p = *factor, m = n / p;
   for (std::size_t r = 0; r < p; ++r)
-    mixed(in + r * stride, out + r * m, m, stride * p, factor + 1, roots, total);
-  // Butterflies: X[k + q m] = sum_r W_n^(r (k + q m)) Y_r[k].
-  cplx y[largest_direct + 1];
+    mixed(in + r * stride, out + r * m, m, stride * p, factor + 1, small + 1, roots, total);
+  // Butterflies: X[k + q m] = sum_r W_n^(r (k + q m)) Y_r[k] = sum_r W_p^(r q) (W_n^(r k) Y_r[k]).
+  // r k < n, so the twiddles index the table directly; W_p^(r q) is a small table of its own.
   const std::size_t step = total / n;  // roots[j] = W_total^j, so W_n^j = roots[j step]
+  const cplx* wp = small[0].data();
+  cplx y[largest_direct + 1];
   for (std::size_t k = 0; k < m; ++k) {
-    for (std::size_t r = 0; r < p; ++r) y[r] = out[r * m + k] * roots[(r * k * step) % total];
+    y[0] = out[k];
+    for (std::size_t r = 1; r < p; ++r) y[r] = times(out[r * m + k], roots[r * k * step]);
     for (std::size_t q = 0; q < p; ++q) {
-      cplx sum = 0.0;
-      for (std::size_t r = 0; r < p; ++r) sum += y[r] * roots[((r * q * m) % n) * step];
-      out[k + q * m] = sum;
+      double re = y[0].real(), im = y[0].imag();
+      for (std::size_t r = 1; r < p; ++r) {
+        const cplx t = times(y[r], wp[r * p + q]);
+        re += t.real();
+        im += t.imag();
+      }
+      out[k + q * m] = {re, im};
     }
   }
 }
@@ -70,8 +83,15 @@ std::vector<cplx> smooth_dft(const std::vector<cplx>& x, bool inverse) {
   std::vector<cplx> roots(n);
   for (std::size_t j = 0; j < n; ++j) roots[j] = twiddle(j, n, inverse ? 1.0 : -1.0);
   const std::vector<std::size_t> f = factors_of(n);
+  // Each factor's own transform matrix W_p^(r q), made once.
+  std::vector<std::vector<cplx>> small;
+  for (const std::size_t p : f) {
+    small.emplace_back(p * p);
+    for (std::size_t r = 0; r < p; ++r)
+      for (std::size_t q = 0; q < p; ++q) small.back()[r * p + q] = roots[((r * q) % p) * (n / p)];
+  }
   std::vector<cplx> out(n);
-  mixed(x.data(), out.data(), n, 1, f.data(), roots, n);
+  mixed(x.data(), out.data(), n, 1, f.data(), small.data(), roots, n);
   return out;
 }
 
@@ -102,6 +122,45 @@ std::vector<cplx> chirp_dft(const std::vector<cplx>& x, bool inverse) {
   for (std::size_t k = 0; k < n; ++k) out[k] = conv[k] * scale * std::conj(c[k]);
   return out;
 }
+
+// Where |b log10(f / fc)| is below this, the window's sine is taken directly.
+constexpr double near_centre = 1e-3;
+
+// The window's sums over the frequencies, term k into accumulator k mod 4: a fixed order of
+// additions (the same bits on every build), and four chains the processor can run side by side.
+class window_sums {
+ public:
+  // Adds (s^2)^2 and (s^2)^2 amplitude[k] for k in [from, to), s = sinc(k).
+  template <class F>
+  void add(std::size_t from, std::size_t to, F&& sinc, const double* amplitude) {
+    std::size_t k = from;
+    for (; k < to && k % 4 != 0; ++k) one(k, sinc(k), amplitude[k]);
+    for (; k + 4 <= to; k += 4) {
+      double w[4];
+      for (std::size_t i = 0; i < 4; ++i) {
+        const double s = sinc(k + i), s2 = s * s;
+        w[i] = s2 * s2;
+      }
+      for (std::size_t i = 0; i < 4; ++i) {
+        weights_[i] += w[i];
+        weighted_[i] += w[i] * amplitude[k + i];
+      }
+    }
+    for (; k < to; ++k) one(k, sinc(k), amplitude[k]);
+  }
+  double weights() const { return (weights_[0] + weights_[1]) + (weights_[2] + weights_[3]); }
+  double weighted() const {
+    return (weighted_[0] + weighted_[1]) + (weighted_[2] + weighted_[3]);
+  }
+
+ private:
+  void one(std::size_t k, double s, double a) {
+    const double s2 = s * s, w = s2 * s2;
+    weights_[k % 4] += w;
+    weighted_[k % 4] += w * a;
+  }
+  double weights_[4] = {}, weighted_[4] = {};
+};
 
 }  // namespace
 
@@ -139,26 +198,43 @@ fourier_values fourier(samples series, double dt, double b) {
   }
   const double low = std::max(0.05, 1.0 / span), high = 0.5 / dt;
   if (!(low < high) || half < 2) return out;
-  // log10 of each frequency once: the window's argument is b times a difference of two.
-  std::vector<double> logs(half);
-  for (std::size_t k = 1; k < half; ++k) logs[k] = elementary::log10(out.frequencies[k]);
+  // log10 of each frequency once: the window's argument is b times a difference of two, so its
+  // sine is sin(b L_k) cos(b L_c) - cos(b L_k) sin(b L_c), from a sine and cosine of each
+  // frequency and each centre. That leaves a few multiplications a pair, instead of a sine.
+  std::vector<double> logs(half), sines(half), cosines(half);
+  for (std::size_t k = 1; k < half; ++k) {
+    logs[k] = elementary::log10(out.frequencies[k]);
+    elementary::sincos(b * logs[k], &sines[k], &cosines[k]);
+  }
   const double step = elementary::log10(high / low) / static_cast<double>(smoothed_count - 1);
   for (std::size_t i = 0; i < smoothed_count; ++i) {
     const double fc = i + 1 == smoothed_count
                           ? high
                           : low * elementary::exp(elementary::ln10 * step * static_cast<double>(i));
     const double lc = elementary::log10(fc);
-    double weighted = 0.0, weights = 0.0;
-    for (std::size_t k = 1; k < half; ++k) {
+    double sc, cc;
+    elementary::sincos(b * lc, &sc, &cc);
+    // The difference of products loses digits where the argument is near 0 (|sin z| about 1e-14
+    // off): there, near the centre, the sine is taken directly.
+    const double near = near_centre / b;
+    const auto lower = std::lower_bound(logs.begin() + 1, logs.end(), lc - near);
+    const auto upper = std::upper_bound(lower, logs.end(), lc + near);
+    const auto from = static_cast<std::size_t>(lower - logs.begin());
+    const auto to = static_cast<std::size_t>(upper - logs.begin());
+    window_sums sums;
+    sums.add(1, from, [&](std::size_t k) {
       const double z = b * (logs[k] - lc);
-      double w = 1.0;
-      if (z != 0.0) {
-        const double s = elementary::sin(z) / z;
-        w = (s * s) * (s * s);
-      }
-      weighted += w * out.amplitude[k];
-      weights += w;
-    }
+      return (sines[k] * cc - cosines[k] * sc) / z;
+    }, out.amplitude.data());
+    sums.add(from, to, [&](std::size_t k) {
+      const double z = b * (logs[k] - lc);
+      return z == 0.0 ? 1.0 : elementary::sin(z) / z;
+    }, out.amplitude.data());
+    sums.add(to, half, [&](std::size_t k) {
+      const double z = b * (logs[k] - lc);
+      return (sines[k] * cc - cosines[k] * sc) / z;
+    }, out.amplitude.data());
+    const double weighted = sums.weighted(), weights = sums.weights();
     out.smoothed_frequencies.push_back(fc);
     out.smoothed.push_back(weights > 0.0 ? weighted / weights : 0.0);
   }

@@ -37,6 +37,8 @@ group::group(const double* periods, std::size_t count, double damping, double dt
     lanes_.vu[k] = f.vu, lanes_.vv[k] = f.vv, lanes_.vg0[k] = f.vg0, lanes_.vg1[k] = f.vg1;
     lanes_.w2[k] = o.omega() * o.omega();
     lanes_.c[k] = 2.0 * o.damping() * o.omega();
+    omega_d_[k] = o.look().omega_d();
+    zeta_omega_[k] = o.damping() * o.omega();
   }
 }
 
@@ -102,12 +104,14 @@ void exact::inside_rows(std::size_t first, std::size_t rows, const double* kept,
   for (std::size_t r = 0; r + 1 < rows; ++r) {
     const std::size_t j = first + r;
     const double moves = moved(g, j, dt);
-    for (std::size_t k = 0; k < p_.size(); ++k) {
+    // A lane's look raises only its own least, so the row's lanes are sorted out at once.
+    unsigned lanes = lanes_that_may_exceed(made_, kept, nullptr, r, moves, least_);
+    for (; lanes != 0; lanes &= lanes - 1) {
+      const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
       const oscillator& o = made_.at(k);
       peaks& p = p_[k];
       const double u = u_at(kept, r, k), v = v_at(kept, r, k);
       const double start = o.w_sq(u, v);
-      if (!o.may_exceed(start, moves, least_[k])) continue;
       const double w = o.omega();
       const bool sd = o.may_exceed(start, moves, p.sd);
       const bool sv = o.may_exceed(start, moves, p.sv / w);

@@ -98,6 +98,56 @@ std::vector<point> symmetric_hull(std::vector<point> pts) {
   return hull;
 }
 
+// A symmetric convex polygon about the origin (a symmetric hull's vertices), for telling at
+// little cost that a point lies inside it: the point's direction picks the one edge it faces (a
+// binary search over the vertices' directions), and one cross product tells which side of that
+// edge it is on. Most of a trajectory lies inside the hull of its extremes, so nearly every
+// point is set aside here rather than sorted into a hull again.
+class polygon {
+ public:
+  polygon() = default;
+  explicit polygon(const std::vector<point>& hull) {
+    // A hull flat along a line (or a point) holds no point strictly: nothing is set aside.
+    if (hull.size() < 3) return;
+    std::size_t first = 0;
+    for (std::size_t k = 1; k < hull.size(); ++k)
+      if (turn_of(hull[k]) < turn_of(hull[first])) first = k;
+    for (std::size_t k = 0; k < hull.size(); ++k) {
+      v_.push_back(hull[(first + k) % hull.size()]);
+      turns_.push_back(turn_of(v_.back()));
+    }
+    for (std::size_t k = 1; k < turns_.size(); ++k)
+      if (!(turns_[k] > turns_[k - 1])) {
+        v_.clear(), turns_.clear();  // the origin not strictly inside: no test
+        return;
+      }
+  }
+  // True only where q is inside the polygon or on its edge.
+  bool holds(point q) const {
+    if (v_.empty()) return false;
+    const double t = turn_of(q);
+    const std::size_t n = v_.size();
+    std::size_t b = static_cast<std::size_t>(std::upper_bound(turns_.begin(), turns_.end(), t) -
+                                             turns_.begin());
+    const point& p0 = v_[(b + n - 1) % n];
+    const point& p1 = v_[b % n];
+    return (p1.x - p0.x) * (q.y - p0.y) - (p1.y - p0.y) * (q.x - p0.x) >= 0.0;
+  }
+
+ private:
+  // A number that grows with the direction's angle from 0 to a full turn (0 to 4), without the
+  // cost of atan2.
+  static double turn_of(point p) {
+    const double ax = std::fabs(p.x), ay = std::fabs(p.y), sum = ax + ay;
+    if (!(sum > 0.0)) return 0.0;
+    if (p.y >= 0.0) return p.x >= 0.0 ? p.y / sum : 2.0 - p.y / sum;
+    return p.x < 0.0 ? 2.0 + ay / sum : 4.0 - ay / sum;
+  }
+
+  std::vector<point> v_;
+  std::vector<double> turns_;
+};
+
 // The peak at each of the 180 angles over a set of points (their hull's vertices).
 std::vector<double> peaks_at_angles(const angle_table& t, const std::vector<point>& hull) {
   std::vector<double> out(rotd_angles, 0.0);
@@ -129,6 +179,7 @@ class pair_hull {
  public:
   pair_hull(const oscillator& o, const angle_table& table, std::vector<point> seeds)
       : o_(o), table_(table), pts_(std::move(seeds)) {
+    fold();
     const std::vector<double> seeded = peaks_at_angles(table_, pts_);
     floor_ = *std::min_element(seeded.begin(), seeded.end());
     floor_sq_ = floor_ * floor_;
@@ -137,10 +188,11 @@ class pair_hull {
 
   // The first sweep: the samples' points.
   void sample(point q) { keep(q); }
+  double floor() const { return floor_; }
   // The samples' hull: the least of its peaks over the angles is a far higher floor than the
   // seeds', which spares most intervals the look inside below.
   void sampled() {
-    pts_ = symmetric_hull(std::move(pts_));
+    fold();
     const std::vector<double> sampled = peaks_at_angles(table_, pts_);
     floor_ = std::max(floor_, *std::min_element(sampled.begin(), sampled.end()));
     floor_sq_ = floor_ * floor_;
@@ -230,11 +282,14 @@ class pair_hull {
   // folded into their hull whenever they pile up, so that they stay bounded by a block's.
   void keep(point q) {
     if (!(q.x * q.x + q.y * q.y > floor_sq_)) return;
+    if (inside_.holds(q)) return;
     pts_.push_back(q);
-    if (pts_.size() >= fold_at_) {
-      pts_ = symmetric_hull(std::move(pts_));
-      fold_at_ = std::max(fold_at_, 4 * pts_.size());
-    }
+    if (pts_.size() >= fold_at_) fold();
+  }
+  void fold() {
+    pts_ = symmetric_hull(std::move(pts_));
+    inside_ = polygon(pts_);
+    fold_at_ = std::max(fold_at_, 4 * pts_.size());
   }
 
   // What the chords are held to: the smallest peak, or a share of the largest where the smallest
@@ -246,6 +301,7 @@ class pair_hull {
   const oscillator& o_;
   const angle_table& table_;
   std::vector<point> pts_;
+  polygon inside_;  // the hull as last folded: a point inside it cannot be a vertex
   std::size_t fold_at_ = 2 * run::block_samples + most_parts;
   double floor_ = 0.0, floor_sq_ = 0.0;
   double largest_ = 0.0;  // the largest peak over the angles so far
@@ -337,6 +393,9 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
         hulls[k].sample({run::u_at(c1.kept(), r, k), run::u_at(c2.kept(), r, k)});
   });
   for (pair_hull& h : hulls) h.sampled();
+  // The floors stay put while the intervals are looked into.
+  alignas(32) double floors[chain_width] = {};
+  for (std::size_t k = 0; k < size; ++k) floors[k] = hulls[k].floor();
   sweep([&](std::size_t first, std::size_t rows) {
     for (std::size_t r = 0; r + 1 < rows; ++r) {
       const std::size_t j = first + r;
@@ -344,10 +403,13 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
       const double moved = 0.5 * dt *
                            (std::sqrt(g1[j] * g1[j] + g2[j] * g2[j]) +
                             std::sqrt(g1[j + 1] * g1[j + 1] + g2[j + 1] * g2[j + 1]));
-      for (std::size_t k = 0; k < size; ++k)
+      unsigned lanes = run::lanes_that_may_exceed(made, c1.kept(), c2.kept(), r, moved, floors);
+      for (; lanes != 0; lanes &= lanes - 1) {
+        const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
         hulls[k].interval(state_at(c1, c2, r, k),
                           {run::u_at(c1.kept(), r + 1, k), run::u_at(c2.kept(), r + 1, k)}, g1[j],
                           g1[j + 1], g2[j], g2[j + 1], moved);
+      }
     }
   });
   for (std::size_t k = 0; k < size; ++k) {

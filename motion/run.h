@@ -54,11 +54,48 @@ class group {
   std::size_t size() const { return made_.size(); }
   const oscillator& at(std::size_t lane) const { return made_[lane]; }
   const chain_lanes& lanes() const { return lanes_; }
+  // omega_d and zeta omega of each lane: what oscillator::w_sq is made of.
+  const double* omega_d() const { return omega_d_; }
+  const double* zeta_omega() const { return zeta_omega_; }
 
  private:
   std::vector<oscillator> made_;
   chain_lanes lanes_{};
+  alignas(32) double omega_d_[chain_width] = {}, zeta_omega_[chain_width] = {};
 };
+
+// The lanes of kept row r whose interval may reach limit[lane] (oscillator::may_exceed on
+// w_sq), as bits: nearly every interval of a record is passed over on this alone, so it is
+// done for a row of lanes at once, branch-free. The arithmetic is w_sq's and may_exceed's, in
+// the same order, so a lane set aside here is one they set aside. With `second`, the energy is
+// that of the pair: w_sq of each input's state, added.
+inline unsigned lanes_that_may_exceed(const group& made, const double* kept, const double* second,
+                                      std::size_t r, double moved, const double* limit) {
+  const double* wd = made.omega_d();
+  const double* zw = made.zeta_omega();
+  const double* u = kept + 2 * r * chain_width;
+  const double* v = u + chain_width;
+  double energy[chain_width];
+  for (std::size_t k = 0; k < chain_width; ++k) {
+    const double a = wd[k] * u[k], b = v[k] + zw[k] * u[k];
+    energy[k] = a * a + b * b;
+  }
+  if (second != nullptr) {
+    const double* u2 = second + 2 * r * chain_width;
+    const double* v2 = u2 + chain_width;
+    for (std::size_t k = 0; k < chain_width; ++k) {
+      const double a = wd[k] * u2[k], b = v2[k] + zw[k] * u2[k];
+      energy[k] = energy[k] + (a * a + b * b);
+    }
+  }
+  unsigned lanes = 0;
+  for (std::size_t k = 0; k < chain_width; ++k) {
+    const double room = limit[k] * wd[k] - moved;
+    const bool passed_over = room > 0.0 && energy[k] < room * room;
+    lanes |= static_cast<unsigned>(!passed_over) << k;
+  }
+  return lanes & ((1u << made.size()) - 1u);
+}
 
 // One input's chain through a group, run block by block: the states of the block's samples are
 // kept, and the state at its last sample carried to the next block.
