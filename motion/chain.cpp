@@ -14,6 +14,8 @@ namespace motion {
 
 void run_chain_avx2(const chain_lanes& lanes, const double* g, std::size_t count, double* kept,
                     chain_state* state);
+void run_chain_avx2(const chain_lanes& lanes, const double* g, std::size_t count, double* kept,
+                    chain_state* state, const chain_watch& watch, std::uint8_t* looks);
 
 namespace {
 
@@ -29,6 +31,14 @@ struct scalar_ops {
   // As maxpd: the second operand when either is NaN (a NaN is refused later either way).
   static v max(v a, v b) { return a > b ? a : b; }
   static v abs(v a) { return std::fabs(a); }
+  using m = bool;
+  static v sub(v a, v b) { return a - b; }
+  static m gt(v a, v b) { return a > b; }
+  static m lt(v a, v b) { return a < b; }
+  static m and_(m a, m b) { return a && b; }
+  static m or_(m a, m b) { return a || b; }
+  static m andnot(m a, m b) { return !a && b; }
+  static unsigned movemask(m a) { return a ? 1u : 0u; }
 };
 
 #ifdef MOTION_SSE2_PATH
@@ -43,6 +53,14 @@ struct sse2_ops {
   static v mul(v a, v b) { return _mm_mul_pd(a, b); }
   static v max(v a, v b) { return _mm_max_pd(a, b); }
   static v abs(v a) { return _mm_andnot_pd(_mm_set1_pd(-0.0), a); }
+  using m = __m128d;
+  static v sub(v a, v b) { return _mm_sub_pd(a, b); }
+  static m gt(v a, v b) { return _mm_cmpgt_pd(a, b); }
+  static m lt(v a, v b) { return _mm_cmplt_pd(a, b); }
+  static m and_(m a, m b) { return _mm_and_pd(a, b); }
+  static m or_(m a, m b) { return _mm_or_pd(a, b); }
+  static m andnot(m a, m b) { return _mm_andnot_pd(a, b); }
+  static unsigned movemask(m a) { return static_cast<unsigned>(_mm_movemask_pd(a)); }
 };
 #endif
 
@@ -85,6 +103,27 @@ void run_chain_on(chain_path p, const chain_lanes& lanes, const double* g, std::
 #endif
     default: kernel::chain<scalar_ops>(lanes, g, count, kept, state);
   }
+}
+
+void run_chain_on(chain_path p, const chain_lanes& lanes, const double* g, std::size_t count,
+                  double* kept, chain_state* state, const chain_watch& watch,
+                  std::uint8_t* looks) {
+  switch (p) {
+#ifdef MOTION_AVX2_PATH
+    case chain_path::avx2: run_chain_avx2(lanes, g, count, kept, state, watch, looks); return;
+#endif
+#ifdef MOTION_SSE2_PATH
+    case chain_path::sse2:
+      kernel::chain<sse2_ops, true>(lanes, g, count, kept, state, &watch, looks);
+      return;
+#endif
+    default: kernel::chain<scalar_ops, true>(lanes, g, count, kept, state, &watch, looks);
+  }
+}
+
+void run_chain(const chain_lanes& lanes, const double* g, std::size_t count, double* kept,
+               chain_state* state, const chain_watch& watch, std::uint8_t* looks) {
+  run_chain_on(chain_best(), lanes, g, count, kept, state, watch, looks);
 }
 
 void run_chain_on(chain_path p, const chain_lanes& lanes, const double* g, std::size_t count,

@@ -20,6 +20,19 @@ struct chain_lanes {
   alignas(32) double uu[chain_width], uv[chain_width], ug0[chain_width], ug1[chain_width];
   alignas(32) double vu[chain_width], vv[chain_width], vg0[chain_width], vg1[chain_width];
   alignas(32) double w2[chain_width], c[chain_width];
+  // For the watch: omega, omega_d, zeta omega and 1 / omega_d of each lane; dt / 2, dt^2 / 8
+  // and dt.
+  alignas(32) double w[chain_width], wd[chain_width], zw[chain_width], inv_wd[chain_width];
+  double half_dt = 0.0, eighth_dt_sq = 0.0, dt = 0.0;
+};
+
+// What the chain watches for while it runs, lane by lane: the peaks so far of |u|, |u'| and |a|
+// (a = omega^2 u + 2 zeta omega u'), and the least of Sd, Sv / omega and Sa / omega^2. At each
+// interval it marks the lanes where a peak could rise inside it, so that only those are looked
+// into: the bounds of run::exact::lane_looks, against peaks no higher than it holds, so that
+// every lane it would look into is marked.
+struct chain_watch {
+  alignas(32) double sd[chain_width], sv[chain_width], sa[chain_width], least[chain_width];
 };
 
 struct chain_peaks {
@@ -55,5 +68,13 @@ void run_chain_on(chain_path p, const chain_lanes& lanes, const double* g, std::
                   double* kept, chain_peaks* peaks);
 void run_chain_on(chain_path p, const chain_lanes& lanes, const double* g, std::size_t count,
                   double* kept, chain_state* state);
+
+// As run_chain from a state, watching: looks[j] gets bit k set where lane k's peaks could rise
+// inside the interval from g[j] to g[j + 1] (j = 0 .. count - 2).
+void run_chain(const chain_lanes& lanes, const double* g, std::size_t count, double* kept,
+               chain_state* state, const chain_watch& watch, std::uint8_t* looks);
+void run_chain_on(chain_path p, const chain_lanes& lanes, const double* g, std::size_t count,
+                  double* kept, chain_state* state, const chain_watch& watch,
+                  std::uint8_t* looks);
 
 }  // namespace motion

@@ -20,6 +20,14 @@ struct avx2_ops {
   static v mul(v a, v b) { return _mm256_mul_pd(a, b); }
   static v max(v a, v b) { return _mm256_max_pd(a, b); }
   static v abs(v a) { return _mm256_andnot_pd(_mm256_set1_pd(-0.0), a); }
+  using m = __m256d;
+  static v sub(v a, v b) { return _mm256_sub_pd(a, b); }
+  static m gt(v a, v b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
+  static m lt(v a, v b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
+  static m and_(m a, m b) { return _mm256_and_pd(a, b); }
+  static m or_(m a, m b) { return _mm256_or_pd(a, b); }
+  static m andnot(m a, m b) { return _mm256_andnot_pd(a, b); }
+  static unsigned movemask(m a) { return static_cast<unsigned>(_mm256_movemask_pd(a)); }
 };
 
 }  // namespace
@@ -27,6 +35,11 @@ struct avx2_ops {
 void run_chain_avx2(const chain_lanes& lanes, const double* g, std::size_t count, double* kept,
                     chain_state* state) {
   kernel::chain<avx2_ops>(lanes, g, count, kept, state);
+}
+
+void run_chain_avx2(const chain_lanes& lanes, const double* g, std::size_t count, double* kept,
+                    chain_state* state, const chain_watch& watch, std::uint8_t* looks) {
+  kernel::chain<avx2_ops, true>(lanes, g, count, kept, state, &watch, looks);
 }
 
 }  // namespace motion

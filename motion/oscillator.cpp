@@ -13,6 +13,7 @@ oscillator::oscillator(double period, double damping, double dt)
     : omega_(2.0 * pi / period),
       damping_(damping),
       omega_d_(omega_ * std::sqrt(one_less_square(damping))),
+      inv_omega_d_(1.0 / omega_d_),
       full_(exact_step(omega_, damping, dt)),
       inside_(omega_, damping, dt) {}
 
@@ -37,9 +38,14 @@ group::group(const double* periods, std::size_t count, double damping, double dt
     lanes_.vu[k] = f.vu, lanes_.vv[k] = f.vv, lanes_.vg0[k] = f.vg0, lanes_.vg1[k] = f.vg1;
     lanes_.w2[k] = o.omega() * o.omega();
     lanes_.c[k] = 2.0 * o.damping() * o.omega();
-    omega_d_[k] = o.look().omega_d();
-    zeta_omega_[k] = o.damping() * o.omega();
+    lanes_.w[k] = o.omega();
+    lanes_.wd[k] = o.look().omega_d();
+    lanes_.zw[k] = o.damping() * o.omega();
+    lanes_.inv_wd[k] = 1.0 / o.look().omega_d();
   }
+  lanes_.half_dt = 0.5 * dt;
+  lanes_.eighth_dt_sq = 0.125 * dt * dt;
+  lanes_.dt = dt;
 }
 
 inside::swing swing_at(const oscillator& o, const std::vector<double>& g, double u, double v,
@@ -77,8 +83,31 @@ bool raise(double* peak, const inside::extreme& e) {
 
 void exact::lower(std::size_t k) {
   const double w = made_.at(k).omega();
-  least_[k] = std::min(p_[k].sd, std::min(p_[k].sv / w, p_[k].sa / (w * w)));
+  sv_limit_[k] = p_[k].sv / w, sa_limit_[k] = p_[k].sa / (w * w);
+  watch_.sd[k] = p_[k].sd, watch_.sv[k] = p_[k].sv, watch_.sa[k] = p_[k].sa;
+  watch_.least[k] = std::min(p_[k].sd, std::min(sv_limit_[k], sa_limit_[k]));
 }
+
+// An interval can raise a peak only where both bounds let it: the amplitude bound
+// (oscillator::may_exceed) and the chord bound (oscillator::bends_of, chord_reach).
+exact::looks exact::lane_looks(std::size_t k, std::size_t r, const double* kept,
+                               const std::vector<double>& g, std::size_t j) const {
+  const oscillator& o = made_.at(k);
+  const double dt = o.look().dt();
+  const double u = u_at(kept, r, k), v = v_at(kept, r, k);
+  const double u1 = u_at(kept, r + 1, k), v1 = v_at(kept, r + 1, k);
+  const double moves = moved(g, j, dt), start = o.w_sq(u, v);
+  const oscillator::bends b = o.bends_of(o.most_u(u, v, moves),
+                                         std::max(std::fabs(g[j]), std::fabs(g[j + 1])),
+                                         std::fabs(g[j + 1] - g[j]) / dt);
+  const double w2 = made_.lanes().w2[k], c = made_.lanes().c[k];
+  const peaks& p = p_[k];
+  return {o.may_exceed(start, moves, p.sd) && chord_reach(u, u1, b.u, dt) > p.sd,
+          o.may_exceed(start, moves, sv_limit_[k]) && chord_reach(v, v1, b.v, dt) > p.sv,
+          o.may_exceed(start, moves, sa_limit_[k]) &&
+              chord_reach(w2 * u + c * v, w2 * u1 + c * v1, b.a, dt) > p.sa};
+}
+
 
 void exact::ended(const chain_state& end, std::size_t count, bool after_end) {
   for (std::size_t k = 0; k < p_.size(); ++k) {
@@ -97,25 +126,18 @@ void exact::ended(const chain_state& end, std::size_t count, bool after_end) {
 }
 
 void exact::inside_rows(std::size_t first, std::size_t rows, const double* kept,
-                        const std::vector<double>& g) {
-  // A row of lanes at a time, each interval looked into only where the amplitude bound lets a
-  // peak grow: first against the least of the three peaks (as |u| bounds), then each.
-  const double dt = made_.at(0).look().dt();
+                        const std::uint8_t* marked, const std::vector<double>& g) {
+  // A row of lanes at a time, each interval looked into only where the bounds let a peak grow.
   for (std::size_t r = 0; r + 1 < rows; ++r) {
     const std::size_t j = first + r;
-    const double moves = moved(g, j, dt);
-    // A lane's look raises only its own least, so the row's lanes are sorted out at once.
-    unsigned lanes = lanes_that_may_exceed(made_, kept, nullptr, r, moves, least_);
-    for (; lanes != 0; lanes &= lanes - 1) {
+    // The lanes past the group's periods repeat its last one: theirs are not looked into.
+    for (unsigned lanes = marked[r] & ((1u << p_.size()) - 1u); lanes != 0; lanes &= lanes - 1) {
       const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
       const oscillator& o = made_.at(k);
       peaks& p = p_[k];
       const double u = u_at(kept, r, k), v = v_at(kept, r, k);
-      const double start = o.w_sq(u, v);
-      const double w = o.omega();
-      const bool sd = o.may_exceed(start, moves, p.sd);
-      const bool sv = o.may_exceed(start, moves, p.sv / w);
-      const bool sa = o.may_exceed(start, moves, p.sa / (w * w));
+      const auto [sd, sv, sa] = lane_looks(k, r, kept, g, j);
+      if (!(sd || sv || sa)) continue;
       const inside& look = o.look();
       const inside::swing s = look.swing_of(u, v, g[j], g[j + 1]);
       if (sd && look.bound(s.u) > p.sd) {
@@ -137,8 +159,8 @@ std::vector<peaks> exact_peaks(const group& made, const std::vector<double>& g, 
   found.ended(chain.state(), g.size(), after_end);
   chain.restart();
   blocks(g.size(), block, [&](std::size_t first, std::size_t rows) {
-    chain.run(first, rows);
-    found.inside_rows(first, rows, chain.kept(), g);
+    chain.run(first, rows, found.watch());
+    found.inside_rows(first, rows, chain.kept(), chain.looks(), g);
   });
   return found.values();
 }

@@ -2,6 +2,7 @@
 // response spectrum (Sd, Sv, Sa, PSA, PSV).
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
@@ -41,8 +42,30 @@ class oscillator {
     return !(room > 0.0 && start_w_sq < room * room);
   }
 
+  // Bounds on the second derivatives of u, u' and a = omega^2 u + 2 zeta omega u' over such an
+  // interval, whose input is at most g_most in size and changes at g_slope per second:
+  //   u'' = -g - a, so |u''| <= g_most + omega^2 W / omega_d;
+  //   u''' = -g' - 2 zeta omega u'' - omega^2 u';  a'' = omega^2 u'' + 2 zeta omega u'''.
+  // A quantity f then strays from the chord between its values at the ends by at most
+  // dt^2 |f''| / 8 (chord_reach): where the oscillator turns slowly beside the sampling (most
+  // periods), that tells at once that an interval holds no new peak.
+  struct bends {
+    double u, v, a;
+  };
+  bends bends_of(double most_u, double g_most, double g_slope) const {
+    const double w2 = omega_ * omega_, c = 2.0 * damping_ * omega_;
+    const double u2 = g_most + w2 * most_u;
+    const double u3 = (g_slope + c * u2) + w2 * (omega_ * most_u);
+    return {u2, u3, w2 * u2 + c * u3};
+  }
+  // The most |u| can be over such an interval from (u, u'): W / omega_d, with |w(0)| taken as
+  // at most omega_d |u| + |u' + zeta omega u| (no square root, for the chain's watch).
+  double most_u(double u, double v, double moved) const {
+    return std::fabs(u) + (std::fabs(v + damping_ * omega_ * u) + moved) * inv_omega_d_;
+  }
+
  private:
-  double omega_, damping_, omega_d_;
+  double omega_, damping_, omega_d_, inv_omega_d_;
   step full_;
   inside inside_;
 };

@@ -5,6 +5,10 @@
 #include <array>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "motion/chain.h"
 #include "motion/check.h"
 #include "motion/elementary.h"
@@ -129,8 +133,8 @@ class polygon {
     const std::size_t n = v_.size();
     std::size_t b = static_cast<std::size_t>(std::upper_bound(turns_.begin(), turns_.end(), t) -
                                              turns_.begin());
-    const point& p0 = v_[(b + n - 1) % n];
-    const point& p1 = v_[b % n];
+    const point& p0 = v_[b == 0 ? n - 1 : b - 1];
+    const point& p1 = v_[b == n ? 0 : b];
     return (p1.x - p0.x) * (q.y - p0.y) - (p1.y - p0.y) * (q.x - p0.x) >= 0.0;
   }
 
@@ -177,17 +181,12 @@ pair_state state_at(const run::series& c1, const run::series& c2, std::size_t ro
 // component's exact peak and the samples' extremes along eight directions.
 class pair_hull {
  public:
-  pair_hull(const oscillator& o, const angle_table& table, std::vector<point> seeds)
-      : o_(o), table_(table), pts_(std::move(seeds)) {
-    fold();
-    const std::vector<double> seeded = peaks_at_angles(table_, pts_);
-    floor_ = *std::min_element(seeded.begin(), seeded.end());
-    floor_sq_ = floor_ * floor_;
-    largest_ = *std::max_element(seeded.begin(), seeded.end());
-  }
+  pair_hull(const oscillator& o, const angle_table& table) : o_(o), table_(table) {}
 
-  // The first sweep: the samples' points.
+  // The first sweep: the samples' points; then each component's exact peak, a point between
+  // samples as often as not.
   void sample(point q) { keep(q); }
+  void add(point q) { pts_.push_back(q); }
   double floor() const { return floor_; }
   // The samples' hull: the least of its peaks over the angles is a far higher floor than the
   // seeds', which spares most intervals the look inside below.
@@ -212,6 +211,13 @@ class pair_hull {
     const double energy = o.w_sq(s.u1, s.v1) + o.w_sq(s.u2, s.v2);
     if (!o.may_exceed(energy, moved, floor_)) return;
     const double w = o.omega(), dt = o.look().dt();
+    // The pair's curve bends by at most |g| + omega^2 W / omega_d (oscillator::bends_of, with
+    // the pair's lengths): a curve near its chord and under the floor is passed over before its
+    // closed forms are made.
+    const double g_most = std::max(std::sqrt(a0 * a0 + b0 * b0), std::sqrt(a1 * a1 + b1 * b1));
+    const double near =
+        o.bends_of((std::sqrt(energy) + moved) / o.look().omega_d(), g_most, 0.0).u;
+    if (!(run::chord_reach(std::sqrt(s.u1 * s.u1 + s.u2 * s.u2), std::sqrt(next.x * next.x + next.y * next.y), near, dt) > floor_)) return;
     auto length = [](double x, double y) { return std::sqrt(x * x + y * y); };
     auto amplitude = [&](const form& f) { return length(f.w.p, f.w.q); };
     auto linear = [&](const form& f) {
@@ -286,10 +292,12 @@ class pair_hull {
     pts_.push_back(q);
     if (pts_.size() >= fold_at_) fold();
   }
+  // Folded often while the hull is small (the trajectory grows with the shaking), so that the
+  // polygon soon sets most points aside; then each time the points pending reach twice the hull.
   void fold() {
     pts_ = symmetric_hull(std::move(pts_));
     inside_ = polygon(pts_);
-    fold_at_ = std::max(fold_at_, 4 * pts_.size());
+    fold_at_ = std::min(most_pending, std::max(first_fold, 3 * pts_.size()));
   }
 
   // What the chords are held to: the smallest peak, or a share of the largest where the smallest
@@ -302,12 +310,51 @@ class pair_hull {
   const angle_table& table_;
   std::vector<point> pts_;
   polygon inside_;  // the hull as last folded: a point inside it cannot be a vertex
-  std::size_t fold_at_ = 2 * run::block_samples + most_parts;
+  static constexpr std::size_t first_fold = 64, most_pending = 2 * run::block_samples + most_parts;
+  std::size_t fold_at_ = first_fold;
   double floor_ = 0.0, floor_sq_ = 0.0;
   double largest_ = 0.0;  // the largest peak over the angles so far
   step made_[13];
   bool have_[13] = {};
 };
+
+// The lanes of kept row r whose pair's interval may pass the floor, as bits: the amplitude bound
+// of interval() (the sum of each input's oscillator::w_sq against may_exceed), for a row of
+// lanes at once, operation for operation, so that it sets aside only what interval() would.
+unsigned pair_lanes(const chain_lanes& l, const double* kept1, const double* kept2, std::size_t r,
+                    double moved, const double* floors) {
+  const double* u1 = kept1 + 2 * r * chain_width;
+  const double* u2 = kept2 + 2 * r * chain_width;
+  unsigned lanes = 0;
+#if defined(__SSE2__)
+  const __m128d zero = _mm_setzero_pd(), by = _mm_set1_pd(moved);
+  auto w_sq = [](__m128d d, __m128d z, __m128d u, __m128d v) {
+    const __m128d a = _mm_mul_pd(d, u), b = _mm_add_pd(v, _mm_mul_pd(z, u));
+    return _mm_add_pd(_mm_mul_pd(a, a), _mm_mul_pd(b, b));
+  };
+  for (std::size_t k = 0; k < chain_width; k += 2) {
+    const __m128d d = _mm_load_pd(l.wd + k), z = _mm_load_pd(l.zw + k);
+    const __m128d energy =
+        _mm_add_pd(w_sq(d, z, _mm_load_pd(u1 + k), _mm_load_pd(u1 + chain_width + k)),
+                   w_sq(d, z, _mm_load_pd(u2 + k), _mm_load_pd(u2 + chain_width + k)));
+    const __m128d room = _mm_sub_pd(_mm_mul_pd(_mm_load_pd(floors + k), d), by);
+    const __m128d held =
+        _mm_and_pd(_mm_cmpgt_pd(room, zero), _mm_cmplt_pd(energy, _mm_mul_pd(room, room)));
+    lanes |= static_cast<unsigned>(~_mm_movemask_pd(held) & 3) << k;
+  }
+#else
+  for (std::size_t k = 0; k < chain_width; ++k) {
+    auto w_sq = [&](double u, double v) {
+      const double a = l.wd[k] * u, b = v + l.zw[k] * u;
+      return a * a + b * b;
+    };
+    const double energy = w_sq(u1[k], u1[chain_width + k]) + w_sq(u2[k], u2[chain_width + k]);
+    const double room = floors[k] * l.wd[k] - moved;
+    if (!(room > 0.0 && energy < room * room)) lanes |= 1u << k;
+  }
+#endif
+  return lanes;
+}
 
 // A point of the pair at a spot, from the states at its sample.
 point at_spot(const oscillator& o, const std::vector<double>& g1, const std::vector<double>& g2,
@@ -332,31 +379,30 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
   const std::size_t size = made.size(), count = g1.size();
   run::series c1(made, g1, block), c2(made, g2, block);
   run::exact e1(made, true), e2(made, true);
-  auto sweep = [&](auto&& f) {
+  auto sweep = [&](auto&& f, bool watched = false) {
     c1.restart();
     c2.restart();
     run::blocks(count, block, [&](std::size_t first, std::size_t rows) {
-      c1.run(first, rows);
-      c2.run(first, rows);
+      if (watched) {
+        c1.run(first, rows, e1.watch());
+        c2.run(first, rows, e2.watch());
+      } else {
+        c1.run(first, rows);
+        c2.run(first, rows);
+      }
       f(first, rows);
     });
   };
-  // The samples' extremes along eight directions (the first sample where none is above zero).
-  constexpr std::size_t directions = 8;
-  double best[chain_width][directions] = {};
-  point extreme[chain_width][directions] = {};
+  std::vector<pair_hull> hulls;
+  hulls.reserve(size);
+  for (std::size_t k = 0; k < size; ++k) hulls.emplace_back(made.at(k), table);
   sweep([&](std::size_t first, std::size_t rows) {
     e1.sampled(first, rows, c1.kept());
     e2.sampled(first, rows, c2.kept());
+    // A block's first sample is its predecessor's last, seen there.
     for (std::size_t k = 0; k < size; ++k)
-      for (std::size_t r = 0; r < rows; ++r) {
-        const point q = {run::u_at(c1.kept(), r, k), run::u_at(c2.kept(), r, k)};
-        for (std::size_t d = 0; d < directions; ++d) {
-          const double along =
-              std::fabs(table.c[d * 180 / directions] * q.x + table.s[d * 180 / directions] * q.y);
-          if (along > best[k][d]) best[k][d] = along, extreme[k][d] = q;
-        }
-      }
+      for (std::size_t r = first == 0 ? 0 : 1; r < rows; ++r)
+        hulls[k].sample({run::u_at(c1.kept(), r, k), run::u_at(c2.kept(), r, k)});
   });
   const chain_state end1 = c1.state(), end2 = c2.state();
   e1.ended(end1, count, after_end);
@@ -364,34 +410,24 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
   // Each component's exact peaks, and the states of both where each has its peak of |u|.
   pair_state there1[chain_width], there2[chain_width];
   sweep([&](std::size_t first, std::size_t rows) {
-    e1.inside_rows(first, rows, c1.kept(), g1);
-    e2.inside_rows(first, rows, c2.kept(), g2);
+    e1.inside_rows(first, rows, c1.kept(), c1.looks(), g1);
+    e2.inside_rows(first, rows, c2.kept(), c2.looks(), g2);
     for (std::size_t k = 0; k < size; ++k) {
       const std::size_t at1 = e1.values()[k].sd_at.sample, at2 = e2.values()[k].sd_at.sample;
       if (at1 >= first && at1 < first + rows) there1[k] = state_at(c1, c2, at1 - first, k);
       if (at2 >= first && at2 < first + rows) there2[k] = state_at(c1, c2, at2 - first, k);
     }
-  });
+  }, true);
   group_peaks out{e1.values(), e2.values(), {}};
   if (count == 0) {
     out.at_angles.assign(size, std::vector<double>(rotd_angles, 0.0));
     return out;
   }
-  std::vector<pair_hull> hulls;
-  hulls.reserve(size);
   for (std::size_t k = 0; k < size; ++k) {
     const oscillator& o = made.at(k);
-    std::vector<point> seeds = {at_spot(o, g1, g2, out.p1[k].sd_at, there1[k]),
-                                at_spot(o, g1, g2, out.p2[k].sd_at, there2[k])};
-    for (const point& q : extreme[k]) seeds.push_back(q);
-    hulls.emplace_back(o, table, std::move(seeds));
+    hulls[k].add(at_spot(o, g1, g2, out.p1[k].sd_at, there1[k]));
+    hulls[k].add(at_spot(o, g1, g2, out.p2[k].sd_at, there2[k]));
   }
-  sweep([&](std::size_t first, std::size_t rows) {
-    // A block's first sample is its predecessor's last, seen there.
-    for (std::size_t k = 0; k < size; ++k)
-      for (std::size_t r = first == 0 ? 0 : 1; r < rows; ++r)
-        hulls[k].sample({run::u_at(c1.kept(), r, k), run::u_at(c2.kept(), r, k)});
-  });
   for (pair_hull& h : hulls) h.sampled();
   // The floors stay put while the intervals are looked into.
   alignas(32) double floors[chain_width] = {};
@@ -403,7 +439,8 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
       const double moved = 0.5 * dt *
                            (std::sqrt(g1[j] * g1[j] + g2[j] * g2[j]) +
                             std::sqrt(g1[j + 1] * g1[j + 1] + g2[j + 1] * g2[j + 1]));
-      unsigned lanes = run::lanes_that_may_exceed(made, c1.kept(), c2.kept(), r, moved, floors);
+      unsigned lanes = pair_lanes(made.lanes(), c1.kept(), c2.kept(), r, moved, floors) &
+                       ((1u << size) - 1u);
       for (; lanes != 0; lanes &= lanes - 1) {
         const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
         hulls[k].interval(state_at(c1, c2, r, k),

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
+
 
 #include "motion/chain.h"
 #include "motion/oscillator.h"
@@ -27,6 +29,12 @@ inline double moved(const std::vector<double>& g, std::size_t j, double dt) {
 // the block and not by the record's length: a few thousand samples keep the states of two inputs
 // in the processor's cache.
 constexpr std::size_t block_samples = 2048;
+
+// The most |f| can reach inside an interval from f0 to f1 over dt when |f''| <= bend: the chord
+// and the most a curve of that bend strays from it.
+inline double chord_reach(double f0, double f1, double bend, double dt) {
+  return std::max(std::fabs(f0), std::fabs(f1)) + 0.125 * dt * dt * bend;
+}
 
 // The blocks of a series of `count` samples, `block` intervals each: f(first, rows) for the
 // samples first .. first + rows - 1. A block starts at its predecessor's last sample, so each
@@ -54,61 +62,31 @@ class group {
   std::size_t size() const { return made_.size(); }
   const oscillator& at(std::size_t lane) const { return made_[lane]; }
   const chain_lanes& lanes() const { return lanes_; }
-  // omega_d and zeta omega of each lane: what oscillator::w_sq is made of.
-  const double* omega_d() const { return omega_d_; }
-  const double* zeta_omega() const { return zeta_omega_; }
 
  private:
   std::vector<oscillator> made_;
   chain_lanes lanes_{};
-  alignas(32) double omega_d_[chain_width] = {}, zeta_omega_[chain_width] = {};
 };
 
-// The lanes of kept row r whose interval may reach limit[lane] (oscillator::may_exceed on
-// w_sq), as bits: nearly every interval of a record is passed over on this alone, so it is
-// done for a row of lanes at once, branch-free. The arithmetic is w_sq's and may_exceed's, in
-// the same order, so a lane set aside here is one they set aside. With `second`, the energy is
-// that of the pair: w_sq of each input's state, added.
-inline unsigned lanes_that_may_exceed(const group& made, const double* kept, const double* second,
-                                      std::size_t r, double moved, const double* limit) {
-  const double* wd = made.omega_d();
-  const double* zw = made.zeta_omega();
-  const double* u = kept + 2 * r * chain_width;
-  const double* v = u + chain_width;
-  double energy[chain_width];
-  for (std::size_t k = 0; k < chain_width; ++k) {
-    const double a = wd[k] * u[k], b = v[k] + zw[k] * u[k];
-    energy[k] = a * a + b * b;
-  }
-  if (second != nullptr) {
-    const double* u2 = second + 2 * r * chain_width;
-    const double* v2 = u2 + chain_width;
-    for (std::size_t k = 0; k < chain_width; ++k) {
-      const double a = wd[k] * u2[k], b = v2[k] + zw[k] * u2[k];
-      energy[k] = energy[k] + (a * a + b * b);
-    }
-  }
-  unsigned lanes = 0;
-  for (std::size_t k = 0; k < chain_width; ++k) {
-    const double room = limit[k] * wd[k] - moved;
-    const bool passed_over = room > 0.0 && energy[k] < room * room;
-    lanes |= static_cast<unsigned>(!passed_over) << k;
-  }
-  return lanes & ((1u << made.size()) - 1u);
-}
 
 // One input's chain through a group, run block by block: the states of the block's samples are
 // kept, and the state at its last sample carried to the next block.
 class series {
  public:
   series(const group& made, const std::vector<double>& g, std::size_t block)
-      : made_(made), g_(g), kept_((block + 1) * 2 * chain_width) {}
+      : made_(made), g_(g), kept_((block + 1) * 2 * chain_width), looks_(block + 1) {}
   // Back to rest at the first sample, for another sweep over the series.
   void restart() { state_ = chain_state{}; }
   // Runs the samples first .. first + rows - 1 (first the last sample of the previous run).
   void run(std::size_t first, std::size_t rows) {
     run_chain(made_.lanes(), g_.data() + first, rows, kept_.data(), &state_);
   }
+  // As run, marking the intervals where the watch's peaks could rise (looks()).
+  void run(std::size_t first, std::size_t rows, const chain_watch& watch) {
+    run_chain(made_.lanes(), g_.data() + first, rows, kept_.data(), &state_, watch,
+              looks_.data());
+  }
+  const std::uint8_t* looks() const { return looks_.data(); }
   // The states of the last run's rows (row r is sample first + r), and the state at its end.
   const double* kept() const { return kept_.data(); }
   const chain_state& state() const { return state_; }
@@ -118,6 +96,7 @@ class series {
   const group& made_;
   const std::vector<double>& g_;
   std::vector<double> kept_;
+  std::vector<std::uint8_t> looks_;
   chain_state state_{};
 };
 
@@ -145,19 +124,29 @@ class exact {
   void sampled(std::size_t first, std::size_t rows, const double* kept);
   // Between the sweeps: the chain's state at the last of `count` samples.
   void ended(const chain_state& end, std::size_t count, bool after_end);
-  // The second sweep's rows of a block.
+  // The second sweep's rows of a block, run with watch() (looks: the chain's marks).
   void inside_rows(std::size_t first, std::size_t rows, const double* kept,
-                   const std::vector<double>& g);
+                   const std::uint8_t* marked, const std::vector<double>& g);
+  const chain_watch& watch() const { return watch_; }
   const std::vector<peaks>& values() const { return p_; }
 
  private:
   void lower(std::size_t k);
+  // One lane's look, as lanes_to_look decides it: which of Sd, Sv and Sa may rise.
+  struct looks {
+    bool sd, sv, sa;
+  };
+  looks lane_looks(std::size_t k, std::size_t r, const double* kept, const std::vector<double>& g,
+                   std::size_t j) const;
 
   const group& made_;
   bool locate_;
   std::vector<peaks> p_;
   double best_[chain_width];  // the largest |u| at the samples so far, while locating
-  double least_[chain_width] = {};
+  // Each lane's peaks so far for the chain, and Sv / omega and Sa / omega^2: the amplitude
+  // bound's limits for them.
+  chain_watch watch_{};
+  double sv_limit_[chain_width] = {}, sa_limit_[chain_width] = {};
 };
 
 // The exact peaks of a group over one input: both sweeps.
