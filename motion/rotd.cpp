@@ -79,9 +79,10 @@ struct point {
 
 // The convex hull of the points and their mirror images, counter-clockwise (Andrew's monotone
 // chain): the peak of |x cos + y sin| over the points is the largest projection of a vertex.
-std::vector<point> symmetric_hull(std::vector<point> pts) {
+// The first `symmetric` points are already their own mirror images (a hull made here before).
+std::vector<point> symmetric_hull(std::vector<point> pts, std::size_t symmetric = 0) {
   const std::size_t n = pts.size();
-  for (std::size_t k = 0; k < n; ++k) pts.push_back({-pts[k].x, -pts[k].y});
+  for (std::size_t k = symmetric; k < n; ++k) pts.push_back({-pts[k].x, -pts[k].y});
   std::sort(pts.begin(), pts.end(),
             [](const point& a, const point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
   if (pts.size() < 3) return pts;
@@ -125,14 +126,34 @@ class polygon {
         v_.clear(), turns_.clear();  // the origin not strictly inside: no test
         return;
       }
+    // Where to start looking for a direction's edge: the first vertex past each sector's start.
+    for (std::size_t s = 0, b = 0; s < sectors; ++s) {
+      const double from = 4.0 * static_cast<double>(s) / static_cast<double>(sectors);
+      while (b < turns_.size() && turns_[b] <= from) ++b;
+      first_[s] = b;
+    }
+    // The circle inside every edge's line (a little inside, for rounding): a point within it is
+    // inside at the cost of its length.
+    double least = INFINITY;
+    for (std::size_t k = 0; k < v_.size(); ++k) {
+      const point& p0 = v_[k];
+      const point& p1 = v_[k + 1 == v_.size() ? 0 : k + 1];
+      const double cross = p0.x * p1.y - p0.y * p1.x;
+      const double dx = p1.x - p0.x, dy = p1.y - p0.y;
+      least = std::min(least, cross * cross / (dx * dx + dy * dy));
+    }
+    inner_sq_ = (1.0 - 1e-9) * least;
   }
   // True only where q is inside the polygon or on its edge.
   bool holds(point q) const {
     if (v_.empty()) return false;
+    if (q.x * q.x + q.y * q.y <= inner_sq_) return true;
     const double t = turn_of(q);
     const std::size_t n = v_.size();
-    std::size_t b = static_cast<std::size_t>(std::upper_bound(turns_.begin(), turns_.end(), t) -
-                                             turns_.begin());
+    const double at = t * (static_cast<double>(sectors) / 4.0);
+    std::size_t b = first_[at < static_cast<double>(sectors) ? static_cast<std::size_t>(at)
+                                                               : sectors - 1];
+    while (b < n && turns_[b] <= t) ++b;
     const point& p0 = v_[b == 0 ? n - 1 : b - 1];
     const point& p1 = v_[b == n ? 0 : b];
     return (p1.x - p0.x) * (q.y - p0.y) - (p1.y - p0.y) * (q.x - p0.x) >= 0.0;
@@ -148,8 +169,11 @@ class polygon {
     return p.x < 0.0 ? 2.0 + ay / sum : 4.0 - ay / sum;
   }
 
+  static constexpr std::size_t sectors = 256;
   std::vector<point> v_;
   std::vector<double> turns_;
+  std::size_t first_[sectors] = {};
+  double inner_sq_ = 0.0;
 };
 
 // The peak at each of the 180 angles over a set of points (their hull's vertices).
@@ -281,7 +305,9 @@ class pair_hull {
   }
 
   // The 180 angles' peaks.
-  std::vector<double> peaks() const { return peaks_at_angles(table_, symmetric_hull(pts_)); }
+  std::vector<double> peaks() const {
+    return peaks_at_angles(table_, symmetric_hull(pts_, hull_size_));
+  }
 
  private:
   // A point no longer than the floor cannot raise any angle's peak. The points gathered are
@@ -295,7 +321,8 @@ class pair_hull {
   // Folded often while the hull is small (the trajectory grows with the shaking), so that the
   // polygon soon sets most points aside; then each time the points pending reach twice the hull.
   void fold() {
-    pts_ = symmetric_hull(std::move(pts_));
+    pts_ = symmetric_hull(std::move(pts_), hull_size_);
+    hull_size_ = pts_.size();
     inside_ = polygon(pts_);
     fold_at_ = std::min(most_pending, std::max(first_fold, 3 * pts_.size()));
   }
@@ -309,6 +336,7 @@ class pair_hull {
   const oscillator& o_;
   const angle_table& table_;
   std::vector<point> pts_;
+  std::size_t hull_size_ = 0;  // pts_ begins with the hull as last folded
   polygon inside_;  // the hull as last folded: a point inside it cannot be a vertex
   static constexpr std::size_t first_fold = 64, most_pending = 2 * run::block_samples + most_parts;
   std::size_t fold_at_ = first_fold;
