@@ -176,9 +176,29 @@ class polygon {
   double inner_sq_ = 0.0;
 };
 
-// The peak at each of the 180 angles over a set of points (their hull's vertices).
+// The peak at each of the 180 angles over a set of points: the vertices of a symmetric hull,
+// counter-clockwise. The vertex furthest along a direction moves forward round the hull as the
+// direction turns, so one walk round it serves every angle; where the hull is flat (two
+// vertices or fewer) each angle takes every vertex.
 std::vector<double> peaks_at_angles(const angle_table& t, const std::vector<point>& hull) {
   std::vector<double> out(rotd_angles, 0.0);
+  const std::size_t n = hull.size();
+  if (n >= 3) {
+    auto along = [&](std::size_t k, std::size_t i) { return t.c[k] * hull[i].x + t.s[k] * hull[i].y; };
+    std::size_t at = 0;
+    for (std::size_t i = 1; i < n; ++i)
+      if (along(0, i) > along(0, at)) at = i;
+    for (std::size_t k = 0; k < rotd_angles; ++k) {
+      for (std::size_t steps = 0; steps < n; ++steps) {
+        const std::size_t next = at + 1 == n ? 0 : at + 1;
+        if (!(along(k, next) > along(k, at))) break;
+        at = next;
+      }
+      // The hull holds each vertex's mirror image: the largest projection is the largest |.|.
+      out[k] = std::fabs(along(k, at));
+    }
+    return out;
+  }
   for (std::size_t k = 0; k < rotd_angles; ++k) {
     double m = 0.0;
     for (const point& p : hull) m = std::max(m, std::fabs(t.c[k] * p.x + t.s[k] * p.y));

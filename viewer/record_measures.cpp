@@ -89,9 +89,9 @@ void take(const motion::measured& got, const std::vector<std::size_t>& which,
 }
 
 // One motion::measure() of the components `which`, sampled alike, over the dense periods. RotD is
-// most of what a corrected record costs: the shorter half of the periods goes to a second thread
-// while this one takes the longer half and the Fourier spectra; where no thread can be had, one
-// after the other. False where a response is beyond double precision.
+// most of what a corrected record costs: the shorter half of the periods and the Fourier spectra
+// go to a second thread while this one takes the longer half and then draws; where no thread can
+// be had, one after the other. False where a response is beyond double precision.
 bool measure_group(const motion_record& r, const std::vector<std::size_t>& which, bool rotate,
                    corrected_measures& m) {
   const std::size_t split = (m.periods.size() + 1) / 2;
@@ -107,11 +107,11 @@ bool measure_group(const motion_record& r, const std::vector<std::size_t>& which
   };
   std::future<void> other;
   try {
-    other = std::async(std::launch::async, [&] { run(first, shorter, false); });
+    other = std::async(std::launch::async, [&] { run(first, shorter, true); });
   } catch (const std::system_error&) {
-    run(first, shorter, false);
+    run(first, shorter, true);
   }
-  run(second, longer, true);
+  run(second, longer, false);
   if (other.valid()) other.get();
   if (!first || !second) return false;
   take(*first, which, m);
