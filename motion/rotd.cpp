@@ -413,10 +413,10 @@ point at_spot(const oscillator& o, const std::vector<double>& g1, const std::vec
           look.at(run::swing_at(o, g2, there.u2, there.v2, s.sample).u, s.t)};
 }
 
-// The 180 angles' peaks of each period of a group: see rotd_values. Four sweeps of the chain
-// over the pair, each block's states dropped before the next block's: the first finds the
-// samples' peaks and the state at the end, the second each component's exact peaks, the third
-// the samples' hull and the fourth the points inside the intervals.
+// The 180 angles' peaks of each period of a group: see rotd_values. Two sweeps of the chain over
+// the pair, each block's states dropped before the next block's: the first finds the samples'
+// peaks, their hull and the state at the end; the second each component's exact peaks and the
+// points inside the intervals.
 struct group_peaks {
   std::vector<run::peaks> p1, p2;
   std::vector<std::vector<double>> at_angles;
@@ -455,7 +455,12 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
   const chain_state end1 = c1.state(), end2 = c2.state();
   e1.ended(end1, count, after_end);
   e2.ended(end2, count, after_end);
-  // Each component's exact peaks, and the states of both where each has its peak of |u|.
+  // The samples' hulls give the floors, which stay put while the intervals are looked into.
+  for (pair_hull& h : hulls) h.sampled();
+  alignas(32) double floors[chain_width] = {};
+  for (std::size_t k = 0; k < size; ++k) floors[k] = hulls[k].floor();
+  // Each component's exact peaks, the states of both where each has its peak of |u|, and the
+  // pair's points inside the intervals.
   pair_state there1[chain_width], there2[chain_width];
   sweep([&](std::size_t first, std::size_t rows) {
     e1.inside_rows(first, rows, c1.kept(), c1.looks(), g1);
@@ -465,22 +470,6 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
       if (at1 >= first && at1 < first + rows) there1[k] = state_at(c1, c2, at1 - first, k);
       if (at2 >= first && at2 < first + rows) there2[k] = state_at(c1, c2, at2 - first, k);
     }
-  }, true);
-  group_peaks out{e1.values(), e2.values(), {}};
-  if (count == 0) {
-    out.at_angles.assign(size, std::vector<double>(rotd_angles, 0.0));
-    return out;
-  }
-  for (std::size_t k = 0; k < size; ++k) {
-    const oscillator& o = made.at(k);
-    hulls[k].add(at_spot(o, g1, g2, out.p1[k].sd_at, there1[k]));
-    hulls[k].add(at_spot(o, g1, g2, out.p2[k].sd_at, there2[k]));
-  }
-  for (pair_hull& h : hulls) h.sampled();
-  // The floors stay put while the intervals are looked into.
-  alignas(32) double floors[chain_width] = {};
-  for (std::size_t k = 0; k < size; ++k) floors[k] = hulls[k].floor();
-  sweep([&](std::size_t first, std::size_t rows) {
     for (std::size_t r = 0; r + 1 < rows; ++r) {
       const std::size_t j = first + r;
       // dt (|g(j)| + |g(j + 1)|) / 2, |g| the length of the pair of inputs.
@@ -496,7 +485,18 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
                           g1[j + 1], g2[j], g2[j + 1], moved);
       }
     }
-  });
+  }, true);
+  group_peaks out{e1.values(), e2.values(), {}};
+  if (count == 0) {
+    out.at_angles.assign(size, std::vector<double>(rotd_angles, 0.0));
+    return out;
+  }
+  // Each component's exact peak, a point between samples as often as not.
+  for (std::size_t k = 0; k < size; ++k) {
+    const oscillator& o = made.at(k);
+    hulls[k].add(at_spot(o, g1, g2, out.p1[k].sd_at, there1[k]));
+    hulls[k].add(at_spot(o, g1, g2, out.p2[k].sd_at, there2[k]));
+  }
   for (std::size_t k = 0; k < size; ++k) {
     if (after_end) hulls[k].free_motion({end1.u[k], end1.v[k], end2.u[k], end2.v[k]});
     out.at_angles.push_back(hulls[k].peaks());
