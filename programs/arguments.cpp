@@ -80,6 +80,8 @@ std::string what_is_done(const frame::program& p) {
           .append(", ")
           .append(k.second_shows)
           .append(")");
+    if (!k.third_picture.empty())
+      pictures.append(" (and ").append(k.third_picture).append(", ").append(k.third_shows).append(")");
     converters.append(i == 0 ? "" : i + 1 < kinds.size() ? ", " : " and ").append(k.program);
   }
   text.append(

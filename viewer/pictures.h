@@ -42,6 +42,11 @@ std::string spectra_log_svg(const measured_spectra& r);
 // horizontals, over log period, on a linear and on a log ordinate; the periods past the usable
 // band greyed. Empty for a record without corrected measures.
 std::string psa_svg(const measured_motion& r);
+// Volume-2: each component's Fourier amplitude spectrum (mm/s) over frequency on log-log axes, a
+// panel each, the raw amplitude in light grey under its Konno-Ohmachi smoothing; greyed below 1.25
+// times the high-pass corner, past the low-pass corner and past the Nyquist frequency. Empty for a
+// record without corrected measures.
+std::string fas_svg(const measured_motion& r);
 
 // Sizes of the pictures, in pixels.
 struct picture_size {
@@ -53,5 +58,6 @@ picture_size spectra_picture_size(const measured_spectra& r);
 picture_size spectra_log_picture_size(const measured_spectra& r);
 // The computed PSA picture's: its lines follow what its measures say.
 picture_size psa_picture_size(const measured_motion& r);
+picture_size fas_picture_size(const measured_motion& r);
 
 }  // namespace viewer
