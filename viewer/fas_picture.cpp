@@ -70,7 +70,7 @@ std::string fas_band_line(const motion::band& band, const std::string& nyquist) 
     lowest = "below " + hz_text(1.0 / *longest) + " (1.25 \xC3\x97 " +
              value_text(*band.high_pass_hz) + " Hz high-pass)";
   if (band.low_pass_hz) highest = "past " + hz_text(*band.low_pass_hz) + " low-pass";
-  std::string line = "Greyed: ";
+  std::string line = "Greyed ";
   if (!lowest.empty()) line += lowest + ", ";
   if (!highest.empty()) line += highest + ", ";
   line += "past Nyquist" + nyquist;
@@ -92,19 +92,15 @@ std::vector<std::string> fas_lines(const motion_record& r, const motion::band& b
       from_file_name(trimmed(r.file)) + middle_dot + "Volume-2" + middle_dot + "components " +
       component_list(names_of(r))};
   for (std::string& part :
-       wrapped("dt |DFT| of the accelerations, no window, no padding; smoothed by Konno & "
-               "Ohmachi (b = 40)",
-               picture_width - left_margin - right_margin))
-    lines.push_back(std::move(part));
-  for (std::string& part :
        wrapped(fas_band_line(band, at), picture_width - left_margin - right_margin))
     lines.push_back(std::move(part));
   return lines;
 }
 
 const std::vector<legend_entry>& fas_entries() {
-  static const std::vector<legend_entry> entries = {{"raw", raw_stroke},
-                                                    {"smoothed", smoothed_stroke}};
+  static const std::vector<legend_entry> entries = {
+      {"raw: dt |DFT|, no window", raw_stroke},
+      {"smoothed: Konno & Ohmachi, b = 40", smoothed_stroke}};
   return entries;
 }
 
@@ -153,7 +149,7 @@ std::string fas_svg(const measured_motion& x) {
       hz.add(nyquist_of(r.comp[i]) * past_nyquist);
   }
   if (!values.empty()) values.add(raw_top);
-  const scale xs = hz.empty() ? log_scale(0.1, 100.0) : log_scale(hz.lo, hz.hi);
+  const scale xs = hz.empty() ? log_scale(0.1, 100.0) : log_scale(hz.lo, hz.hi, true);
   const scale ys = spectrum_scale(true, values, values, fas_panel_h);
   const double w = picture_width - turned_left_margin - right_margin;
   for (int i = 0; i < components; ++i) {
@@ -174,11 +170,20 @@ std::string fas_svg(const measured_motion& x) {
     double top = nyquist > 0.0 ? nyquist : xs.hi;
     if (m.band.low_pass_hz) top = std::min(top, *m.band.low_pass_hz);
     grey_above(doc, b, xs, top);
-    // The smoothed peak, ringed where it is a maximum inside the frequencies, not at an end.
-    std::size_t at = 0;
-    for (std::size_t j = 1; j < sm.size(); ++j)
+    // The smoothed peak within what is not greyed, ringed where it is a maximum inside it, not
+    // where the curve leaves at one of its ends.
+    const std::optional<double> longest = m.band.longest_period();
+    const double bottom = longest ? 1.0 / *longest : 0.0;
+    std::size_t first = 0, last = 0, at = 0;
+    bool any = false;
+    for (std::size_t j = 0; j < sm.size(); ++j) {
+      if (fc[j] < bottom || fc[j] > top || !(sm[j] > 0.0f)) continue;
+      if (!any) first = at = j;
+      any = true;
+      last = j;
       if (sm[j] > sm[at]) at = j;
-    if (at > 0 && at + 1 < sm.size() && sm[at] > 0.0f)
+    }
+    if (any && at > first && at < last)
       peak_above(doc, b, xs, ys, fc[at], sm[at],
                  "smoothed peak " + three_figures(sm[at]) + " mm/s at " + hz_text(fc[at]));
     if (f.smoothed.empty()) panel_note(doc, b, "no spectrum: too few samples on a time axis");
