@@ -127,8 +127,9 @@ TEST(treskview, a_folder_with_failing_and_missing_files) {
   // all that is new. Names are matched without regard to case: UPPER.V1A reads Upper.v1a.
   std::set<std::string> expected;
   for (const auto& entry : before) expected.insert(entry.first);
-  for (const char* made : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V2A_psa.svg", "alpha_V3A.svg",
-                           "alpha_V3A_log.svg", "UPPER_V1A.svg", "Treskview.html", "Treskview.csv",
+  for (const char* made : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V2A_psa.svg",
+                           "alpha_V2A_fas.svg", "alpha_V3A.svg", "alpha_V3A_log.svg",
+                           "UPPER_V1A.svg", "Treskview.html", "Treskview.csv",
                            "Treskview_spectra.csv", "Treskview_fourier.csv"})
     expected.insert(made);
   std::set<std::string> after = files_in(dir.path());
@@ -227,12 +228,15 @@ TEST(treskview, a_folder_with_failing_and_missing_files) {
   for (const char* picture : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V3A.svg", "UPPER_V1A.svg"})
     EXPECT_NE(page.find("<img src=\"" + std::string(picture) + "\""), std::string::npos);
   EXPECT_NE(page.find("<a href=\"alpha_V3A_log.svg\">"), std::string::npos);
-  EXPECT_NE(page.find("<a href=\"alpha_V2A_psa.svg\">computed PSA</a>"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"alpha_V2A_psa.svg\">computed PSA</a> \xC2\xB7 <a "
+                      "href=\"alpha_V2A_fas.svg\">Fourier spectra</a>"),
+            std::string::npos);
 
   // Every picture is well-formed and renders 800 px wide and at most 1100 px tall (a page 16 cm
   // by 22 cm), at the size the page gives it, with something drawn.
-  for (const char* name : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V2A_psa.svg", "alpha_V3A.svg",
-                           "alpha_V3A_log.svg", "UPPER_V1A.svg"}) {
+  for (const char* name : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V2A_psa.svg",
+                           "alpha_V2A_fas.svg", "alpha_V3A.svg", "alpha_V3A_log.svg",
+                           "UPPER_V1A.svg"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(picture_check::well_formed_xml(name, &why)) << why;
     picture_check::image img;

@@ -72,10 +72,12 @@ std::string fas_band_line(const motion::band& band, const std::string& nyquist) 
   if (band.low_pass_hz) highest = "past " + hz_text(*band.low_pass_hz) + " low-pass";
   std::string line = "Greyed ";
   if (!lowest.empty()) line += lowest + ", ";
-  if (!highest.empty()) line += highest + ", ";
+  if (!highest.empty()) line += highest + " and ";
   line += "past Nyquist" + nyquist;
-  if (band.kind != motion::band_kind::filtered || (lowest.empty() && highest.empty()))
-    line += " (no filter corner read)";
+  if (band.kind == motion::band_kind::unfiltered)
+    line += ": the filtering line says unfiltered";
+  else if (lowest.empty() && highest.empty())
+    line += ": no filter corner read from the filtering line";
   return line;
 }
 
