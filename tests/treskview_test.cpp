@@ -352,6 +352,39 @@ TEST(treskview, nothing_spectral_past_the_usable_band) {
   }
 }
 
+// A file Treskview cannot write is named in its report as itself: the Volume-2 record's second
+// and third pictures are not its first, and the spectra and Fourier tables are not Treskview.csv,
+// though each pair shares a unit.
+TEST(treskview, a_file_that_cannot_be_written_is_named) {
+  struct blocked {
+    std::string name, what;
+    bool picture;
+  };
+  const blocked cases[] = {{"alpha_V2A_psa.svg", "picture", true},
+                           {"alpha_V2A_fas.svg", "picture", true},
+                           {"Treskview_spectra.csv", "summary", false},
+                           {"Treskview_fourier.csv", "summary", false}};
+  for (const blocked& b : cases) {
+    SCOPED_TRACE(b.name);
+    scratch_dir dir;
+    generate("v2a", 1500, "alpha.v2a", 2);
+    write_file("flist.txt", "alpha.v2a\r\n");
+    ASSERT_EQ(mkdir(b.name.c_str(), 0755), 0);
+    const run_result r = run_program(program_path("Treskview"), dir.path());
+    EXPECT_NE(r.status, 0);
+    const std::string line = "Treskview: " + b.name + ": the name is that of a folder, so the " +
+                             b.what + " cannot be written there";
+    EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Treskview: alpha_V2A.svg:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Treskview: Treskview.csv:"), std::string::npos) << r.err;
+    if (b.picture) {
+      // The record's card on the page says the same.
+      const std::string row = row_of(read_file("Treskview.html"), "alpha.v2a");
+      EXPECT_NE(row.find(b.name + ": the name is that of a folder"), std::string::npos) << row;
+    }
+  }
+}
+
 TEST(treskview, the_examples_draw_cleanly_and_no_list_is_an_error) {
   scratch_dir dir;
   for (const char* f : {"sample.v1a", "sample.v2a", "sample.v3a", "flist.txt"})
