@@ -25,7 +25,9 @@ constexpr int most_picture_height = 1100;
 // Volume-1: the three accelerations against time, one panel each, on one time
 // axis and one value scale, with a second axis in g. Volume-2: three columns
 // (components) of three panels (acceleration, velocity, displacement), a value
-// scale per row. Both shade the 5-75 % and 5-95 % Arias-intensity windows of
+// scale per row, and under them each component's Husid plot (its Arias
+// intensity up to each time over the whole, 0 to 1, D5-75 and D5-95 above it).
+// Both shade the 5-75 % and 5-95 % Arias-intensity windows of
 // each acceleration, and add a row of acceleration panels zoomed to the
 // strongest shaking (strong_motion::zoom) when it fills less than a quarter of
 // the time axis. Under the panels, the record's header lines 1 to 12 as written.
