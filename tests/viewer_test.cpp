@@ -643,6 +643,11 @@ TEST(pictures, hostile_records_stay_well_formed) {
   EXPECT_NE(m.svg.find("Site &lt;&amp;&quot;&#39;"), std::string::npos);
   EXPECT_NE(m.svg.find("a&amp;b &lt;c&gt;\xC3\xA9.v2a"), std::string::npos);
   EXPECT_EQ(m.svg.find("nan"), std::string::npos);
+  // Its Fourier picture: no spectrum from the NaN and infinite samples, nor from the others.
+  const rendered f = check_picture(viewer::fas_svg(viewer::measured(r)), "odd_fas",
+                                   viewer::fas_picture_size(viewer::measured(r)));
+  EXPECT_NE(f.svg.find(">no Fourier spectrum<"), std::string::npos);
+  EXPECT_EQ(f.svg.find("nan"), std::string::npos);
 
   viewer::spectra_record s;
   s.kind = kind_of(3);

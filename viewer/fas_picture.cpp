@@ -75,9 +75,9 @@ std::string fas_band_line(const motion::band& band, const std::string& nyquist) 
   if (!highest.empty()) line += highest + " and ";
   line += "past Nyquist" + nyquist;
   if (band.kind == motion::band_kind::unfiltered)
-    line += ": the filtering line says unfiltered";
+    line += "; the filtering line says unfiltered";
   else if (lowest.empty() && highest.empty())
-    line += ": no filter corner read from the filtering line";
+    line += "; no filter corner was read";
   return line;
 }
 
@@ -165,6 +165,11 @@ std::string fas_svg(const measured_motion& x) {
     const std::vector<float> fc = floats(f.smoothed_frequencies), sm = floats(f.smoothed);
     draw_spectrum_curves(doc, b, xs, ys,
                          {{&raw.x, &raw.y, raw_stroke, false}, {&fc, &sm, smoothed_stroke, false}});
+    if (f.smoothed.empty()) {
+      panel_note(doc, b, "no Fourier spectrum");
+      y += fas_panel_h + (i + 1 < components ? fas_gap : 0.0);
+      continue;
+    }
     // The high-pass side as the PSA picture greys it; then past the low-pass corner and past
     // Nyquist, whichever comes first.
     grey_outside_band(doc, b, xs, m.band, true);
@@ -188,7 +193,6 @@ std::string fas_svg(const measured_motion& x) {
     if (any && at > first && at < last)
       peak_above(doc, b, xs, ys, fc[at], sm[at],
                  "smoothed peak " + three_figures(sm[at]) + " mm/s at " + hz_text(fc[at]));
-    if (f.smoothed.empty()) panel_note(doc, b, "no spectrum: too few samples on a time axis");
     y += fas_panel_h + (i + 1 < components ? fas_gap : 0.0);
   }
   doc.text(turned_left_margin + w / 2, y + 44, "Frequency (Hz)", anchor::middle, axis_title_style);
