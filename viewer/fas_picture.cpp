@@ -17,7 +17,8 @@ namespace {
 constexpr stroke raw_stroke = {"#bdbdbd", 1.0, {}};
 constexpr stroke smoothed_stroke = {"#10306e", 2.2, {}};
 // The panels run across the picture, one under the other: a spectrum's detail needs its width.
-constexpr double fas_panel_h = 160, fas_gap = 8;
+// They are this high where the page leaves room, lower where the lines above them take more.
+constexpr double tallest_panel = 160, fas_gap = 8;
 // Past the Nyquist frequency the axis runs on a little, so that the greyed end shows.
 constexpr double past_nyquist = 1.25;
 
@@ -111,13 +112,20 @@ double fas_top(const motion_record& r, const motion_record_measures& m) {
   return legend(nullptr, y, "Fourier:", fas_entries(), "") + 4;
 }
 
+// The panels' height: what a page leaves them, up to the tallest.
+double panel_height(const motion_record& r, const motion_record_measures& m) {
+  const double fixed = fas_top(r, m) + components * row_title + (components - 1) * fas_gap +
+                       x_labels + header_block_height(r.header) + 12;
+  return std::clamp(std::floor((most_picture_height - fixed) / components), 80.0, tallest_panel);
+}
+
 }  // namespace
 
 picture_size fas_picture_size(const measured_motion& x) {
   const motion_record& r = x.record;
   const motion_record_measures& m = x.measures;
   if (!m.corrected) return {picture_width, 0};
-  const double h = fas_top(r, m) + components * (row_title + fas_panel_h) +
+  const double h = fas_top(r, m) + components * (row_title + panel_height(r, m)) +
                    (components - 1) * fas_gap + x_labels + header_block_height(r.header) + 12;
   return {picture_width, static_cast<int>(std::ceil(h))};
 }
@@ -132,6 +140,7 @@ std::string fas_svg(const measured_motion& x) {
   svg_document doc(size.width, size.height, title);
   legend(&doc, title_block(doc, title, fas_lines(r, m.band)), "Fourier:", fas_entries(), "");
   double y = fas_top(r, m);
+  const double fas_panel_h = panel_height(r, m);
 
   // One frequency axis for all: from the lowest smoothed centre to a little past the highest
   // Nyquist frequency; one value scale, from the smoothed curves, topped by the raw peaks (the raw
