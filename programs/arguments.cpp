@@ -74,12 +74,12 @@ std::string what_is_done(const frame::program& p) {
     const std::string_view between = i == 0 ? "" : i + 1 < kinds.size() ? ", " : " or ";
     suffixes.append(between).append(k.facts->suffix);
     pictures.append(between).append(i == 0 ? "<stem>" : "").append(k.picture);
-    if (!k.second_picture.empty())
-      pictures.append(" (and ")
-          .append(k.second_picture)
-          .append(", ")
-          .append(k.second_shows)
-          .append(")");
+    if (!k.second_picture.empty()) {
+      pictures.append(" (and ").append(k.second_picture).append(", ").append(k.second_shows);
+      if (!k.third_picture.empty())
+        pictures.append(", and ").append(k.third_picture).append(", ").append(k.third_shows);
+      pictures.append(")");
+    }
     converters.append(i == 0 ? "" : i + 1 < kinds.size() ? ", " : " and ").append(k.program);
   }
   text.append(

@@ -39,6 +39,8 @@ struct kind_traits {
   std::string_view picture;
   std::string_view second_picture;
   std::string_view second_shows;  // what the usage text says the second picture shows
+  std::string_view third_picture;  // Volume-2: the Fourier spectrum beside the computed PSA
+  std::string_view third_shows;
 
   // The quantities, in the order of the CSV's columns; the first is the axis (time or period).
   constexpr const quantity* const* begin_quantities() const { return facts->begin_quantities(); }
@@ -70,6 +72,8 @@ inline constexpr std::array<kind_traits, 3> kinds = [] {
   v2.picture = "_V2A.svg";
   v2.second_picture = "_V2A_psa.svg";
   v2.second_shows = "its computed spectra";
+  v2.third_picture = "_V2A_fas.svg";
+  v2.third_shows = "its Fourier spectra";
 
   kind_traits& v3 = t[2];
   v3.facts = &volume3::kind;

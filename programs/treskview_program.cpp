@@ -1,7 +1,7 @@
 // Treskview's run: a picture of every record file listed in flist.txt, and one page for the folder.
 //
 // It reads the list by the converters' rules and each record with their readers, writes
-// <stem>_V1A.svg, _V2A.svg (and _V2A_psa.svg) or _V3A.svg (and _V3A_log.svg) beside where the CSV
+// <stem>_V1A.svg, _V2A.svg (and _V2A_psa.svg, _V2A_fas.svg) or _V3A.svg (and _V3A_log.svg) beside where the CSV
 // file would be, Treskview.html and Treskview.csv, and changes nothing else. A file that fails
 // gets its report on standard error and in its row of the page, and the run goes on; the status is
 // that of the worst failure met.
@@ -52,6 +52,9 @@ std::string picture_name(const frame::file_job& job) {
 std::string second_picture_name(const frame::file_job& job) {
   return std::string(frame::trim(job.stem)) + std::string(traits_of(*job.kind).second_picture);
 }
+std::string third_picture_name(const frame::file_job& job) {
+  return std::string(frame::trim(job.stem)) + std::string(traits_of(*job.kind).third_picture);
+}
 
 // A whole text written as it stands.
 void write_text(frame::run_context& ctx, std::string_view name, int unit, std::string_view text,
@@ -80,12 +83,34 @@ class view_steps final : public frame::file_steps {
                const frame::failure& f) override;
 
  private:
+  // A picture or table being written, so that a failure writing it names it, not the record's
+  // first picture or Treskview.csv.
+  void writing(frame::run_context& ctx, std::string name, int unit, std::string_view text,
+               int open_statement, int write_statement, int close_statement);
+
+  // The file a failure met while drawing `job` (null after the list) is about, when it is one
+  // being written: that file, or the record's picture.
+  std::string written(const frame::file_job* job) const {
+    if (!writing_.empty()) return writing_;
+    return job ? picture_name(*job) : std::string();
+  }
+
   std::vector<viewer::page_row> rows_;  // one per listed file
+  std::string writing_;                 // the file being written, while it is
 };
+
+void view_steps::writing(frame::run_context& ctx, std::string name, int unit,
+                         std::string_view text, int open_statement, int write_statement,
+                         int close_statement) {
+  writing_ = std::move(name);
+  write_text(ctx, writing_, unit, text, open_statement, write_statement, close_statement);
+  writing_.clear();
+}
 
 void view_steps::convert(frame::run_context& ctx, const frame::file_job& job) {
   const kind_traits& kind = traits_of(*job.kind);
   const std::string picture = picture_name(job);
+  writing_.clear();
   frame::routine here(ctx.calls, "_view_");
   record_value record(kind, &ctx.blocks);
   record.path = job.record_name();
@@ -95,25 +120,31 @@ void view_steps::convert(frame::run_context& ctx, const frame::file_job& job) {
   // The main picture, and beside it the log-log spectra of a Volume-3 record or the computed PSA
   // of a Volume-2 record.
   struct drawn {
-    std::string svg, second_svg;
+    std::string svg, second_svg, third_svg;
     viewer::page_row row;
   };
   drawn d = std::visit(
       visitor{
           [&](const viewer::measured_spectra& x) {
-            return drawn{viewer::spectra_svg(x), viewer::spectra_log_svg(x),
+            return drawn{viewer::spectra_svg(x), viewer::spectra_log_svg(x), {},
                          viewer::describe(x, picture)};
           },
           [&](const viewer::measured_motion& x) {
-            return drawn{viewer::motion_svg(x), viewer::psa_svg(x), viewer::describe(x, picture)};
+            return drawn{viewer::motion_svg(x), viewer::psa_svg(x), viewer::fas_svg(x),
+                         viewer::describe(x, picture)};
           }},
       measured_of(record));
-  write_text(ctx, picture, picture_unit, d.svg, stmt::open_picture, stmt::write_picture,
-             stmt::close_picture);
+  writing(ctx, picture, picture_unit, d.svg, stmt::open_picture, stmt::write_picture,
+          stmt::close_picture);
   if (!d.second_svg.empty()) {
     d.row.second_picture = second_picture_name(job);
-    write_text(ctx, d.row.second_picture, picture_unit, d.second_svg, stmt::open_picture,
-               stmt::write_picture, stmt::close_picture);
+    writing(ctx, d.row.second_picture, picture_unit, d.second_svg, stmt::open_picture,
+            stmt::write_picture, stmt::close_picture);
+  }
+  if (!d.third_svg.empty()) {
+    d.row.third_picture = third_picture_name(job);
+    writing(ctx, d.row.third_picture, picture_unit, d.third_svg, stmt::open_picture,
+            stmt::write_picture, stmt::close_picture);
   }
   // The page links the record's CSV file where a converter has written one.
   d.row.csv = existing_file(ctx, job.csv_name());
@@ -125,8 +156,8 @@ void view_steps::convert(frame::run_context& ctx, const frame::file_job& job) {
 void view_steps::explain(frame::run_context& ctx, const frame::file_job* job,
                          const frame::failure& f) {
   const std::string line =
-      "Treskview: " +
-      programs::explain(f, job ? job->record_name() : "", job ? picture_name(*job) : "") + "\r\n";
+      "Treskview: " + programs::explain(f, job ? job->record_name() : "", written(job), true, writing_) +
+      "\r\n";
   ctx.sink.write_stderr(line);
 }
 
@@ -134,22 +165,22 @@ void view_steps::file_failed(frame::run_context&, const frame::file_job& job,
                              const frame::failure& f) {
   const std::string record = job.record_name();
   rows_.push_back(viewer::failed_row(record, viewed(traits_of(*job.kind)), f.report(), f.status(),
-                                     programs::explain(f, record, picture_name(job))));
+                                     programs::explain(f, record, written(&job), true, writing_)));
 }
 
 void view_steps::after_list(frame::run_context& ctx) {
-  write_text(ctx, "Treskview.html", page_unit, viewer::page_html(rows_), stmt::open_page,
-             stmt::write_page, stmt::close_page);
+  writing(ctx, "Treskview.html", page_unit, viewer::page_html(rows_), stmt::open_page,
+          stmt::write_page, stmt::close_page);
   // The ground-motion summary of the folder, a row per record and component.
-  write_text(ctx, "Treskview.csv", summary_unit, viewer::summary_csv(viewer::summary_of(rows_)),
-             stmt::open_summary, stmt::write_summary, stmt::close_summary);
+  writing(ctx, "Treskview.csv", summary_unit, viewer::summary_csv(viewer::summary_of(rows_)),
+          stmt::open_summary, stmt::write_summary, stmt::close_summary);
   // Beside it, the corrected records' dense spectra and smoothed Fourier spectra, tidy.
-  write_text(ctx, "Treskview_spectra.csv", summary_unit,
-             viewer::spectra_csv(viewer::spectra_of(rows_)), stmt::open_summary,
-             stmt::write_summary, stmt::close_summary);
-  write_text(ctx, "Treskview_fourier.csv", summary_unit,
-             viewer::fourier_csv(viewer::fourier_of(rows_)), stmt::open_summary,
-             stmt::write_summary, stmt::close_summary);
+  writing(ctx, "Treskview_spectra.csv", summary_unit,
+          viewer::spectra_csv(viewer::spectra_of(rows_)), stmt::open_summary, stmt::write_summary,
+          stmt::close_summary);
+  writing(ctx, "Treskview_fourier.csv", summary_unit,
+          viewer::fourier_csv(viewer::fourier_of(rows_)), stmt::open_summary,
+          stmt::write_summary, stmt::close_summary);
 }
 
 }  // namespace

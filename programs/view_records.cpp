@@ -125,14 +125,14 @@ view_trouble trouble_of(const frame::failure& f) {
 }
 
 std::string explain(const frame::failure& f, std::string_view record, std::string_view picture,
-                    bool going_on) {
+                    bool going_on, std::string_view table) {
   const view_trouble t = trouble_of(f);
   std::string_view file = record;
   switch (t.role) {
     case viewer::file_role::list: file = "flist.txt"; break;
     case viewer::file_role::picture: file = picture; break;
     case viewer::file_role::page: file = "Treskview.html"; break;
-    case viewer::file_role::summary: file = "Treskview.csv"; break;
+    case viewer::file_role::summary: file = table.empty() ? "Treskview.csv" : table; break;
     case viewer::file_role::record: break;
   }
   return viewer::explain_failure(file, f.status(), t.what, t.role, going_on);

@@ -43,10 +43,12 @@ struct view_trouble {
 view_trouble trouble_of(const frame::failure& f);
 
 // The plain-words line for a failure met while drawing `record` into `picture`: it names the
-// file the failure was met on (the list, the record, the picture, the page or the summary).
+// file the failure was met on (the list, the record, the picture, the page or a summary table).
+// Three tables share the summary's unit: `table` names the one being written, Treskview.csv
+// where empty.
 // `going_on`: the line says that the run goes on with the next file.
 std::string explain(const frame::failure& f, std::string_view record, std::string_view picture,
-                    bool going_on = true);
+                    bool going_on = true, std::string_view table = {});
 
 // `name` when a file of that name exists (matched as the programs match names, in the run's
 // folder), else empty: the page links a record's CSV file only where a converter has written one.

@@ -126,6 +126,8 @@ def main():
             check("sample_V2A.csv" in links and "gen4_V2A.csv" in links,
                   "the Volume-2 records link their CSV files")
             check("sample_V3A_log.svg" in links, "the spectra link their log-log picture")
+            check("sample_V2A_psa.svg" in links and "sample_V2A_fas.svg" in links,
+                  "the corrected record links its PSA and Fourier pictures")
             check("sample_V1A.csv" not in links, "no link to a CSV file that does not exist")
             failed = driver.execute_script(
                 "return Array.from(document.querySelectorAll('#motion tr.failed'))"

@@ -127,8 +127,9 @@ TEST(treskview, a_folder_with_failing_and_missing_files) {
   // all that is new. Names are matched without regard to case: UPPER.V1A reads Upper.v1a.
   std::set<std::string> expected;
   for (const auto& entry : before) expected.insert(entry.first);
-  for (const char* made : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V2A_psa.svg", "alpha_V3A.svg",
-                           "alpha_V3A_log.svg", "UPPER_V1A.svg", "Treskview.html", "Treskview.csv",
+  for (const char* made : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V2A_psa.svg",
+                           "alpha_V2A_fas.svg", "alpha_V3A.svg", "alpha_V3A_log.svg",
+                           "UPPER_V1A.svg", "Treskview.html", "Treskview.csv",
                            "Treskview_spectra.csv", "Treskview_fourier.csv"})
     expected.insert(made);
   std::set<std::string> after = files_in(dir.path());
@@ -227,12 +228,15 @@ TEST(treskview, a_folder_with_failing_and_missing_files) {
   for (const char* picture : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V3A.svg", "UPPER_V1A.svg"})
     EXPECT_NE(page.find("<img src=\"" + std::string(picture) + "\""), std::string::npos);
   EXPECT_NE(page.find("<a href=\"alpha_V3A_log.svg\">"), std::string::npos);
-  EXPECT_NE(page.find("<a href=\"alpha_V2A_psa.svg\">computed PSA</a>"), std::string::npos);
+  EXPECT_NE(page.find("<a href=\"alpha_V2A_psa.svg\">computed PSA</a> \xC2\xB7 <a "
+                      "href=\"alpha_V2A_fas.svg\">Fourier spectra</a>"),
+            std::string::npos);
 
   // Every picture is well-formed and renders 800 px wide and at most 1100 px tall (a page 16 cm
   // by 22 cm), at the size the page gives it, with something drawn.
-  for (const char* name : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V2A_psa.svg", "alpha_V3A.svg",
-                           "alpha_V3A_log.svg", "UPPER_V1A.svg"}) {
+  for (const char* name : {"alpha_V1A.svg", "alpha_V2A.svg", "alpha_V2A_psa.svg",
+                           "alpha_V2A_fas.svg", "alpha_V3A.svg", "alpha_V3A_log.svg",
+                           "UPPER_V1A.svg"}) {
     SCOPED_TRACE(name);
     EXPECT_TRUE(picture_check::well_formed_xml(name, &why)) << why;
     picture_check::image img;
@@ -344,6 +348,39 @@ TEST(treskview, nothing_spectral_past_the_usable_band) {
     if (row[column("kind")] != "V3A") {
       EXPECT_NE(row[column("PGA_g")], "");
       EXPECT_NE(row[column("CAV5_m_s")], "");
+    }
+  }
+}
+
+// A file Treskview cannot write is named in its report as itself: the Volume-2 record's second
+// and third pictures are not its first, and the spectra and Fourier tables are not Treskview.csv,
+// though each pair shares a unit.
+TEST(treskview, a_file_that_cannot_be_written_is_named) {
+  struct blocked {
+    std::string name, what;
+    bool picture;
+  };
+  const blocked cases[] = {{"alpha_V2A_psa.svg", "picture", true},
+                           {"alpha_V2A_fas.svg", "picture", true},
+                           {"Treskview_spectra.csv", "summary", false},
+                           {"Treskview_fourier.csv", "summary", false}};
+  for (const blocked& b : cases) {
+    SCOPED_TRACE(b.name);
+    scratch_dir dir;
+    generate("v2a", 1500, "alpha.v2a", 2);
+    write_file("flist.txt", "alpha.v2a\r\n");
+    ASSERT_EQ(mkdir(b.name.c_str(), 0755), 0);
+    const run_result r = run_program(program_path("Treskview"), dir.path());
+    EXPECT_NE(r.status, 0);
+    const std::string line = "Treskview: " + b.name + ": the name is that of a folder, so the " +
+                             b.what + " cannot be written there";
+    EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Treskview: alpha_V2A.svg:"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("Treskview: Treskview.csv:"), std::string::npos) << r.err;
+    if (b.picture) {
+      // The record's card on the page says the same.
+      const std::string row = row_of(read_file("Treskview.html"), "alpha.v2a");
+      EXPECT_NE(row.find(b.name + ": the name is that of a folder"), std::string::npos) << row;
     }
   }
 }

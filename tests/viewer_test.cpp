@@ -517,10 +517,12 @@ TEST(pictures, an_all_zero_component_says_it_has_no_motion) {
     const std::string svg = viewer::motion_svg(viewer::measured(r));
     // A panel each of its quantities says so (acceleration; and velocity and displacement of a
     // corrected record), and none rings 0 as a peak.
+    // (On one line, or on two where the panel is narrower than the words.)
     std::size_t notes = 0;
-    for (std::size_t at = 0;
-         (at = svg.find(">no motion: every sample is 0<", at)) != std::string::npos; ++at)
+    for (std::size_t at = 0; (at = svg.find(">no motion: every", at)) != std::string::npos; ++at) {
       ++notes;
+      EXPECT_NE(svg.find("sample is 0<", at), std::string::npos);
+    }
     EXPECT_EQ(notes, volume == 1 ? 1u : 3u);
     EXPECT_EQ(svg.find(" = 0 g"), std::string::npos) << volume;
     EXPECT_NE(svg.find(" = 0.0"), std::string::npos) << volume;  // the moving ones' peaks in g
@@ -593,6 +595,17 @@ TEST(pictures, spectra_conventions) {
   EXPECT_EQ(count(log, "Z\" fill=\""), 0u);
   EXPECT_EQ(count(log, "fill=\"#d9d9d9\""), 9u);
   check_picture(log, "sp_log", viewer::spectra_log_picture_size(viewer::measured(s)));
+  // A curve largest at the end of its periods has no peak there to ring: a Fourier spectrum
+  // rising to the shortest period, Sa rising to the longest.
+  viewer::spectra_record ends = s;
+  for (auto& c : ends.comp) {
+    c.fourier = {6, 5, 4, 3, 2, 1};
+    for (auto& row : c.sa) row = {1, 2, 3, 4, 5, 6};
+  }
+  const std::string end_svg = viewer::spectra_svg(viewer::measured(ends));
+  EXPECT_EQ(count(end_svg, " mm/s at "), 0u);
+  EXPECT_EQ(count(end_svg, " g at ") + count(end_svg, " g, "), 0u);
+  EXPECT_EQ(count(end_svg, "r=\"5\" fill=\"none\""), 6u);  // the Sv and Sd rows' alone
 }
 
 // The value scales of spectra: a linear one runs from zero to a little above the 5 % curves, so
@@ -630,6 +643,11 @@ TEST(pictures, hostile_records_stay_well_formed) {
   EXPECT_NE(m.svg.find("Site &lt;&amp;&quot;&#39;"), std::string::npos);
   EXPECT_NE(m.svg.find("a&amp;b &lt;c&gt;\xC3\xA9.v2a"), std::string::npos);
   EXPECT_EQ(m.svg.find("nan"), std::string::npos);
+  // Its Fourier picture: no spectrum from the NaN and infinite samples, nor from the others.
+  const rendered f = check_picture(viewer::fas_svg(viewer::measured(r)), "odd_fas",
+                                   viewer::fas_picture_size(viewer::measured(r)));
+  EXPECT_NE(f.svg.find(">no Fourier spectrum<"), std::string::npos);
+  EXPECT_EQ(f.svg.find("nan"), std::string::npos);
 
   viewer::spectra_record s;
   s.kind = kind_of(3);
@@ -1042,7 +1060,11 @@ TEST(pictures, every_kind_fits_a_page) {
     ASSERT_FALSE(m.measures.strong.zoom.empty());
     pictures.push_back(
         {"v" + std::to_string(volume), viewer::motion_svg(m), viewer::motion_picture_size(m)});
-    if (volume == 2) pictures.push_back({"psa", viewer::psa_svg(m), viewer::psa_picture_size(m)});
+    if (volume == 2) {
+      pictures.push_back({"psa", viewer::psa_svg(m), viewer::psa_picture_size(m)});
+      pictures.push_back({"fas", viewer::fas_svg(m), viewer::fas_picture_size(m)});
+      EXPECT_NE(pictures[1].svg.find(">Husid<"), std::string::npos);
+    }
   }
   viewer::spectra_record s;
   s.kind = kind_of(3);
@@ -1066,6 +1088,249 @@ TEST(pictures, every_kind_fits_a_page) {
     EXPECT_GT(out.png.height, 600);
   }
   EXPECT_EQ(viewer::most_picture_height, 1100);
+}
+
+// --- Text clear of text ----------------------------------------------------------------------
+
+// The box a text of a picture covers, by the width label_width gives it at 16 px (scaled for
+// another size), from 13 px above its baseline to 4 px below; a turned text's box turned with it.
+struct text_box {
+  double x0, y0, x1, y1;
+  std::string text;
+};
+
+double number_after(const std::string& s, std::size_t from, const std::string& key) {
+  const std::size_t p = s.find(key, from);
+  return p == std::string::npos ? NAN : std::stod(s.substr(p + key.size()));
+}
+
+std::vector<text_box> text_boxes(const std::string& svg) {
+  std::vector<text_box> out;
+  for (std::size_t at = 0; (at = svg.find("<text", at)) != std::string::npos; ++at) {
+    const std::size_t open_end = svg.find('>', at), close = svg.find("</text>", at);
+    const std::string tag = svg.substr(at, open_end - at);
+    std::string content = svg.substr(open_end + 1, close - open_end - 1);
+    for (const auto& [entity, ch] : {std::pair<std::string, std::string>{"&amp;", "&"},
+                                     {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""},
+                                     {"&#39;", "'"}})
+      for (std::size_t e; (e = content.find(entity)) != std::string::npos;)
+        content.replace(e, entity.size(), ch);
+    const double size = number_after(tag, 0, "font-size=\"");
+    const double w = viewer::label_width(content) * size / 16.0;
+    const double up = 13.0 * size / 16.0, down = 4.0 * size / 16.0;
+    if (tag.find("rotate(-90)") != std::string::npos) {
+      const double x = number_after(tag, 0, "translate("), y = number_after(tag, 0, ",");
+      out.push_back({x - up, y - w / 2, x + down, y + w / 2, content});
+      continue;
+    }
+    const double x = number_after(tag, 0, " x=\""), y = number_after(tag, 0, " y=\"");
+    const double left = tag.find("\"middle\"") != std::string::npos ? x - w / 2
+                        : tag.find("\"end\"") != std::string::npos  ? x - w
+                                                                     : x;
+    out.push_back({left, y - up, left + w, y + down, content});
+  }
+  return out;
+}
+
+// No text of the picture touches another, and every label (a number, a unit: a text without a
+// blank) lies inside the picture. label_width is on the wide side for numbers and plainly wider
+// than the prose of the title lines, which are not held to the edge by it.
+void expect_texts_apart(const std::string& svg, viewer::picture_size size) {
+  const std::vector<text_box> boxes = text_boxes(svg);
+  ASSERT_FALSE(boxes.empty());
+  for (std::size_t a = 0; a < boxes.size(); ++a) {
+    const text_box& p = boxes[a];
+    if (p.text.find(' ') == std::string::npos) {
+      EXPECT_TRUE(p.x0 >= 0 && p.x1 <= size.width && p.y0 >= 0 && p.y1 <= size.height)
+          << "\"" << p.text << "\" at " << p.x0 << "," << p.y0 << " past the picture's edge";
+    }
+    for (std::size_t b = a + 1; b < boxes.size(); ++b) {
+      const text_box& q = boxes[b];
+      EXPECT_FALSE(p.x0 < q.x1 && q.x0 < p.x1 && p.y0 < q.y1 && q.y0 < p.y1)
+          << "\"" << p.text << "\" at " << p.x0 << "," << p.y0 << " and \"" << q.text << "\" at "
+          << q.x0 << "," << q.y0;
+    }
+  }
+}
+
+// On a 60-sample record the time axis holds a few hundredths of a second: its tick labels
+// ("-4.95", "-4.7") crowd each other and the next panel's ("-4.7-5.0" ran together). Every kind
+// of picture keeps its texts apart (tick labels thinned or moved in from the panel's side), a
+// zoomed record's as well; the zoomed row has its quantity and unit as the rows above do.
+TEST(pictures, no_text_touches_another) {
+  scratch_dir dir;
+  generate("v1a", 60, "short.v1a", 4);
+  generate("v2a", 60, "short.v2a", 4);
+  generate("v3a", 60, "short.v3a", 4);
+  programs::record_value record1(volume1::kind), record2(volume2::kind);
+  const viewer::measured_motion m1 = viewer::measured(read_motion(record1, "short.v1a"));
+  const viewer::measured_motion m2 = viewer::measured(read_motion(record2, "short.v2a"));
+  const viewer::measured_spectra m3 = viewer::measured(read_spectra("short.v3a"));
+  struct picture {
+    std::string name, svg;
+    viewer::picture_size size;
+  };
+  std::vector<picture> pictures = {
+      {"v1", viewer::motion_svg(m1), viewer::motion_picture_size(m1)},
+      {"v2", viewer::motion_svg(m2), viewer::motion_picture_size(m2)},
+      {"psa", viewer::psa_svg(m2), viewer::psa_picture_size(m2)},
+      {"fas", viewer::fas_svg(m2), viewer::fas_picture_size(m2)},
+      {"v3", viewer::spectra_svg(m3), viewer::spectra_picture_size(m3)},
+      {"v3log", viewer::spectra_log_svg(m3), viewer::spectra_log_picture_size(m3)}};
+  // A record whose shaking is short against it: zoomed, its panels lower.
+  std::vector<float> quiet(30000, 0.0f), across(30000, 0.0f);
+  for (std::size_t j = 10000; j < 12000; ++j) {
+    quiet[j] = static_cast<float>(1500.0 * std::sin(0.2 * static_cast<double>(j)));
+    across[j] = static_cast<float>(900.0 * std::cos(0.13 * static_cast<double>(j)));
+  }
+  for (int volume : {1, 2}) {
+    viewer::motion_record r;
+    r.kind = kind_of(volume);
+    r.site = "ZOOM";
+    r.header = std::vector<std::string>(12, std::string(80, 'x'));
+    for (auto& c : r.comp)
+      c = {"N00E", 0.01, {quiet.data(), quiet.size()}, {quiet.data(), quiet.size()},
+           {quiet.data(), quiet.size()}};
+    r.comp[1].acc = {across.data(), across.size()};
+    const viewer::measured_motion m = viewer::measured(r);
+    ASSERT_FALSE(m.measures.strong.zoom.empty());
+    const std::string svg = viewer::motion_svg(m);
+    // The zoomed row's title, turned beside it: once per row of accelerations and once more.
+    const std::string title =
+        volume == 1 ? ">Acceleration (mm/s\xC2\xB2)<" : ">Acceleration<";
+    std::size_t titles = 0;
+    for (std::size_t at = 0; (at = svg.find(title, at)) != std::string::npos; ++at) ++titles;
+    EXPECT_EQ(titles, volume == 1 ? 1u : 2u) << volume;
+    EXPECT_EQ(svg.find(">(mm/s\xC2\xB2)<") == std::string::npos, volume == 1);
+    pictures.push_back({"zoom" + std::to_string(volume), svg, viewer::motion_picture_size(m)});
+  }
+  for (const picture& p : pictures) {
+    SCOPED_TRACE(p.name);
+    expect_texts_apart(p.svg, p.size);
+    check_picture(p.svg, p.name, p.size);
+  }
+  // The tick labels of the short record's time axis: more than one per panel still.
+  std::size_t time_labels = 0;
+  for (const text_box& b : text_boxes(pictures[1].svg))
+    if (b.text.rfind("\xE2\x88\x92" "4.", 0) == 0 || b.text == "\xE2\x88\x92" "5.0") ++time_labels;
+  EXPECT_GE(time_labels, 6u);
+}
+
+// The Husid curve of a record is its running Arias intensity over the whole, by the trapezoid
+// rule: linear in time under an even amplitude, and crossing 5, 75 and 95 % where motion's
+// intensity puts t5, t75 and t95.
+TEST(pictures, husid_curve_crosses_at_the_arias_times) {
+  // A constant acceleration: every interval adds the same, so sample j stands at j / (n - 1).
+  const std::vector<float> flat(101, -250.0f);
+  const std::vector<float> even = viewer::husid({flat.data(), flat.size()});
+  ASSERT_EQ(even.size(), flat.size());
+  for (std::size_t j = 0; j < even.size(); ++j)
+    EXPECT_NEAR(even[j], static_cast<double>(j) / 100.0, 1e-7) << j;
+  // Nothing moved, or a sample beyond any number: no curve; a NaN counts as zero.
+  const std::vector<float> zero(50, 0.0f);
+  EXPECT_TRUE(viewer::husid({zero.data(), zero.size()}).empty());
+  EXPECT_TRUE(viewer::husid({flat.data(), 1}).empty());
+  std::vector<float> gap = flat;
+  gap[50] = NAN;
+  const std::vector<float> holed = viewer::husid({gap.data(), gap.size()});
+  ASSERT_EQ(holed.size(), gap.size());
+  // Two half intervals lost of 100: 49 of 98 intervals' worth by sample 49.5.
+  EXPECT_NEAR(holed[49], 49.0 / 99.0, 1e-7);
+  EXPECT_NEAR(holed[51], 50.0 / 99.0, 1e-7);
+
+  // A decaying, growing wave: the curve, read linearly between samples, crosses 5, 75 and 95 %
+  // at motion's times (on the record's time axis, 5 s before time 0).
+  std::vector<float> wave(3000);
+  for (std::size_t j = 0; j < wave.size(); ++j) {
+    const double t = 0.01 * static_cast<double>(j);
+    wave[j] = static_cast<float>(800.0 * t * std::exp(-0.4 * t) * std::sin(9.0 * t));
+  }
+  const viewer::samples s{wave.data(), wave.size()};
+  const viewer::motion_measures m = viewer::measure_motion(s, {}, {}, 0.01);
+  const std::vector<float> h = viewer::husid(s);
+  const std::pair<std::optional<double>, double> crossings[] = {
+      {m.t5, 0.05}, {m.t75, 0.75}, {m.t95, 0.95}};
+  for (const auto& [t, share] : crossings) {
+    ASSERT_TRUE(t);
+    const double at = (*t + 5.0) / 0.01;
+    const auto j = static_cast<std::size_t>(std::floor(at));
+    ASSERT_LT(j + 1, h.size());
+    const double f = at - static_cast<double>(j);
+    EXPECT_NEAR(h[j] + f * (h[j + 1] - h[j]), share, 2e-6) << share;
+  }
+}
+
+// The Fourier picture of a Volume-2 record: log-log axes from the lowest smoothed frequency to a
+// quarter past Nyquist, a panel per component with the raw amplitude (light grey) under the
+// smoothed curve; greyed below 1.25 times the high-pass corner (as the PSA picture greys periods
+// past 0.8 / corner), and past the low-pass corner or Nyquist, whichever comes first. Where the
+// band is unknown, only past Nyquist. The dashed lines at those limits stand where a log axis
+// puts those frequencies.
+TEST(pictures, fourier_picture_greys_outside_its_band) {
+  const std::size_t n = 8000;
+  std::vector<float> acc(n);
+  for (std::size_t j = 0; j < n; ++j) {
+    const double t = static_cast<double>(j) * 0.005;
+    acc[j] = static_cast<float>(900.0 * std::exp(-0.1 * t) * std::sin(12.0 * t) +
+                                300.0 * std::sin(70.0 * t + 0.3 * std::sin(0.9 * t)));
+  }
+  struct band_case {
+    std::string line;
+    double dt;
+    std::vector<double> limits;  // Hz, left to right
+  };
+  const band_case cases[] = {
+      {"Filtered 0.50 Hz high-pass to 25.00 Hz low-pass", 0.005, {0.625, 25.0}},
+      {"Filtered 0.10 Hz high-pass to 60.0 Hz low-pass", 0.02, {0.125, 25.0}},  // Nyquist first
+      {"Filtering: none", 0.005, {100.0}},
+      {"Processed by hand", 0.01, {50.0}},
+  };
+  scratch_dir dir;
+  for (const band_case& c : cases) {
+    SCOPED_TRACE(c.line);
+    viewer::motion_record r;
+    r.kind = kind_of(2);
+    r.site = "FOUR";
+    r.header = std::vector<std::string>(12, "x");
+    r.header[11] = c.line;
+    // Three verticals: no horizontal pair, so no RotD to wait for.
+    for (auto& comp : r.comp) comp = {"UP  ", c.dt, {acc.data(), n}, {acc.data(), n}, {}};
+    const viewer::measured_motion m = viewer::measured(r);
+    const std::string svg = viewer::fas_svg(m);
+    ASSERT_FALSE(svg.empty());
+    // The first panel: its clip rectangle, then its dashed limit lines up to the next panel's.
+    const std::size_t clip = svg.find("<clipPath");
+    const double x0 = number_after(svg, clip, " x=\""), w = number_after(svg, clip, " width=\"");
+    const std::size_t next = svg.find("<clipPath", clip + 1);
+    std::vector<double> lines;
+    for (std::size_t at = clip; (at = svg.find("stroke-dasharray=\"4 3\"", at)) < next; ++at)
+      lines.push_back(number_after(svg, svg.rfind("<line", at), " x1=\""));
+    ASSERT_EQ(lines.size(), c.limits.size());
+    const double lo = std::max(0.05, 1.0 / (static_cast<double>(n) * c.dt));
+    const double hi = 1.25 * 0.5 / c.dt;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+      const double f = lo * std::pow(hi / lo, (lines[k] - x0) / w);
+      EXPECT_NEAR(f / c.limits[k], 1.0, 0.01) << k;
+    }
+    // Greyed from the panel's left to the first limit when there is a high-pass corner, and
+    // from the last limit to its right.
+    std::size_t greys = 0;
+    for (std::size_t at = clip; (at = svg.find("fill=\"#d9d9d9\"", at)) < next; ++at) ++greys;
+    EXPECT_EQ(greys, c.limits.size());
+    // Raw under smoothed, the raw reduced to the pixel columns: 4000 frequencies a component,
+    // a few thousand points at most in the picture.
+    const std::size_t raw = svg.find("stroke=\"#bdbdbd\""), smooth = svg.find("stroke=\"#10306e\"");
+    ASSERT_NE(raw, std::string::npos);
+    ASSERT_NE(smooth, std::string::npos);
+    EXPECT_LT(raw, smooth);
+    EXPECT_LT(svg.size(), 120000u);
+    expect_texts_apart(svg, viewer::fas_picture_size(m));
+    check_picture(svg, "fas", viewer::fas_picture_size(m));
+  }
+  // A raw record has none.
+  viewer::motion_record raw;
+  for (auto& comp : raw.comp) comp = {"N00E", 0.005, {acc.data(), n}, {}, {}};
+  EXPECT_EQ(viewer::fas_svg(viewer::measured(raw)), "");
 }
 
 // --- Failures in plain words -----------------------------------------------------------------

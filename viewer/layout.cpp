@@ -98,7 +98,13 @@ void turned_title(svg_document& doc, double y, std::string_view first, std::stri
 }
 
 void panel_note(svg_document& doc, const box& b, std::string_view note) {
-  doc.text(b.x + b.w / 2, b.y + b.h / 2 + 6, note, anchor::middle, note_style);
+  // On as many lines as the panel's width takes, centred on it.
+  const std::vector<std::string> lines = wrapped(std::string(note), b.w - 12);
+  double y = b.y + b.h / 2 + 6 - text_line * static_cast<double>(lines.size() - 1) / 2;
+  for (const std::string& l : lines) {
+    doc.text(b.x + b.w / 2, y, l, anchor::middle, note_style);
+    y += text_line;
+  }
 }
 
 }  // namespace viewer

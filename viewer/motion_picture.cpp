@@ -16,13 +16,17 @@ constexpr std::string_view quantity_colour[] = {"#1f3f8f", "#1b6b3a", "#8a3b12"}
 // The 5-95 % Arias window pale, the 5-75 % window within it (the strongest shaking) deeper.
 constexpr std::string_view window_fill = "#fbefcb";
 constexpr std::string_view strongest_fill = "#f2d78c";
+// The Husid curve dark, its window times as dots on it; the durations in the windows' own dark gold.
+constexpr std::string_view husid_colour = "#3b2f0b";
+constexpr std::string_view durations_style = "font-size=\"16\" fill=\"#7a5300\"";
 constexpr const char* quantity_name[] = {"Acceleration", "Velocity", "Displacement"};
 constexpr const char* unit_name[] = {"mm/s\xC2\xB2", "mm/s", "mm"};
 
 // Volume-2 turns its row titles on two lines.
 constexpr double v2_left_margin = turned_left_margin;
-// A Volume-1 panel has a second axis in g on its right.
-constexpr double g_axis_margin = 70;
+// A Volume-1 panel has a second axis in g on its right: its labels, then its turned unit, clear
+// of the picture's edge (the descender of "g" reaches right of its baseline).
+constexpr double g_axis_margin = 90, g_unit_x = picture_width - 20;
 
 // A raw record is drawn as its accelerations alone; a corrected one with its integrals.
 bool raw(const motion_record& r) { return r.kind.how == processing::raw; }
@@ -80,8 +84,10 @@ std::string samples_summary(const motion_record& r) {
 // A symmetric scale about zero that holds every finite sample with some room above and below.
 scale symmetric_scale(double top, double length) {
   const double m = top > 0.0 && std::isfinite(top) ? top * 1.15 : 1.0;
-  // About a labelled tick every 28 px: a lower panel (beside a zoomed row) keeps more than one.
-  return linear_scale(-m, m, length, 28.0);
+  // About a labelled tick every 28 px; on a low panel (beside a zoomed row and the Husid row)
+  // closer, so that it keeps more than the one at zero: draw_axes labels every other one where
+  // they would touch.
+  return linear_scale(-m, m, length, length < 90 ? 22.0 : 28.0);
 }
 
 double magnitude(const extent& e) {
@@ -164,12 +170,14 @@ std::string g_text(double mm_s2) { return three_figures(mm_s2 / standard_gravity
 // The heights of a motion picture's parts, so the picture and its size agree. With a zoomed row
 // the panels are lower, so that the picture and its header lines still fit a page.
 struct motion_layout {
-  double top, panel_h, panels, zoom_h, zoom, header, height;
+  double top, panel_h, husid_h, panels, zoom_h, zoom, header, height;
 };
 
 constexpr double v2_gap = 8;
 // A Volume-2 acceleration's peak label takes two lines above its panel.
 constexpr double v2_acc_title = row_title + label_line;
+// So do the Husid panel's two durations.
+constexpr double husid_title = row_title + label_line;
 
 motion_layout layout_of(const motion_record& r, const strong_motion& sm) {
   motion_layout l;
@@ -179,10 +187,13 @@ motion_layout layout_of(const motion_record& r, const strong_motion& sm) {
   if (raw(r)) {
     l.panel_h = zoomed ? 110 : 130;
     l.panels = l.top + 3 * (row_title + l.panel_h) + x_labels;
+    l.husid_h = 0;
   } else {
-    l.panel_h = zoomed ? 100 : 120;
-    l.panels =
-        l.top + text_line + v2_acc_title + 2 * row_title + 3 * l.panel_h + 2 * v2_gap + x_labels;
+    // A corrected record has its Husid row under the displacements, on their time axis.
+    l.panel_h = zoomed ? 74 : 120;
+    l.husid_h = zoomed ? 62 : 100;
+    l.panels = l.top + text_line + v2_acc_title + 2 * row_title + husid_title + 3 * l.panel_h +
+               l.husid_h + 3 * v2_gap + x_labels;
   }
   l.zoom_h = l.panel_h;
   l.zoom = l.panels + (zoomed ? 10 + text_line + row_title + l.zoom_h + x_labels : 0.0);
@@ -207,6 +218,14 @@ void zoom_row(svg_document& doc, const motion_record& r, const strong_motion& sm
   grid.column_heads(doc, y + 16, names_of(r));
   y += row_title;
   const scale xs = linear_scale(sm.zoom.lo, sm.zoom.hi, grid.w, 70.0);
+  // The row's quantity and unit, as the rows above give theirs.
+  if (raw(r))
+    doc.upright_text(20, y + h / 2, std::string(quantity_name[0]) + " (" + unit_name[0] + ")",
+                     bold_style);
+  else {
+    doc.upright_text(18, y + h / 2, quantity_name[0], bold_style);
+    doc.upright_text(38, y + h / 2, std::string("(") + unit_name[0] + ")", bold_style);
+  }
   for (int i = 0; i < components; ++i) {
     const motion_component& c = r.comp[static_cast<std::size_t>(i)];
     const box b = grid.panel(i, y, h);
@@ -215,6 +234,45 @@ void zoom_row(svg_document& doc, const motion_record& r, const strong_motion& sm
     draw_trace(doc, b, xs, ys, c.acc, how.t0(c), how.dt(c), quantity_colour[0]);
   }
   doc.text(picture_width / 2.0, y + h + 44, "Time (s)", anchor::middle, axis_title_style);
+}
+
+// A corrected record's Husid row: each component's Arias intensity run up to each time over its
+// whole, 0 to 1, on the time axis of the panels above, its 5-75 % and 5-95 % windows shaded as
+// in the acceleration panels, where the curve crosses 5, 75 and 95 % dotted, and the two
+// durations on two lines above the panel (one would be wider than it).
+void husid_row(svg_document& doc, const motion_record& r, const motion_record_measures& measured,
+               const sampling& how, const scale& xs, double y, double h) {
+  const panel_grid grid(v2_left_margin);
+  const scale ys = linear_scale(0.0, 1.0, h, 28.0);
+  y += husid_title;
+  doc.upright_text(18, y + h / 2, "Husid", bold_style);
+  doc.upright_text(38, y + h / 2, "(share)", bold_style);
+  for (int i = 0; i < components; ++i) {
+    const std::size_t at = static_cast<std::size_t>(i);
+    const motion_component& c = r.comp[at];
+    const motion_measures& m = measured.comp[at];
+    const box b = grid.panel(i, y, h);
+    draw_axes(doc, b, xs, ys, {true, i == 0});
+    shade_windows(doc, b, xs, measured.strong, at);
+    const std::vector<float> curve = how.by_time ? husid(c.acc) : std::vector<float>();
+    if (curve.empty()) {
+      panel_note(doc, b, "no Arias intensity");
+      continue;
+    }
+    draw_trace(doc, b, xs, ys, {curve.data(), curve.size()}, how.t0(c), how.dt(c), husid_colour);
+    const std::optional<double> times[] = {m.t5, m.t75, m.t95};
+    const double shares[] = {0.05, 0.75, 0.95};
+    for (std::size_t k = 0; k < 3; ++k)
+      if (times[k]) draw_dot(doc, b, xs, ys, *times[k], shares[k], husid_colour);
+    const std::optional<double> d75 = m.d5_75(), d95 = m.d5_95();
+    if (d75 && d95) {
+      doc.text(b.right(), b.y - 6 - label_line,
+               "D5\xE2\x80\x93" "75 " + seconds_text(*d75, c.dt), anchor::end,
+               durations_style);
+      doc.text(b.right(), b.y - 6, "D5\xE2\x80\x93" "95 " + seconds_text(*d95, c.dt),
+               anchor::end, durations_style);
+    }
+  }
 }
 
 std::string volume1_svg(const motion_record& r, const motion_record_measures& measured) {
@@ -245,7 +303,7 @@ std::string volume1_svg(const motion_record& r, const motion_record_measures& me
     // The component's name stands outside the panel, where it can cover nothing.
     doc.upright_text(20, b.y + b.h / 2, display_name(c.name, i + 1) + " (mm/s\xC2\xB2)",
                      bold_style);
-    doc.upright_text(picture_width - 12, b.y + b.h / 2, "g", axis_title_style);
+    doc.upright_text(g_unit_x, b.y + b.h / 2, "g", axis_title_style);
     const peak p = stats[static_cast<std::size_t>(i)].largest();
     const std::string label = p.found ? "peak " + three_figures(p.value) +
                                             " mm/s\xC2\xB2 = " + g_text(p.value) + " at " +
@@ -291,7 +349,7 @@ std::string volume2_svg(const motion_record& r, const motion_record_measures& me
     for (int i = 0; i < components; ++i) {
       const motion_component& c = r.comp[static_cast<std::size_t>(i)];
       const box b = grid.panel(i, y, panel_h);
-      draw_axes(doc, b, xs, ys, {q == 2, i == 0});
+      draw_axes(doc, b, xs, ys, {false, i == 0});
       if (q == 0) shade_windows(doc, b, xs, sm, static_cast<std::size_t>(i));
       const samples s = series_of(c, q);
       draw_trace(doc, b, xs, ys, s, how.t0(c), how.dt(c), quantity_colour[q]);
@@ -309,8 +367,10 @@ std::string volume2_svg(const motion_record& r, const motion_record_measures& me
       }
       peak_mark(doc, b, xs, ys, how, c, stats[static_cast<std::size_t>(i)], label, upper);
     }
-    y += panel_h + (q < 2 ? v2_gap : 0);
+    y += panel_h + v2_gap;
   }
+  husid_row(doc, r, measured, how, xs, y, layout.husid_h);
+  y += husid_title + layout.husid_h;
   doc.text(grid.left + (picture_width - right_margin - grid.left) / 2, y + 44, time_axis_title(how),
            anchor::middle, axis_title_style);
   if (!sm.zoom.empty()) zoom_row(doc, r, sm, how, acc_scale, layout.panels + 10, layout.zoom_h);

@@ -281,6 +281,10 @@ void record_card(std::string& out, std::size_t number, const page_row& r) {
     out += " \xC2\xB7 ";
     link(out, r.second_picture, r.second_label);
   }
+  if (!r.third_picture.empty()) {
+    out += " \xC2\xB7 ";
+    link(out, r.third_picture, r.third_label);
+  }
   if (!r.csv.empty()) {
     out += " \xC2\xB7 ";
     link(out, r.csv, "CSV file");
@@ -450,6 +454,7 @@ page_row describe(const measured_motion& x, std::string picture) {
   row.file = r.file;
   row.kind = r.kind;
   row.second_label = "computed PSA";
+  row.third_label = "Fourier spectra";
   row.picture = std::move(picture);
   row.summary = summarize(x);
   row.spectra = spectra_rows(x);

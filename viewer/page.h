@@ -22,6 +22,9 @@ struct page_row {
   // its link is called.
   std::string second_picture;
   std::string second_label;
+  // Volume-2: its Fourier spectra, linked beside the computed PSA; empty when none was drawn.
+  std::string third_picture;
+  std::string third_label;
   std::string csv;  // the converter's CSV file of the record, where one exists
   picture_size size{0, 0};
   std::string report;       // what the program reported when the file could not be read

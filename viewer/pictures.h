@@ -25,7 +25,9 @@ constexpr int most_picture_height = 1100;
 // Volume-1: the three accelerations against time, one panel each, on one time
 // axis and one value scale, with a second axis in g. Volume-2: three columns
 // (components) of three panels (acceleration, velocity, displacement), a value
-// scale per row. Both shade the 5-75 % and 5-95 % Arias-intensity windows of
+// scale per row, and under them each component's Husid plot (its Arias
+// intensity up to each time over the whole, 0 to 1, D5-75 and D5-95 above it).
+// Both shade the 5-75 % and 5-95 % Arias-intensity windows of
 // each acceleration, and add a row of acceleration panels zoomed to the
 // strongest shaking (strong_motion::zoom) when it fills less than a quarter of
 // the time axis. Under the panels, the record's header lines 1 to 12 as written.
@@ -42,6 +44,11 @@ std::string spectra_log_svg(const measured_spectra& r);
 // horizontals, over log period, on a linear and on a log ordinate; the periods past the usable
 // band greyed. Empty for a record without corrected measures.
 std::string psa_svg(const measured_motion& r);
+// Volume-2: each component's Fourier amplitude spectrum (mm/s) over frequency on log-log axes, a
+// panel each, the raw amplitude in light grey under its Konno-Ohmachi smoothing; greyed below 1.25
+// times the high-pass corner, past the low-pass corner and past the Nyquist frequency. Empty for a
+// record without corrected measures.
+std::string fas_svg(const measured_motion& r);
 
 // Sizes of the pictures, in pixels.
 struct picture_size {
@@ -53,5 +60,6 @@ picture_size spectra_picture_size(const measured_spectra& r);
 picture_size spectra_log_picture_size(const measured_spectra& r);
 // The computed PSA picture's: its lines follow what its measures say.
 picture_size psa_picture_size(const measured_motion& r);
+picture_size fas_picture_size(const measured_motion& r);
 
 }  // namespace viewer

@@ -28,7 +28,8 @@ const std::vector<std::vector<float>>& table_of(const spectra_component& c, int 
   return quantity == 0 ? c.sa : quantity == 1 ? c.sv : c.sd;
 }
 
-// The largest value of a curve at a positive period, with its period.
+// The largest value of a curve at a positive period, with its period; found only where it is a
+// maximum inside the periods given, not where the curve leaves at the shortest or longest one.
 struct curve_peak {
   bool found = false;
   float period = 0.0f, value = 0.0f;
@@ -36,12 +37,15 @@ struct curve_peak {
 
 curve_peak peak_of_curve(const std::vector<float>& period, const std::vector<float>& y) {
   curve_peak p;
+  float shortest = INFINITY, longest = 0.0f;
   const std::size_t n = std::min(period.size(), y.size());
-  for (std::size_t k = 0; k < n; ++k)
-    if (period[k] > 0.0f && std::isfinite(period[k]) && y[k] > 0.0f && y[k] < INFINITY &&
-        (!p.found || y[k] > p.value)) {
-      p = {true, period[k], y[k]};
-    }
+  for (std::size_t k = 0; k < n; ++k) {
+    if (!(period[k] > 0.0f && std::isfinite(period[k]))) continue;
+    shortest = std::min(shortest, period[k]);
+    longest = std::max(longest, period[k]);
+    if (y[k] > 0.0f && y[k] < INFINITY && (!p.found || y[k] > p.value)) p = {true, period[k], y[k]};
+  }
+  if (p.found && (p.period == shortest || p.period == longest)) p.found = false;
   return p;
 }
 
@@ -113,13 +117,15 @@ const char* const spectrum_name[] = {"Sa (g)", "Sv (mm/s)", "Sd (mm)"};
 const char* const spectrum_kind[] = {"absolute", "relative", "relative"};
 const char* const spectrum_unit[] = {"g", "mm/s", "mm"};
 
-// The label of a spectrum's peak above its panel: its value, period and damping; without "at"
-// where that would reach the panel beside it.
-std::string spectral_peak_label(const box& b, const std::string& value, double period,
+// The label of a spectrum's peak above its panel: its value, period and damping; without "at",
+// then without the damping, where that would reach `room` pixels (the panel beside it, or the
+// value labels left of the first panel).
+std::string spectral_peak_label(double room, const std::string& value, double period,
                                 const std::string& damping) {
-  const std::string t = three_figures(period) + " s, " + damping;
-  const std::string label = value + " at " + t;
-  if (label_width(label) <= b.w + column_gap - 6) return label;
+  const std::string t = three_figures(period) + " s";
+  for (const std::string& label :
+       {value + " at " + t + ", " + damping, value + ", " + t + ", " + damping})
+    if (label_width(label) <= room) return label;
   return value + ", " + t;
 }
 
@@ -188,7 +194,8 @@ void spectra_row(svg_document& doc, const spectra_record& r, const spectra_recor
       const curve_peak p = peak_of_curve(c.period, table[quoted]);
       if (p.found)
         peak_above(doc, b, xs, ys, p.period, p.value,
-                   spectral_peak_label(b, three_figures(p.value) + " " + spectrum_unit[q],
+                   spectral_peak_label(i == 0 ? b.w : b.w + column_gap - 6,
+                                       three_figures(p.value) + " " + spectrum_unit[q],
                                        p.period,
                                        quoted < c.damping.size() ? percent_text(c.damping[quoted])
                                                                  : std::string("?")));

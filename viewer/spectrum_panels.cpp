@@ -58,6 +58,14 @@ void mark_clipped(svg_document& doc, const box& b, const scale& xs, const scale&
   }
 }
 
+// A dashed line where a greyed part of a panel begins.
+void limit_line(svg_document& doc, const box& b, const scale& xs, double limit) {
+  const double at = xs.place(limit, b.x, b.right());
+  if (at > b.x && at < b.right())
+    doc.line(at, b.y, at, b.bottom(),
+             "stroke=\"#777777\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
+}
+
 }  // namespace
 
 scale spectrum_scale(bool log, const extent& leading, const extent& all, double length) {
@@ -90,10 +98,13 @@ void grey_outside_band(svg_document& doc, const box& b, const scale& xs, const m
     shade(doc, b, xs, xs.lo, limit, grey, 0.7);
   else
     shade(doc, b, xs, limit, xs.hi, grey, 0.7);
-  const double at = xs.place(limit, b.x, b.right());
-  if (at > b.x && at < b.right())
-    doc.line(at, b.y, at, b.bottom(),
-             "stroke=\"#777777\" stroke-width=\"1\" stroke-dasharray=\"4 3\"");
+  limit_line(doc, b, xs, limit);
+}
+
+void grey_above(svg_document& doc, const box& b, const scale& xs, double limit) {
+  if (!(limit > 0.0) || !std::isfinite(limit) || limit >= xs.hi) return;
+  shade(doc, b, xs, limit, xs.hi, grey, 0.7);
+  limit_line(doc, b, xs, limit);
 }
 
 double legend(svg_document* doc, double y, std::string_view title,

@@ -36,6 +36,10 @@ void draw_spectrum_curves(svg_document& doc, const box& b, const scale& xs, cons
 void grey_outside_band(svg_document& doc, const box& b, const scale& xs, const motion::band& band,
                        bool frequency_axis);
 
+// Greys the part of a panel past `limit` on its x axis (a low-pass corner, the Nyquist frequency),
+// over the curves as grey_outside_band does; nothing where the limit lies past the axis.
+void grey_above(svg_document& doc, const box& b, const scale& xs, double limit);
+
 // The line a picture gives the usable band in: "Usable band: periods up to 1.6 s (0.8 / 0.5 Hz
 // high-pass), greyed past it", or why there is no limit.
 std::string band_line(const motion::band& band);

@@ -133,6 +133,36 @@ class strokes {
 
 }  // namespace
 
+std::vector<placed_label> placed_labels(const scale& s, double along, bool x_axis, double room) {
+  std::vector<const tick*> labelled;
+  for (const tick& t : s.ticks)
+    if (t.labelled) labelled.push_back(&t);
+  std::size_t zero = 0;
+  for (std::size_t k = 0; k < labelled.size(); ++k)
+    if (labelled[k]->value == 0.0) zero = k;
+  for (std::size_t every = 1;; ++every) {
+    std::vector<placed_label> out;
+    for (std::size_t k = zero % every; k < labelled.size(); k += every) {
+      double at = s.place(labelled[k]->value, 0.0, along);
+      if (x_axis) {
+        const double half = label_width(labelled[k]->label) / 2;
+        at = std::max(at, half - room);
+        at = std::min(at, along + room - half);
+      }
+      out.push_back({at, labelled[k]});
+    }
+    bool apart = true;
+    for (std::size_t k = 1; k < out.size() && apart; ++k) {
+      if (x_axis)
+        apart = out[k - 1].at + label_width(out[k - 1].t->label) / 2 + x_label_gap <=
+                out[k].at - label_width(out[k].t->label) / 2;
+      else
+        apart = std::fabs(out[k].at - out[k - 1].at) >= y_label_pitch;
+    }
+    if (apart || out.size() <= 1) return out;
+  }
+}
+
 void draw_axes(svg_document& doc, const box& b, const scale& xs, const scale& ys,
                axis_labels labels) {
   strokes major, minor, marks;
@@ -150,15 +180,11 @@ void draw_axes(svg_document& doc, const box& b, const scale& xs, const scale& ys
   major.emit(doc, "stroke=\"#dcdcdc\" stroke-width=\"1\"");
   marks.emit(doc, "stroke=\"#3a3a3a\" stroke-width=\"1\"");
   if (labels.x)
-    for (const tick& t : xs.ticks)
-      if (t.labelled)
-        doc.text(xs.place(t.value, b.x, b.right()), b.bottom() + 20.0, t.label, anchor::middle,
-                 tick_style);
+    for (const placed_label& l : placed_labels(xs, b.w, true))
+      doc.text(b.x + l.at, b.bottom() + 20.0, l.t->label, anchor::middle, tick_style);
   if (labels.y)
-    for (const tick& t : ys.ticks)
-      if (t.labelled)
-        doc.text(b.x - 8.0, ys.place(t.value, b.bottom(), b.y) + 5.5, t.label, anchor::end,
-                 tick_style);
+    for (const placed_label& l : placed_labels(ys, b.h, false))
+      doc.text(b.x - 8.0, b.bottom() - l.at + 5.5, l.t->label, anchor::end, tick_style);
   if (!ys.log && ys.lo < 0.0 && ys.hi > 0.0) {
     const double y = ys.place(0.0, b.bottom(), b.y);
     doc.line(b.x, y, b.right(), y, "stroke=\"#9a9a9a\" stroke-width=\"1\"");
@@ -272,10 +298,8 @@ void draw_right_axis(svg_document& doc, const box& b, const scale& ys) {
     marks.horizontal(ys.place(t.value, b.bottom(), b.y), b.right(),
                      b.right() + (t.labelled ? 5.0 : 3.0));
   marks.emit(doc, "stroke=\"#3a3a3a\" stroke-width=\"1\"");
-  for (const tick& t : ys.ticks)
-    if (t.labelled)
-      doc.text(b.right() + 8.0, ys.place(t.value, b.bottom(), b.y) + 5.5, t.label, anchor::start,
-               tick_style);
+  for (const placed_label& l : placed_labels(ys, b.h, false))
+    doc.text(b.right() + 8.0, b.bottom() - l.at + 5.5, l.t->label, anchor::start, tick_style);
 }
 
 void shade(svg_document& doc, const box& b, const scale& xs, double x0, double x1,

@@ -48,6 +48,25 @@ struct axis_labels {
   bool y = true;
 };
 
+// How far an x tick label may reach past either side of its panel: half the narrowest gap
+// between panels and more, so that labels of neighbouring panels stay well apart.
+constexpr double x_label_room = 3.0;
+// Least room between neighbouring tick labels, across (x) and up (y, baseline to baseline).
+constexpr double x_label_gap = 8.0, y_label_pitch = 18.0;
+
+// The labelled ticks of an axis that can be labelled without their labels touching: every
+// k-th one for the smallest k that leaves them apart (the one at zero kept where there is one),
+// each label's centre moved inward where it would reach past the panel's side by more than
+// `room`. For the x axis `along` is the panel's width and the labels' widths are label_width's;
+// for the y axis labels are y_label_pitch apart at least. Positions are pixels from the panel's
+// left (x) or bottom (y).
+struct placed_label {
+  double at;  // where the label's centre (x) or baseline reference (y) stands
+  const tick* t;
+};
+std::vector<placed_label> placed_labels(const scale& s, double along, bool x_axis,
+                                        double room = x_label_room);
+
 // Grid, zero line, frame and ticks of one plot area.
 void draw_axes(svg_document& doc, const box& b, const scale& xs, const scale& ys,
                axis_labels labels);

@@ -378,6 +378,7 @@ py::list kinds_table() {
     py::list pictures;
     pictures.append(std::string(k.picture));
     if (!k.second_picture.empty()) pictures.append(std::string(k.second_picture));
+    if (!k.third_picture.empty()) pictures.append(std::string(k.third_picture));
     d["picture_suffixes"] = pictures;
     out.append(d);
   }
