@@ -79,6 +79,24 @@ intensity_values intensity(samples acceleration, double dt, double g, double cav
       [&](const auto* a) { return integrate(a, acceleration.size(), dt, g, cav_threshold); });
 }
 
+std::vector<double> husid(samples acceleration) {
+  const std::size_t n = acceleration.size();
+  if (n < 2) return {};
+  std::vector<double> running(n, 0.0);
+  acceleration.visit([&](const auto* a) {
+    double prev = finite_or_zero(static_cast<double>(a[0]));
+    for (std::size_t j = 1; j < n; ++j) {
+      const double v = finite_or_zero(static_cast<double>(a[j]));
+      running[j] = running[j - 1] + 0.5 * (prev * prev + v * v);
+      prev = v;
+    }
+  });
+  const double whole = running.back();
+  if (!(whole > 0.0 && std::isfinite(whole))) return {};
+  for (double& r : running) r /= whole;
+  return running;
+}
+
 std::vector<double> mean_removed(samples acceleration) {
   const std::size_t n = acceleration.size();
   std::vector<double> out(n);

@@ -33,6 +33,11 @@ struct intensity_values {
 // negative in that unit (50 for CAV5 of records in mm/s², 5 cm/s²); input_error otherwise.
 intensity_values intensity(samples acceleration, double dt, double g, double cav_threshold);
 
+// The Husid curve: the running Arias integral at each sample (the trapezoid rule, as intensity()
+// takes it) over its total, from 0 at the first sample to 1 at the last. Empty where there is no
+// total to share (fewer than 2 samples, no shaking, or a sum beyond double precision).
+std::vector<double> husid(samples acceleration);
+
 // The series less the mean of its finite samples, as double. A raw record still holds its
 // instrument's offset, which would count in every integral as shaking; taking the mean off is the
 // least processing that makes its integrals mean something, and no more than that. Samples that

@@ -28,18 +28,8 @@ std::optional<double> after_first(const std::optional<double>& t) {
 }  // namespace
 
 std::vector<float> husid(samples acc) {
-  const auto squared = [&acc](std::size_t j) {
-    const double a = acc.data[j];
-    return std::isfinite(a) ? a * a : 0.0;
-  };
-  std::vector<double> running(acc.count, 0.0);
-  for (std::size_t j = 1; j < acc.count; ++j)
-    running[j] = running[j - 1] + 0.5 * (squared(j - 1) + squared(j));
-  const double whole = acc.count > 1 ? running.back() : 0.0;
-  if (!(whole > 0.0) || !std::isfinite(whole)) return {};
-  std::vector<float> out(acc.count);
-  for (std::size_t j = 0; j < acc.count; ++j) out[j] = static_cast<float>(running[j] / whole);
-  return out;
+  const std::vector<double> curve = motion::husid(motion::samples(acc.data, acc.count));
+  return {curve.begin(), curve.end()};
 }
 
 std::optional<double> motion_measures::d5_75() const {

@@ -46,10 +46,8 @@ struct motion_measures {
 motion_measures measure_motion(samples acc, samples vel, samples dsp, double dt,
                                processing how = processing::corrected);
 
-// The Husid curve of evenly spaced accelerations: at each sample, the running Arias integral up
-// to it over the whole, by the trapezoid rule as motion::intensity takes it (samples that are not
-// finite count as zero), so that it crosses 0.05, 0.75 and 0.95 where that gives t5, t75 and t95.
-// The interval and the factor pi / (2 g) cancel. Empty where the whole is zero or not finite.
+// The Husid curve of evenly spaced accelerations (motion::husid), in the store's precision for
+// drawing: it crosses 0.05, 0.75 and 0.95 where motion::intensity places t5, t75 and t95.
 std::vector<float> husid(samples acc);
 
 // The periods of the summary's spectral columns (Sa, PSA, RotD50), in seconds; a corrected
