@@ -144,6 +144,8 @@ class polygon {
     }
     inner_sq_ = (1.0 - 1e-9) * least;
   }
+  // The square of a radius within which every point is inside (0 where there is no test).
+  double inner_sq() const { return inner_sq_; }
   // True only where q is inside the polygon or on its edge.
   bool holds(point q) const {
     if (v_.empty()) return false;
@@ -232,6 +234,8 @@ class pair_hull {
   void sample(point q) { keep(q); }
   void add(point q) { pts_.push_back(q); }
   double floor() const { return floor_; }
+  // A point no longer than this is set aside by keep() whatever its direction.
+  double reject_sq() const { return std::max(floor_sq_, inside_.inner_sq()); }
   // The samples' hull: the least of its peaks over the angles is a far higher floor than the
   // seeds', which spares most intervals the look inside below.
   void sampled() {
@@ -261,7 +265,9 @@ class pair_hull {
     const double g_most = std::max(std::sqrt(a0 * a0 + b0 * b0), std::sqrt(a1 * a1 + b1 * b1));
     const double near =
         o.bends_of((std::sqrt(energy) + moved) / o.look().omega_d(), g_most, 0.0).u;
-    if (!(run::chord_reach(std::sqrt(s.u1 * s.u1 + s.u2 * s.u2), std::sqrt(next.x * next.x + next.y * next.y), near, dt) > floor_)) return;
+    if (!(run::chord_reach(std::sqrt(s.u1 * s.u1 + s.u2 * s.u2),
+                           std::sqrt(next.x * next.x + next.y * next.y), near, dt) > floor_))
+      return;
     auto length = [](double x, double y) { return std::sqrt(x * x + y * y); };
     auto amplitude = [&](const form& f) { return length(f.w.p, f.w.q); };
     auto linear = [&](const form& f) {
@@ -339,12 +345,13 @@ class pair_hull {
     if (pts_.size() >= fold_at_) fold();
   }
   // Folded often while the hull is small (the trajectory grows with the shaking), so that the
-  // polygon soon sets most points aside; then each time the points pending reach twice the hull.
+  // polygon soon sets most points aside; then each time the points pending reach twice the hull,
+  // and no more than a block's and a look's worth.
   void fold() {
     pts_ = symmetric_hull(std::move(pts_), hull_size_);
     hull_size_ = pts_.size();
     inside_ = polygon(pts_);
-    fold_at_ = std::min(most_pending, std::max(first_fold, 3 * pts_.size()));
+    fold_at_ = hull_size_ + std::min(most_pending, std::max(first_fold, 2 * hull_size_));
   }
 
   // What the chords are held to: the smallest peak, or a share of the largest where the smallest
@@ -366,29 +373,64 @@ class pair_hull {
   bool have_[13] = {};
 };
 
-// The lanes of kept row r whose pair's interval may pass the floor, as bits: the amplitude bound
-// of interval() (the sum of each input's oscillator::w_sq against may_exceed), for a row of
-// lanes at once, operation for operation, so that it sets aside only what interval() would.
-unsigned pair_lanes(const chain_lanes& l, const double* kept1, const double* kept2, std::size_t r,
-                    double moved, const double* floors) {
+// The lanes of kept row r whose point (u of each input) is longer than reject[lane] in square.
+unsigned outside(const double* kept1, const double* kept2, std::size_t r, const double* reject) {
   const double* u1 = kept1 + 2 * r * chain_width;
   const double* u2 = kept2 + 2 * r * chain_width;
   unsigned lanes = 0;
 #if defined(__SSE2__)
-  const __m128d zero = _mm_setzero_pd(), by = _mm_set1_pd(moved);
+  for (std::size_t k = 0; k < chain_width; k += 2) {
+    const __m128d x = _mm_load_pd(u1 + k), y = _mm_load_pd(u2 + k);
+    const __m128d len = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
+    lanes |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(len, _mm_load_pd(reject + k))))
+             << k;
+  }
+#else
+  for (std::size_t k = 0; k < chain_width; ++k)
+    if (u1[k] * u1[k] + u2[k] * u2[k] > reject[k]) lanes |= 1u << k;
+#endif
+  return lanes;
+}
+
+// The lanes of kept row r whose pair's interval may pass the floor, as bits: interval()'s two
+// bounds, the amplitude (the sum of each input's oscillator::w_sq against may_exceed) and the
+// chord (the points at either end, and the most the curve can bend between them), for a row of
+// lanes at once. The chord is compared in squares, and a hair more leniently than interval()
+// does, so that the lanes set aside are ones interval() would set aside.
+unsigned pair_lanes(const chain_lanes& l, const double* kept1, const double* kept2, std::size_t r,
+                    double moved, double g_most, const double* floors) {
+  const double* u1 = kept1 + 2 * r * chain_width;
+  const double* u2 = kept2 + 2 * r * chain_width;
+  const double* n1 = u1 + 2 * chain_width;  // row r + 1
+  const double* n2 = u2 + 2 * chain_width;
+  constexpr double lenient = 1.0 - 1e-9;
+  unsigned lanes = 0;
+#if defined(__SSE2__)
+  const __m128d zero = _mm_setzero_pd(), by = _mm_set1_pd(moved), most = _mm_set1_pd(g_most);
+  const __m128d eighth = _mm_set1_pd(l.eighth_dt_sq), slack = _mm_set1_pd(lenient);
   auto w_sq = [](__m128d d, __m128d z, __m128d u, __m128d v) {
     const __m128d a = _mm_mul_pd(d, u), b = _mm_add_pd(v, _mm_mul_pd(z, u));
     return _mm_add_pd(_mm_mul_pd(a, a), _mm_mul_pd(b, b));
   };
+  auto length_sq = [](__m128d x, __m128d y) { return _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)); };
   for (std::size_t k = 0; k < chain_width; k += 2) {
     const __m128d d = _mm_load_pd(l.wd + k), z = _mm_load_pd(l.zw + k);
-    const __m128d energy =
-        _mm_add_pd(w_sq(d, z, _mm_load_pd(u1 + k), _mm_load_pd(u1 + chain_width + k)),
-                   w_sq(d, z, _mm_load_pd(u2 + k), _mm_load_pd(u2 + chain_width + k)));
-    const __m128d room = _mm_sub_pd(_mm_mul_pd(_mm_load_pd(floors + k), d), by);
+    const __m128d x = _mm_load_pd(u1 + k), y = _mm_load_pd(u2 + k);
+    const __m128d energy = _mm_add_pd(w_sq(d, z, x, _mm_load_pd(u1 + chain_width + k)),
+                                      w_sq(d, z, y, _mm_load_pd(u2 + chain_width + k)));
+    const __m128d floor = _mm_load_pd(floors + k);
+    const __m128d room = _mm_sub_pd(_mm_mul_pd(floor, d), by);
     const __m128d held =
         _mm_and_pd(_mm_cmpgt_pd(room, zero), _mm_cmplt_pd(energy, _mm_mul_pd(room, room)));
-    lanes |= static_cast<unsigned>(~_mm_movemask_pd(held) & 3) << k;
+    const __m128d most_u =
+        _mm_mul_pd(_mm_add_pd(_mm_sqrt_pd(energy), by), _mm_load_pd(l.inv_wd + k));
+    const __m128d near = _mm_add_pd(most, _mm_mul_pd(_mm_load_pd(l.w2 + k), most_u));
+    const __m128d left = _mm_sub_pd(floor, _mm_mul_pd(eighth, near));
+    const __m128d ends = _mm_max_pd(length_sq(x, y),
+                                    length_sq(_mm_load_pd(n1 + k), _mm_load_pd(n2 + k)));
+    const __m128d reaches = _mm_or_pd(
+        _mm_cmple_pd(left, zero), _mm_cmpgt_pd(ends, _mm_mul_pd(slack, _mm_mul_pd(left, left))));
+    lanes |= static_cast<unsigned>(_mm_movemask_pd(_mm_andnot_pd(held, reaches))) << k;
   }
 #else
   for (std::size_t k = 0; k < chain_width; ++k) {
@@ -398,7 +440,11 @@ unsigned pair_lanes(const chain_lanes& l, const double* kept1, const double* kep
     };
     const double energy = w_sq(u1[k], u1[chain_width + k]) + w_sq(u2[k], u2[chain_width + k]);
     const double room = floors[k] * l.wd[k] - moved;
-    if (!(room > 0.0 && energy < room * room)) lanes |= 1u << k;
+    if (room > 0.0 && energy < room * room) continue;
+    const double near = g_most + l.w2[k] * ((std::sqrt(energy) + moved) * l.inv_wd[k]);
+    const double left = floors[k] - l.eighth_dt_sq * near;
+    const double ends = std::max(u1[k] * u1[k] + u2[k] * u2[k], n1[k] * n1[k] + n2[k] * n2[k]);
+    if (left <= 0.0 || ends > lenient * (left * left)) lanes |= 1u << k;
   }
 #endif
   return lanes;
@@ -444,13 +490,21 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
   std::vector<pair_hull> hulls;
   hulls.reserve(size);
   for (std::size_t k = 0; k < size; ++k) hulls.emplace_back(made.at(k), table);
+  const unsigned all = (1u << size) - 1u;
+  alignas(32) double reject[chain_width] = {};
   sweep([&](std::size_t first, std::size_t rows) {
     e1.sampled(first, rows, c1.kept());
     e2.sampled(first, rows, c2.kept());
-    // A block's first sample is its predecessor's last, seen there.
-    for (std::size_t k = 0; k < size; ++k)
-      for (std::size_t r = first == 0 ? 0 : 1; r < rows; ++r)
+    // A block's first sample is its predecessor's last, seen there. Most points lie well inside
+    // the hull so far: a row's lanes are measured against it at once, the rest kept or not.
+    for (std::size_t r = first == 0 ? 0 : 1; r < rows; ++r) {
+      for (unsigned lanes = outside(c1.kept(), c2.kept(), r, reject) & all; lanes != 0;
+           lanes &= lanes - 1) {
+        const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
         hulls[k].sample({run::u_at(c1.kept(), r, k), run::u_at(c2.kept(), r, k)});
+        reject[k] = hulls[k].reject_sq();
+      }
+    }
   });
   const chain_state end1 = c1.state(), end2 = c2.state();
   e1.ended(end1, count, after_end);
@@ -473,11 +527,12 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
     for (std::size_t r = 0; r + 1 < rows; ++r) {
       const std::size_t j = first + r;
       // dt (|g(j)| + |g(j + 1)|) / 2, |g| the length of the pair of inputs.
-      const double moved = 0.5 * dt *
-                           (std::sqrt(g1[j] * g1[j] + g2[j] * g2[j]) +
-                            std::sqrt(g1[j + 1] * g1[j + 1] + g2[j + 1] * g2[j + 1]));
-      unsigned lanes = pair_lanes(made.lanes(), c1.kept(), c2.kept(), r, moved, floors) &
-                       ((1u << size) - 1u);
+      const double at0 = std::sqrt(g1[j] * g1[j] + g2[j] * g2[j]);
+      const double at1 = std::sqrt(g1[j + 1] * g1[j + 1] + g2[j + 1] * g2[j + 1]);
+      const double moved = 0.5 * dt * (at0 + at1);
+      unsigned lanes =
+          pair_lanes(made.lanes(), c1.kept(), c2.kept(), r, moved, std::max(at0, at1), floors) &
+          all;
       for (; lanes != 0; lanes &= lanes - 1) {
         const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
         hulls[k].interval(state_at(c1, c2, r, k),
