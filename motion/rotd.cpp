@@ -380,9 +380,9 @@ unsigned outside(const double* kept1, const double* kept2, std::size_t r, const 
   unsigned lanes = 0;
 #if defined(__SSE2__)
   for (std::size_t k = 0; k < chain_width; k += 2) {
-    const __m128d x = _mm_load_pd(u1 + k), y = _mm_load_pd(u2 + k);
+    const __m128d x = _mm_loadu_pd(u1 + k), y = _mm_loadu_pd(u2 + k);
     const __m128d len = _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
-    lanes |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(len, _mm_load_pd(reject + k))))
+    lanes |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(len, _mm_loadu_pd(reject + k))))
              << k;
   }
 #else
@@ -414,20 +414,20 @@ unsigned pair_lanes(const chain_lanes& l, const double* kept1, const double* kep
   };
   auto length_sq = [](__m128d x, __m128d y) { return _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)); };
   for (std::size_t k = 0; k < chain_width; k += 2) {
-    const __m128d d = _mm_load_pd(l.wd + k), z = _mm_load_pd(l.zw + k);
-    const __m128d x = _mm_load_pd(u1 + k), y = _mm_load_pd(u2 + k);
-    const __m128d energy = _mm_add_pd(w_sq(d, z, x, _mm_load_pd(u1 + chain_width + k)),
-                                      w_sq(d, z, y, _mm_load_pd(u2 + chain_width + k)));
-    const __m128d floor = _mm_load_pd(floors + k);
+    const __m128d d = _mm_loadu_pd(l.wd + k), z = _mm_loadu_pd(l.zw + k);
+    const __m128d x = _mm_loadu_pd(u1 + k), y = _mm_loadu_pd(u2 + k);
+    const __m128d energy = _mm_add_pd(w_sq(d, z, x, _mm_loadu_pd(u1 + chain_width + k)),
+                                      w_sq(d, z, y, _mm_loadu_pd(u2 + chain_width + k)));
+    const __m128d floor = _mm_loadu_pd(floors + k);
     const __m128d room = _mm_sub_pd(_mm_mul_pd(floor, d), by);
     const __m128d held =
         _mm_and_pd(_mm_cmpgt_pd(room, zero), _mm_cmplt_pd(energy, _mm_mul_pd(room, room)));
     const __m128d most_u =
-        _mm_mul_pd(_mm_add_pd(_mm_sqrt_pd(energy), by), _mm_load_pd(l.inv_wd + k));
-    const __m128d near = _mm_add_pd(most, _mm_mul_pd(_mm_load_pd(l.w2 + k), most_u));
+        _mm_mul_pd(_mm_add_pd(_mm_sqrt_pd(energy), by), _mm_loadu_pd(l.inv_wd + k));
+    const __m128d near = _mm_add_pd(most, _mm_mul_pd(_mm_loadu_pd(l.w2 + k), most_u));
     const __m128d left = _mm_sub_pd(floor, _mm_mul_pd(eighth, near));
     const __m128d ends = _mm_max_pd(length_sq(x, y),
-                                    length_sq(_mm_load_pd(n1 + k), _mm_load_pd(n2 + k)));
+                                    length_sq(_mm_loadu_pd(n1 + k), _mm_loadu_pd(n2 + k)));
     const __m128d reaches = _mm_or_pd(
         _mm_cmple_pd(left, zero), _mm_cmpgt_pd(ends, _mm_mul_pd(slack, _mm_mul_pd(left, left))));
     lanes |= static_cast<unsigned>(_mm_movemask_pd(_mm_andnot_pd(held, reaches))) << k;
