@@ -114,10 +114,17 @@ void run_chain_on(chain_path p, const chain_lanes& lanes, const double* g, std::
 #endif
 #ifdef MOTION_SSE2_PATH
     case chain_path::sse2:
-      kernel::chain<sse2_ops, true>(lanes, g, count, kept, state, &watch, looks);
+      if (watch.displacement_only)
+        kernel::chain<sse2_ops, true, true>(lanes, g, count, kept, state, &watch, looks);
+      else
+        kernel::chain<sse2_ops, true>(lanes, g, count, kept, state, &watch, looks);
       return;
 #endif
-    default: kernel::chain<scalar_ops, true>(lanes, g, count, kept, state, &watch, looks);
+    default:
+      if (watch.displacement_only)
+        kernel::chain<scalar_ops, true, true>(lanes, g, count, kept, state, &watch, looks);
+      else
+        kernel::chain<scalar_ops, true>(lanes, g, count, kept, state, &watch, looks);
   }
 }
 

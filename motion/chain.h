@@ -31,8 +31,10 @@ struct chain_lanes {
 // interval it marks the lanes where a peak could rise inside it, so that only those are looked
 // into: the bounds of run::exact::lane_looks, against peaks no higher than it holds, so that
 // every lane it would look into is marked.
+// With displacement_only, only Sd is watched (sv, sa are not read).
 struct chain_watch {
   alignas(32) double sd[chain_width], sv[chain_width], sa[chain_width], least[chain_width];
+  bool displacement_only = false;
 };
 
 struct chain_peaks {

@@ -39,7 +39,10 @@ void run_chain_avx2(const chain_lanes& lanes, const double* g, std::size_t count
 
 void run_chain_avx2(const chain_lanes& lanes, const double* g, std::size_t count, double* kept,
                     chain_state* state, const chain_watch& watch, std::uint8_t* looks) {
-  kernel::chain<avx2_ops, true>(lanes, g, count, kept, state, &watch, looks);
+  if (watch.displacement_only)
+    kernel::chain<avx2_ops, true, true>(lanes, g, count, kept, state, &watch, looks);
+  else
+    kernel::chain<avx2_ops, true>(lanes, g, count, kept, state, &watch, looks);
 }
 
 }  // namespace motion

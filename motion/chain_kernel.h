@@ -11,8 +11,9 @@
 namespace motion::kernel {
 
 // With Watch, looks[j - 1] gets the lanes marked over the interval that ends at sample j (see
-// chain_watch). Each path does the same operations in the same order, so it marks the same lanes.
-template <class V, bool Watch = false>
+// chain_watch); with Sv and Sa too unless DisplacementOnly. Each path does the same operations in
+// the same order, so it marks the same lanes.
+template <class V, bool Watch = false, bool DisplacementOnly = false>
 void chain(const chain_lanes& l, const double* g, std::size_t count, double* kept,
            chain_state* st, const chain_watch* watch = nullptr, std::uint8_t* looks = nullptr) {
   using v = typename V::v;
@@ -80,14 +81,17 @@ void chain(const chain_lanes& l, const double* g, std::size_t count, double* kep
         const auto held = V::and_(V::gt(room, zero), V::lt(start, V::mul(room, room)));
         const v most_u = V::add(V::abs(u0), V::mul(V::add(V::abs(b), moved), inv_wd[i]));
         const v bu = V::add(g_most, V::mul(w2[i], most_u));
-        const v bv =
-            V::add(V::add(g_slope, V::mul(c[i], bu)), V::mul(w2[i], V::mul(om[i], most_u)));
-        const v ba = V::add(V::mul(w2[i], bu), V::mul(c[i], bv));
-        const v a0 = V::add(V::mul(w2[i], u0), V::mul(c[i], v0));
-        const auto rises = V::or_(
-            V::gt(V::add(V::max(V::abs(u0), V::abs(un)), V::mul(eighth, bu)), sd_most[i]),
-            V::or_(V::gt(V::add(V::max(V::abs(v0), V::abs(vn)), V::mul(eighth, bv)), sv_most[i]),
-                   V::gt(V::add(V::max(V::abs(a0), V::abs(a1)), V::mul(eighth, ba)), sa_most[i])));
+        auto rises = V::gt(V::add(V::max(V::abs(u0), V::abs(un)), V::mul(eighth, bu)), sd_most[i]);
+        if constexpr (!DisplacementOnly) {
+          const v bv =
+              V::add(V::add(g_slope, V::mul(c[i], bu)), V::mul(w2[i], V::mul(om[i], most_u)));
+          const v ba = V::add(V::mul(w2[i], bu), V::mul(c[i], bv));
+          const v a0 = V::add(V::mul(w2[i], u0), V::mul(c[i], v0));
+          rises = V::or_(
+              rises,
+              V::or_(V::gt(V::add(V::max(V::abs(v0), V::abs(vn)), V::mul(eighth, bv)), sv_most[i]),
+                     V::gt(V::add(V::max(V::abs(a0), V::abs(a1)), V::mul(eighth, ba)), sa_most[i])));
+        }
         marked |= V::movemask(V::andnot(held, rises)) << (i * w);
       }
     }

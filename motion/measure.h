@@ -23,6 +23,9 @@ struct measure_request {
   double damping = 0.05;
   std::vector<double> percentiles{0, 50, 100};  // of RotD
   bool after_end = true;                        // the rule of spectrum()
+  // Where only PSA (and PSV) is wanted: Sd alone is sought between samples, and the spectra's
+  // sv and sa are left empty. The rest of the work for them is then spared.
+  bool displacement_only = false;
   bool fourier = true;                          // the Fourier spectrum of each component
   double bandwidth = 40.0;                      // its Konno-Ohmachi b
 };

@@ -54,7 +54,9 @@ inside::swing swing_at(const oscillator& o, const std::vector<double>& g, double
   return o.look().swing_of(u, v, last ? 0.0 : g[sample], last ? 0.0 : g[sample + 1]);
 }
 
-exact::exact(const group& made, bool locate) : made_(made), locate_(locate), p_(made.size()) {
+exact::exact(const group& made, bool locate, bool displacement_only)
+    : made_(made), locate_(locate), displacement_only_(displacement_only), p_(made.size()) {
+  watch_.displacement_only = displacement_only;
   // Below any |u|, so that the first sample is where a peak of zero is.
   for (double& b : best_) b = -1.0;
 }
@@ -85,7 +87,8 @@ void exact::lower(std::size_t k) {
   const double w = made_.at(k).omega();
   sv_limit_[k] = p_[k].sv / w, sa_limit_[k] = p_[k].sa / (w * w);
   watch_.sd[k] = p_[k].sd, watch_.sv[k] = p_[k].sv, watch_.sa[k] = p_[k].sa;
-  watch_.least[k] = std::min(p_[k].sd, std::min(sv_limit_[k], sa_limit_[k]));
+  watch_.least[k] =
+      displacement_only_ ? p_[k].sd : std::min(p_[k].sd, std::min(sv_limit_[k], sa_limit_[k]));
 }
 
 // An interval can raise a peak only where both bounds let it: the amplitude bound
@@ -102,6 +105,8 @@ exact::looks exact::lane_looks(std::size_t k, std::size_t r, const double* kept,
                                          std::fabs(g[j + 1] - g[j]) / dt);
   const double w2 = made_.lanes().w2[k], c = made_.lanes().c[k];
   const peaks& p = p_[k];
+  if (displacement_only_)
+    return {o.may_exceed(start, moves, p.sd) && chord_reach(u, u1, b.u, dt) > p.sd, false, false};
   return {o.may_exceed(start, moves, p.sd) && chord_reach(u, u1, b.u, dt) > p.sd,
           o.may_exceed(start, moves, sv_limit_[k]) && chord_reach(v, v1, b.v, dt) > p.sv,
           o.may_exceed(start, moves, sa_limit_[k]) &&
@@ -144,6 +149,7 @@ void exact::inside_rows(std::size_t first, std::size_t rows, const double* kept,
         const inside::extreme e = look.within(s.u);
         if (raise(&p.sd, e)) p.sd_at = {j, e.where};
       }
+      if (displacement_only_) continue;
       if (sv && look.bound(s.v) > p.sv) raise(&p.sv, look.within(s.v));
       if (sa && look.bound(s.a) > p.sa) raise(&p.sa, look.within(s.a));
       lower(k);
@@ -152,9 +158,9 @@ void exact::inside_rows(std::size_t first, std::size_t rows, const double* kept,
 }
 
 std::vector<peaks> exact_peaks(const group& made, const std::vector<double>& g, bool after_end,
-                               std::size_t block) {
+                               std::size_t block, bool displacement_only) {
   series chain(made, g, block);
-  exact found(made, false);
+  exact found(made, false, displacement_only);
   blocks(g.size(), block, [&](std::size_t first, std::size_t rows) { chain.run(first, rows); });
   found.ended(chain.state(), g.size(), after_end);
   chain.restart();
@@ -209,7 +215,8 @@ response_values response(samples acceleration, double dt, double period, double 
 }
 
 spectrum_values run::spectrum_in_blocks(samples acceleration, double dt, samples periods,
-                                        double damping, bool after_end, std::size_t block) {
+                                        double damping, bool after_end, std::size_t block,
+                                        bool displacement_only) {
   require(check_dt(dt));
   require(check_periods(periods));
   require(check_damping(damping));
@@ -222,10 +229,12 @@ spectrum_values run::spectrum_in_blocks(samples acceleration, double dt, samples
   for (std::size_t first = 0; first < n; first += chain_width) {
     const std::size_t size = std::min(chain_width, n - first);
     const run::group made(asked.data() + first, size, damping, dt);
-    const std::vector<run::peaks> p = run::exact_peaks(made, g, after_end, block);
+    const std::vector<run::peaks> p =
+        run::exact_peaks(made, g, after_end, block, displacement_only);
     for (std::size_t k = 0; k < size; ++k)
       run::fill(&out, first + k, asked[first + k], made.at(k).omega(), p[k]);
   }
+  if (displacement_only) out.sv.clear(), out.sa.clear();
   return out;
 }
 

@@ -469,10 +469,10 @@ struct group_peaks {
 };
 group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
                        const std::vector<double>& g2, const angle_table& table, double dt,
-                       bool after_end, std::size_t block) {
+                       bool after_end, std::size_t block, bool displacement_only) {
   const std::size_t size = made.size(), count = g1.size();
   run::series c1(made, g1, block), c2(made, g2, block);
-  run::exact e1(made, true), e2(made, true);
+  run::exact e1(made, true, displacement_only), e2(made, true, displacement_only);
   auto sweep = [&](auto&& f, bool watched = false) {
     c1.restart();
     c2.restart();
@@ -603,7 +603,8 @@ void require_pair(samples h1, samples h2) {
 }  // namespace
 
 rotd_values run::rotd_in_blocks(samples h1, samples h2, double dt, samples periods, double damping,
-                                samples percentiles, bool after_end, std::size_t block) {
+                                samples percentiles, bool after_end, std::size_t block,
+                                bool displacement_only) {
   require_pair(h1, h2);
   require(check_dt(dt));
   require(check_periods(periods));
@@ -624,7 +625,8 @@ rotd_values run::rotd_in_blocks(samples h1, samples h2, double dt, samples perio
   for (std::size_t first = 0; first < n; first += chain_width) {
     const std::size_t size = std::min(chain_width, n - first);
     const run::group made(asked.data() + first, size, damping, dt);
-    const group_peaks found = pair_peaks(made, g1, g2, table, dt, after_end, block);
+    const group_peaks found =
+        pair_peaks(made, g1, g2, table, dt, after_end, block, displacement_only);
     for (std::size_t k = 0; k < size; ++k) {
       const std::size_t at = first + k;
       const oscillator& o = made.at(k);
@@ -642,6 +644,8 @@ rotd_values run::rotd_in_blocks(samples h1, samples h2, double dt, samples perio
   }
   out.psa1 = out.spectrum1.psa;
   out.psa2 = out.spectrum2.psa;
+  if (displacement_only)
+    for (spectrum_values* s : {&out.spectrum1, &out.spectrum2}) s->sv.clear(), s->sa.clear();
   return out;
 }
 

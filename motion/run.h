@@ -119,7 +119,8 @@ struct peaks {
 };
 class exact {
  public:
-  exact(const group& made, bool locate);
+  // With displacement_only, only Sd is sought between samples: Sv and Sa stay the samples'.
+  exact(const group& made, bool locate, bool displacement_only = false);
   // The first sweep's rows of a block (first the sample of row 0).
   void sampled(std::size_t first, std::size_t rows, const double* kept);
   // Between the sweeps: the chain's state at the last of `count` samples.
@@ -140,7 +141,7 @@ class exact {
                    std::size_t j) const;
 
   const group& made_;
-  bool locate_;
+  bool locate_, displacement_only_;
   std::vector<peaks> p_;
   double best_[chain_width];  // the largest |u| at the samples so far, while locating
   // Each lane's peaks so far for the chain, and Sv / omega and Sa / omega^2: the amplitude
@@ -151,14 +152,17 @@ class exact {
 
 // The exact peaks of a group over one input: both sweeps.
 std::vector<peaks> exact_peaks(const group& made, const std::vector<double>& g, bool after_end,
-                               std::size_t block);
+                               std::size_t block, bool displacement_only);
 
 // spectrum() and rotd() run block by block, `block` intervals each (at least 1): public only to
-// the tests, which split a record at several sizes and find the same bits.
+// the tests, which split a record at several sizes and find the same bits, and to measure(). With
+// displacement_only, Sd (so PSA and PSV) alone is exact, and the spectra's sv and sa are empty.
 spectrum_values spectrum_in_blocks(samples acceleration, double dt, samples periods, double damping,
-                                   bool after_end, std::size_t block);
+                                   bool after_end, std::size_t block,
+                                   bool displacement_only = false);
 rotd_values rotd_in_blocks(samples h1, samples h2, double dt, samples periods, double damping,
-                           samples percentiles, bool after_end, std::size_t block);
+                           samples percentiles, bool after_end, std::size_t block,
+                           bool displacement_only = false);
 
 // Puts a period's peaks into a spectrum at `at`: Sd, Sv, Sa, and PSA and PSV from Sd; throws
 // input_error where a value is beyond double precision.

@@ -491,6 +491,15 @@ TEST(measure, one_call_gives_the_separate_calls_values) {
   const motion::rotd_values r = motion::rotd(n, e, dt, periods, 0.05, pct);
   EXPECT_EQ(m.rotd->psa, r.psa);
   EXPECT_EQ(m.rotd->rotd100_angle, r.rotd100_angle);
+  // PSA alone: the same PSA and RotD, bit for bit, and no Sv or Sa to mistake for exact ones.
+  q.displacement_only = true;
+  const motion::measured d = motion::measure(q);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(d.spectra[k].psa, m.spectra[k].psa);
+    EXPECT_EQ(d.spectra[k].sd, m.spectra[k].sd);
+    EXPECT_TRUE(d.spectra[k].sv.empty() && d.spectra[k].sa.empty());
+  }
+  EXPECT_EQ(d.rotd->psa, r.psa);
   q.horizontals = std::make_pair(std::size_t{1}, std::size_t{1});
   EXPECT_THROW(motion::measure(q), motion::input_error);
 }
@@ -780,7 +789,10 @@ TEST(chain, every_path_gives_the_same_bits) {
     lanes.vu[k] = f.vu, lanes.vv[k] = f.vv, lanes.vg0[k] = f.vg0, lanes.vg1[k] = f.vg1;
     lanes.w2[k] = o.omega() * o.omega();
     lanes.c[k] = 0.1 * o.omega();
+    lanes.w[k] = o.omega(), lanes.wd[k] = o.look().omega_d(), lanes.zw[k] = 0.05 * o.omega();
+    lanes.inv_wd[k] = 1.0 / o.look().omega_d();
   }
+  lanes.half_dt = 0.5 * dt, lanes.eighth_dt_sq = 0.125 * dt * dt, lanes.dt = dt;
   auto run = [&](motion::chain_path p, std::vector<double>* kept, motion::chain_peaks* peaks) {
     kept->assign(g.size() * 2 * motion::chain_width, -1.0);
     motion::run_chain_on(p, lanes, g.data(), g.size(), kept->data(), peaks);
@@ -817,6 +829,33 @@ TEST(chain, every_path_gives_the_same_bits) {
       first = end - 1;
     }
     EXPECT_EQ(0, std::memcmp(&want_peaks, &state.peaks, sizeof want_peaks));
+  }
+  // Watching for peaks that could rise (some lanes' peaks low, so that intervals are marked),
+  // every path marks the same intervals, watching all three peaks or Sd alone.
+  for (const bool displacement_only : {false, true}) {
+    motion::chain_watch watch{};
+    watch.displacement_only = displacement_only;
+    for (std::size_t k = 0; k < motion::chain_width; ++k) {
+      const double share = k % 2 == 0 ? 0.9 : 0.99;
+      watch.sd[k] = share * want_peaks.sd[k], watch.sv[k] = share * want_peaks.sv[k];
+      watch.sa[k] = share * want_peaks.sa[k], watch.least[k] = 0.5 * watch.sd[k];
+    }
+    std::vector<std::uint8_t> want_looks;
+    for (motion::chain_path p :
+         {motion::chain_path::scalar, motion::chain_path::sse2, motion::chain_path::avx2}) {
+      if (!motion::chain_available(p)) continue;
+      motion::chain_state state{};
+      std::vector<double> kept(g.size() * 2 * motion::chain_width);
+      std::vector<std::uint8_t> looks(g.size(), 0);
+      motion::run_chain_on(p, lanes, g.data(), g.size(), kept.data(), &state, watch, looks.data());
+      EXPECT_EQ(0, std::memcmp(kept.data(), want.data(), kept.size() * sizeof(double)));
+      if (want_looks.empty()) {
+        want_looks = looks;
+        EXPECT_GT(std::count_if(looks.begin(), looks.end(), [](std::uint8_t b) { return b != 0; }),
+                  10);
+      }
+      EXPECT_EQ(looks, want_looks) << static_cast<int>(p) << " " << displacement_only;
+    }
   }
 }
 

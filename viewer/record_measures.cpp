@@ -63,6 +63,7 @@ motion::measure_request request_of(const motion_record& r, const std::vector<std
   }
   q.periods = std::move(periods);
   q.damping = five_percent_damping;
+  q.displacement_only = true;  // the pictures and tables show PSA alone
   q.fourier = fourier;
   return q;
 }
