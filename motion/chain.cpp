@@ -106,8 +106,7 @@ void run_chain_on(chain_path p, const chain_lanes& lanes, const double* g, std::
 }
 
 void run_chain_on(chain_path p, const chain_lanes& lanes, const double* g, std::size_t count,
-                  double* kept, chain_state* state, const chain_watch& watch,
-                  std::uint8_t* looks) {
+                  double* kept, chain_state* state, const chain_watch& watch, std::uint8_t* looks) {
   switch (p) {
 #ifdef MOTION_AVX2_PATH
     case chain_path::avx2: run_chain_avx2(lanes, g, count, kept, state, watch, looks); return;

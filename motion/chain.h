@@ -76,7 +76,6 @@ void run_chain_on(chain_path p, const chain_lanes& lanes, const double* g, std::
 void run_chain(const chain_lanes& lanes, const double* g, std::size_t count, double* kept,
                chain_state* state, const chain_watch& watch, std::uint8_t* looks);
 void run_chain_on(chain_path p, const chain_lanes& lanes, const double* g, std::size_t count,
-                  double* kept, chain_state* state, const chain_watch& watch,
-                  std::uint8_t* looks);
+                  double* kept, chain_state* state, const chain_watch& watch, std::uint8_t* looks);
 
 }  // namespace motion

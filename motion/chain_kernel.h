@@ -14,8 +14,8 @@ namespace motion::kernel {
 // chain_watch); with Sv and Sa too unless DisplacementOnly. Each path does the same operations in
 // the same order, so it marks the same lanes.
 template <class V, bool Watch = false, bool DisplacementOnly = false>
-void chain(const chain_lanes& l, const double* g, std::size_t count, double* kept,
-           chain_state* st, const chain_watch* watch = nullptr, std::uint8_t* looks = nullptr) {
+void chain(const chain_lanes& l, const double* g, std::size_t count, double* kept, chain_state* st,
+           const chain_watch* watch = nullptr, std::uint8_t* looks = nullptr) {
   using v = typename V::v;
   constexpr std::size_t w = V::width, n = chain_width / w;
   static_assert(chain_width <= 8, "a lane is a bit of one byte");
@@ -89,8 +89,9 @@ void chain(const chain_lanes& l, const double* g, std::size_t count, double* kep
           const v a0 = V::add(V::mul(w2[i], u0), V::mul(c[i], v0));
           rises = V::or_(
               rises,
-              V::or_(V::gt(V::add(V::max(V::abs(v0), V::abs(vn)), V::mul(eighth, bv)), sv_most[i]),
-                     V::gt(V::add(V::max(V::abs(a0), V::abs(a1)), V::mul(eighth, ba)), sa_most[i])));
+              V::or_(
+                  V::gt(V::add(V::max(V::abs(v0), V::abs(vn)), V::mul(eighth, bv)), sv_most[i]),
+                  V::gt(V::add(V::max(V::abs(a0), V::abs(a1)), V::mul(eighth, ba)), sa_most[i])));
         }
         marked |= V::movemask(V::andnot(held, rises)) << (i * w);
       }

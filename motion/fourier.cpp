@@ -149,9 +149,7 @@ class window_sums {
     for (; k < to; ++k) one(k, sinc(k), amplitude[k]);
   }
   double weights() const { return (weights_[0] + weights_[1]) + (weights_[2] + weights_[3]); }
-  double weighted() const {
-    return (weighted_[0] + weighted_[1]) + (weighted_[2] + weighted_[3]);
-  }
+  double weighted() const { return (weighted_[0] + weighted_[1]) + (weighted_[2] + weighted_[3]); }
 
  private:
   void one(std::size_t k, double s, double a) {
@@ -222,18 +220,27 @@ fourier_values fourier(samples series, double dt, double b) {
     const auto from = static_cast<std::size_t>(lower - logs.begin());
     const auto to = static_cast<std::size_t>(upper - logs.begin());
     window_sums sums;
-    sums.add(1, from, [&](std::size_t k) {
-      const double z = b * (logs[k] - lc);
-      return (sines[k] * cc - cosines[k] * sc) / z;
-    }, out.amplitude.data());
-    sums.add(from, to, [&](std::size_t k) {
-      const double z = b * (logs[k] - lc);
-      return z == 0.0 ? 1.0 : elementary::sin(z) / z;
-    }, out.amplitude.data());
-    sums.add(to, half, [&](std::size_t k) {
-      const double z = b * (logs[k] - lc);
-      return (sines[k] * cc - cosines[k] * sc) / z;
-    }, out.amplitude.data());
+    sums.add(
+        1, from,
+        [&](std::size_t k) {
+          const double z = b * (logs[k] - lc);
+          return (sines[k] * cc - cosines[k] * sc) / z;
+        },
+        out.amplitude.data());
+    sums.add(
+        from, to,
+        [&](std::size_t k) {
+          const double z = b * (logs[k] - lc);
+          return z == 0.0 ? 1.0 : elementary::sin(z) / z;
+        },
+        out.amplitude.data());
+    sums.add(
+        to, half,
+        [&](std::size_t k) {
+          const double z = b * (logs[k] - lc);
+          return (sines[k] * cc - cosines[k] * sc) / z;
+        },
+        out.amplitude.data());
     const double weighted = sums.weighted(), weights = sums.weights();
     out.smoothed_frequencies.push_back(fc);
     out.smoothed.push_back(weights > 0.0 ? weighted / weights : 0.0);

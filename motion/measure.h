@@ -26,8 +26,8 @@ struct measure_request {
   // Where only PSA (and PSV) is wanted: Sd alone is sought between samples, and the spectra's
   // sv and sa are left empty. The rest of the work for them is then spared.
   bool displacement_only = false;
-  bool fourier = true;                          // the Fourier spectrum of each component
-  double bandwidth = 40.0;                      // its Konno-Ohmachi b
+  bool fourier = true;      // the Fourier spectrum of each component
+  double bandwidth = 40.0;  // its Konno-Ohmachi b
 };
 
 struct measured {

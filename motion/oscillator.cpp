@@ -100,9 +100,9 @@ exact::looks exact::lane_looks(std::size_t k, std::size_t r, const double* kept,
   const double u = u_at(kept, r, k), v = v_at(kept, r, k);
   const double u1 = u_at(kept, r + 1, k), v1 = v_at(kept, r + 1, k);
   const double moves = moved(g, j, dt), start = o.w_sq(u, v);
-  const oscillator::bends b = o.bends_of(o.most_u(u, v, moves),
-                                         std::max(std::fabs(g[j]), std::fabs(g[j + 1])),
-                                         std::fabs(g[j + 1] - g[j]) / dt);
+  const oscillator::bends b =
+      o.bends_of(o.most_u(u, v, moves), std::max(std::fabs(g[j]), std::fabs(g[j + 1])),
+                 std::fabs(g[j + 1] - g[j]) / dt);
   const double w2 = made_.lanes().w2[k], c = made_.lanes().c[k];
   const peaks& p = p_[k];
   if (displacement_only_)
@@ -112,7 +112,6 @@ exact::looks exact::lane_looks(std::size_t k, std::size_t r, const double* kept,
           o.may_exceed(start, moves, sa_limit_[k]) &&
               chord_reach(w2 * u + c * v, w2 * u1 + c * v1, b.a, dt) > p.sa};
 }
-
 
 void exact::ended(const chain_state& end, std::size_t count, bool after_end) {
   for (std::size_t k = 0; k < p_.size(); ++k) {

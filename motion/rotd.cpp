@@ -153,8 +153,8 @@ class polygon {
     const double t = turn_of(q);
     const std::size_t n = v_.size();
     const double at = t * (static_cast<double>(sectors) / 4.0);
-    std::size_t b = first_[at < static_cast<double>(sectors) ? static_cast<std::size_t>(at)
-                                                               : sectors - 1];
+    std::size_t b =
+        first_[at < static_cast<double>(sectors) ? static_cast<std::size_t>(at) : sectors - 1];
     while (b < n && turns_[b] <= t) ++b;
     const point& p0 = v_[b == 0 ? n - 1 : b - 1];
     const point& p1 = v_[b == n ? 0 : b];
@@ -186,7 +186,9 @@ std::vector<double> peaks_at_angles(const angle_table& t, const std::vector<poin
   std::vector<double> out(rotd_angles, 0.0);
   const std::size_t n = hull.size();
   if (n >= 3) {
-    auto along = [&](std::size_t k, std::size_t i) { return t.c[k] * hull[i].x + t.s[k] * hull[i].y; };
+    auto along = [&](std::size_t k, std::size_t i) {
+      return t.c[k] * hull[i].x + t.s[k] * hull[i].y;
+    };
     std::size_t at = 0;
     for (std::size_t i = 1; i < n; ++i)
       if (along(0, i) > along(0, at)) at = i;
@@ -263,8 +265,7 @@ class pair_hull {
     // the pair's lengths): a curve near its chord and under the floor is passed over before its
     // closed forms are made.
     const double g_most = std::max(std::sqrt(a0 * a0 + b0 * b0), std::sqrt(a1 * a1 + b1 * b1));
-    const double near =
-        o.bends_of((std::sqrt(energy) + moved) / o.look().omega_d(), g_most, 0.0).u;
+    const double near = o.bends_of((std::sqrt(energy) + moved) / o.look().omega_d(), g_most, 0.0).u;
     if (!(run::chord_reach(std::sqrt(s.u1 * s.u1 + s.u2 * s.u2),
                            std::sqrt(next.x * next.x + next.y * next.y), near, dt) > floor_))
       return;
@@ -364,7 +365,7 @@ class pair_hull {
   const angle_table& table_;
   std::vector<point> pts_;
   std::size_t hull_size_ = 0;  // pts_ begins with the hull as last folded
-  polygon inside_;  // the hull as last folded: a point inside it cannot be a vertex
+  polygon inside_;             // the hull as last folded: a point inside it cannot be a vertex
   static constexpr std::size_t first_fold = 64, most_pending = 2 * run::block_samples + most_parts;
   std::size_t fold_at_ = first_fold;
   double floor_ = 0.0, floor_sq_ = 0.0;
@@ -412,7 +413,9 @@ unsigned pair_lanes(const chain_lanes& l, const double* kept1, const double* kep
     const __m128d a = _mm_mul_pd(d, u), b = _mm_add_pd(v, _mm_mul_pd(z, u));
     return _mm_add_pd(_mm_mul_pd(a, a), _mm_mul_pd(b, b));
   };
-  auto length_sq = [](__m128d x, __m128d y) { return _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y)); };
+  auto length_sq = [](__m128d x, __m128d y) {
+    return _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
+  };
   for (std::size_t k = 0; k < chain_width; k += 2) {
     const __m128d d = _mm_loadu_pd(l.wd + k), z = _mm_loadu_pd(l.zw + k);
     const __m128d x = _mm_loadu_pd(u1 + k), y = _mm_loadu_pd(u2 + k);
@@ -426,8 +429,8 @@ unsigned pair_lanes(const chain_lanes& l, const double* kept1, const double* kep
         _mm_mul_pd(_mm_add_pd(_mm_sqrt_pd(energy), by), _mm_loadu_pd(l.inv_wd + k));
     const __m128d near = _mm_add_pd(most, _mm_mul_pd(_mm_loadu_pd(l.w2 + k), most_u));
     const __m128d left = _mm_sub_pd(floor, _mm_mul_pd(eighth, near));
-    const __m128d ends = _mm_max_pd(length_sq(x, y),
-                                    length_sq(_mm_loadu_pd(n1 + k), _mm_loadu_pd(n2 + k)));
+    const __m128d ends =
+        _mm_max_pd(length_sq(x, y), length_sq(_mm_loadu_pd(n1 + k), _mm_loadu_pd(n2 + k)));
     const __m128d reaches = _mm_or_pd(
         _mm_cmple_pd(left, zero), _mm_cmpgt_pd(ends, _mm_mul_pd(slack, _mm_mul_pd(left, left))));
     lanes |= static_cast<unsigned>(_mm_movemask_pd(_mm_andnot_pd(held, reaches))) << k;
@@ -516,31 +519,33 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
   // Each component's exact peaks, the states of both where each has its peak of |u|, and the
   // pair's points inside the intervals.
   pair_state there1[chain_width], there2[chain_width];
-  sweep([&](std::size_t first, std::size_t rows) {
-    e1.inside_rows(first, rows, c1.kept(), c1.looks(), g1);
-    e2.inside_rows(first, rows, c2.kept(), c2.looks(), g2);
-    for (std::size_t k = 0; k < size; ++k) {
-      const std::size_t at1 = e1.values()[k].sd_at.sample, at2 = e2.values()[k].sd_at.sample;
-      if (at1 >= first && at1 < first + rows) there1[k] = state_at(c1, c2, at1 - first, k);
-      if (at2 >= first && at2 < first + rows) there2[k] = state_at(c1, c2, at2 - first, k);
-    }
-    for (std::size_t r = 0; r + 1 < rows; ++r) {
-      const std::size_t j = first + r;
-      // dt (|g(j)| + |g(j + 1)|) / 2, |g| the length of the pair of inputs.
-      const double at0 = std::sqrt(g1[j] * g1[j] + g2[j] * g2[j]);
-      const double at1 = std::sqrt(g1[j + 1] * g1[j + 1] + g2[j + 1] * g2[j + 1]);
-      const double moved = 0.5 * dt * (at0 + at1);
-      unsigned lanes =
-          pair_lanes(made.lanes(), c1.kept(), c2.kept(), r, moved, std::max(at0, at1), floors) &
-          all;
-      for (; lanes != 0; lanes &= lanes - 1) {
-        const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
-        hulls[k].interval(state_at(c1, c2, r, k),
-                          {run::u_at(c1.kept(), r + 1, k), run::u_at(c2.kept(), r + 1, k)}, g1[j],
-                          g1[j + 1], g2[j], g2[j + 1], moved);
-      }
-    }
-  }, true);
+  sweep(
+      [&](std::size_t first, std::size_t rows) {
+        e1.inside_rows(first, rows, c1.kept(), c1.looks(), g1);
+        e2.inside_rows(first, rows, c2.kept(), c2.looks(), g2);
+        for (std::size_t k = 0; k < size; ++k) {
+          const std::size_t at1 = e1.values()[k].sd_at.sample, at2 = e2.values()[k].sd_at.sample;
+          if (at1 >= first && at1 < first + rows) there1[k] = state_at(c1, c2, at1 - first, k);
+          if (at2 >= first && at2 < first + rows) there2[k] = state_at(c1, c2, at2 - first, k);
+        }
+        for (std::size_t r = 0; r + 1 < rows; ++r) {
+          const std::size_t j = first + r;
+          // dt (|g(j)| + |g(j + 1)|) / 2, |g| the length of the pair of inputs.
+          const double at0 = std::sqrt(g1[j] * g1[j] + g2[j] * g2[j]);
+          const double at1 = std::sqrt(g1[j + 1] * g1[j + 1] + g2[j + 1] * g2[j + 1]);
+          const double moved = 0.5 * dt * (at0 + at1);
+          unsigned lanes =
+              pair_lanes(made.lanes(), c1.kept(), c2.kept(), r, moved, std::max(at0, at1), floors) &
+              all;
+          for (; lanes != 0; lanes &= lanes - 1) {
+            const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
+            hulls[k].interval(state_at(c1, c2, r, k),
+                              {run::u_at(c1.kept(), r + 1, k), run::u_at(c2.kept(), r + 1, k)},
+                              g1[j], g1[j + 1], g2[j], g2[j + 1], moved);
+          }
+        }
+      },
+      true);
   group_peaks out{e1.values(), e2.values(), {}};
   if (count == 0) {
     out.at_angles.assign(size, std::vector<double>(rotd_angles, 0.0));

@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <vector>
 
-
 #include "motion/chain.h"
 #include "motion/oscillator.h"
 #include "motion/rotd.h"
@@ -68,7 +67,6 @@ class group {
   chain_lanes lanes_{};
 };
 
-
 // One input's chain through a group, run block by block: the states of the block's samples are
 // kept, and the state at its last sample carried to the next block.
 class series {
@@ -83,8 +81,7 @@ class series {
   }
   // As run, marking the intervals where the watch's peaks could rise (looks()).
   void run(std::size_t first, std::size_t rows, const chain_watch& watch) {
-    run_chain(made_.lanes(), g_.data() + first, rows, kept_.data(), &state_, watch,
-              looks_.data());
+    run_chain(made_.lanes(), g_.data() + first, rows, kept_.data(), &state_, watch, looks_.data());
   }
   const std::uint8_t* looks() const { return looks_.data(); }
   // The states of the last run's rows (row r is sample first + r), and the state at its end.
@@ -125,7 +122,7 @@ class exact {
   void sampled(std::size_t first, std::size_t rows, const double* kept);
   // Between the sweeps: the chain's state at the last of `count` samples.
   void ended(const chain_state& end, std::size_t count, bool after_end);
-  // The second sweep's rows of a block, run with watch() (looks: the chain's marks).
+  // The second sweep's rows of a block, run with watch() (marked: the chain's marks).
   void inside_rows(std::size_t first, std::size_t rows, const double* kept,
                    const std::uint8_t* marked, const std::vector<double>& g);
   const chain_watch& watch() const { return watch_; }
@@ -133,7 +130,8 @@ class exact {
 
  private:
   void lower(std::size_t k);
-  // One lane's look, as lanes_to_look decides it: which of Sd, Sv and Sa may rise.
+  // Which of Sd, Sv and Sa may rise inside interval j (row r): the bounds the chain watches
+  // with, against the current peaks.
   struct looks {
     bool sd, sv, sa;
   };
