@@ -235,6 +235,10 @@ class pair_hull {
   // samples as often as not.
   void sample(point q) { keep(q); }
   void add(point q) { pts_.push_back(q); }
+  // The points kept so far folded into the hull now.
+  void settle() {
+    if (pts_.size() > hull_size_) fold();
+  }
   double floor() const { return floor_; }
   // A point no longer than this is set aside by keep() whatever its direction.
   double reject_sq() const { return std::max(floor_sq_, inside_.inner_sq()); }
@@ -374,6 +378,30 @@ class pair_hull {
   bool have_[13] = {};
 };
 
+// Each lane's points of rows from .. rows - 1 furthest along x, y, x + y and x - y (in size, the
+// hull being its own mirror image): f(lane, point) for each.
+template <class F>
+void extremes(const double* kept1, const double* kept2, std::size_t from, std::size_t rows, F&& f) {
+  double best[4][chain_width] = {}, xs[4][chain_width] = {}, ys[4][chain_width] = {};
+  for (std::size_t r = from; r < rows; ++r) {
+    const double* u1 = kept1 + 2 * r * chain_width;
+    const double* u2 = kept2 + 2 * r * chain_width;
+    for (std::size_t k = 0; k < chain_width; ++k) {
+      const double x = u1[k], y = u2[k];
+      const double along[4] = {std::fabs(x), std::fabs(y), std::fabs(x + y), std::fabs(x - y)};
+      for (std::size_t d = 0; d < 4; ++d) {
+        const bool further = along[d] > best[d][k];
+        best[d][k] = further ? along[d] : best[d][k];
+        xs[d][k] = further ? x : xs[d][k];
+        ys[d][k] = further ? y : ys[d][k];
+      }
+    }
+  }
+  for (std::size_t k = 0; k < chain_width; ++k)
+    for (std::size_t d = 0; d < 4; ++d)
+      if (best[d][k] > 0.0) f(k, point{xs[d][k], ys[d][k]});
+}
+
 // The lanes of kept row r whose point (u of each input) is longer than reject[lane] in square.
 unsigned outside(const double* kept1, const double* kept2, std::size_t r, const double* reject) {
   const double* u1 = kept1 + 2 * r * chain_width;
@@ -498,9 +526,19 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
   sweep([&](std::size_t first, std::size_t rows) {
     e1.sampled(first, rows, c1.kept());
     e2.sampled(first, rows, c2.kept());
-    // A block's first sample is its predecessor's last, seen there. Most points lie well inside
-    // the hull so far: a row's lanes are measured against it at once, the rest kept or not.
-    for (std::size_t r = first == 0 ? 0 : 1; r < rows; ++r) {
+    // A block's first sample is its predecessor's last, seen there. Each lane's extreme points
+    // of the block along four directions go into its hull first (Akl & Toussaint): the hull then
+    // holds nearly all of the block's points, which a row's lanes are measured against at once,
+    // the rest kept or not.
+    const std::size_t from = first == 0 ? 0 : 1;
+    extremes(c1.kept(), c2.kept(), from, rows, [&](std::size_t k, point q) {
+      if (k < size) hulls[k].sample(q);
+    });
+    for (std::size_t k = 0; k < size; ++k) {
+      hulls[k].settle();
+      reject[k] = hulls[k].reject_sq();
+    }
+    for (std::size_t r = from; r < rows; ++r) {
       for (unsigned lanes = outside(c1.kept(), c2.kept(), r, reject) & all; lanes != 0;
            lanes &= lanes - 1) {
         const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
