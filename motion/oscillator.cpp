@@ -4,6 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "motion/check.h"
 #include "motion/run.h"
 
@@ -63,12 +67,27 @@ exact::exact(const group& made, bool locate, bool displacement_only)
 
 void exact::sampled(std::size_t first, std::size_t rows, const double* kept) {
   if (!locate_) return;
-  // The first sample that reaches the samples' peak of |u|.
-  for (std::size_t r = 0; r < rows; ++r)
-    for (std::size_t k = 0; k < p_.size(); ++k) {
-      const double a = std::fabs(u_at(kept, r, k));
-      if (a > best_[k]) best_[k] = a, p_[k].sd_at = {first + r, 0.0};
+  // The first sample that reaches the samples' peak of |u|: after the first strong shaking few
+  // rows hold one, so a row's lanes are compared at once.
+  const unsigned all = (1u << p_.size()) - 1u;
+  for (std::size_t r = 0; r < rows; ++r) {
+    const double* u = kept + 2 * r * chain_width;
+    unsigned higher = 0;
+#if defined(__SSE2__)
+    const __m128d sign = _mm_set1_pd(-0.0);
+    for (std::size_t k = 0; k < chain_width; k += 2)
+      higher |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(
+                    _mm_andnot_pd(sign, _mm_loadu_pd(u + k)), _mm_loadu_pd(best_ + k))))
+                << k;
+#else
+    for (std::size_t k = 0; k < chain_width; ++k)
+      if (std::fabs(u[k]) > best_[k]) higher |= 1u << k;
+#endif
+    for (higher &= all; higher != 0; higher &= higher - 1) {
+      const auto k = static_cast<std::size_t>(__builtin_ctz(higher));
+      best_[k] = std::fabs(u[k]), p_[k].sd_at = {first + r, 0.0};
     }
+  }
 }
 
 namespace {

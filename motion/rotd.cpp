@@ -378,12 +378,13 @@ class pair_hull {
   bool have_[13] = {};
 };
 
-// Each lane's points of rows from .. rows - 1 furthest along x, y, x + y and x - y (in size, the
-// hull being its own mirror image): f(lane, point) for each.
+// Each lane's points furthest along x, y, x + y and x - y (in size, the hull being its own mirror
+// image) among every fourth of rows from .. rows - 1: f(lane, point) for each. They only start a
+// block's hull, so points near the extremes serve, at a quarter of the cost.
 template <class F>
 void extremes(const double* kept1, const double* kept2, std::size_t from, std::size_t rows, F&& f) {
   double best[4][chain_width] = {}, xs[4][chain_width] = {}, ys[4][chain_width] = {};
-  for (std::size_t r = from; r < rows; ++r) {
+  for (std::size_t r = from; r < rows; r += 4) {
     const double* u1 = kept1 + 2 * r * chain_width;
     const double* u2 = kept2 + 2 * r * chain_width;
     for (std::size_t k = 0; k < chain_width; ++k) {
@@ -526,8 +527,8 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
   sweep([&](std::size_t first, std::size_t rows) {
     e1.sampled(first, rows, c1.kept());
     e2.sampled(first, rows, c2.kept());
-    // A block's first sample is its predecessor's last, seen there. Each lane's extreme points
-    // of the block along four directions go into its hull first (Akl & Toussaint): the hull then
+    // A block's first sample is its predecessor's last, seen there. Each lane's points near the
+    // block's extremes along four directions go into its hull first (Akl & Toussaint): the hull then
     // holds nearly all of the block's points, which a row's lanes are measured against at once,
     // the rest kept or not.
     const std::size_t from = first == 0 ? 0 : 1;
