@@ -43,9 +43,9 @@ group::group(const double* periods, std::size_t count, double damping, double dt
     lanes_.w2[k] = o.omega() * o.omega();
     lanes_.c[k] = 2.0 * o.damping() * o.omega();
     lanes_.w[k] = o.omega();
-    lanes_.wd[k] = o.look().omega_d();
+    lanes_.wd[k] = o.omega_d();
     lanes_.zw[k] = o.damping() * o.omega();
-    lanes_.inv_wd[k] = 1.0 / o.look().omega_d();
+    lanes_.inv_wd[k] = o.inv_omega_d();
   }
   lanes_.half_dt = 0.5 * dt;
   lanes_.eighth_dt_sq = 0.125 * dt * dt;
@@ -167,9 +167,10 @@ void exact::inside_rows(std::size_t first, std::size_t rows, const double* kept,
         const inside::extreme e = look.within(s.u);
         if (raise(&p.sd, e)) p.sd_at = {j, e.where};
       }
-      if (displacement_only_) continue;
-      if (sv && look.bound(s.v) > p.sv) raise(&p.sv, look.within(s.v));
-      if (sa && look.bound(s.a) > p.sa) raise(&p.sa, look.within(s.a));
+      if (!displacement_only_) {
+        if (sv && look.bound(s.v) > p.sv) raise(&p.sv, look.within(s.v));
+        if (sa && look.bound(s.a) > p.sa) raise(&p.sa, look.within(s.a));
+      }
       lower(k);
     }
   }

@@ -21,6 +21,8 @@ class oscillator {
 
   double omega() const { return omega_; }
   double damping() const { return damping_; }
+  double omega_d() const { return omega_d_; }
+  double inv_omega_d() const { return inv_omega_d_; }
   const step& full() const { return full_; }
   const inside& look() const { return inside_; }
 

@@ -104,9 +104,8 @@ std::vector<point> symmetric_hull(std::vector<point> pts, std::size_t symmetric 
 }
 
 // A symmetric convex polygon about the origin (a symmetric hull's vertices), for telling at
-// little cost that a point lies inside it: the point's direction picks the one edge it faces (a
-// binary search over the vertices' directions), and one cross product tells which side of that
-// edge it is on. Most of a trajectory lies inside the hull of its extremes, so nearly every
+// little cost that a point lies inside it: the point's direction picks the one edge it faces (from
+// a table of sectors of direction), and one cross product tells which side of that edge it is on. Most of a trajectory lies inside the hull of its extremes, so nearly every
 // point is set aside here rather than sorted into a hull again.
 class polygon {
  public:
@@ -225,8 +224,8 @@ pair_state state_at(const run::series& c1, const run::series& c2, std::size_t ro
 // One period's trajectory of the pair and the convex hull of the points that may bear on its
 // peaks (see rotd_values). It is built in sweeps of the chain over the series, the hull's
 // vertices standing for every point already seen, so that it holds no more than a block's points
-// at a time. Before the sweeps, a first floor under every angle's peak from a few points: each
-// component's exact peak and the samples' extremes along eight directions.
+// at a time. The samples' hull gives the floor under every angle's peak that the intervals are
+// held to; each component's exact peak joins the points after.
 class pair_hull {
  public:
   pair_hull(const oscillator& o, const angle_table& table) : o_(o), table_(table) {}
@@ -242,8 +241,8 @@ class pair_hull {
   double floor() const { return floor_; }
   // A point no longer than this is set aside by keep() whatever its direction.
   double reject_sq() const { return std::max(floor_sq_, inside_.inner_sq()); }
-  // The samples' hull: the least of its peaks over the angles is a far higher floor than the
-  // seeds', which spares most intervals the look inside below.
+  // The samples' hull: the least of its peaks over the angles is the floor, which spares most
+  // intervals the look inside below.
   void sampled() {
     fold();
     const std::vector<double> sampled = peaks_at_angles(table_, pts_);
