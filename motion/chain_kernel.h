@@ -22,6 +22,7 @@ void chain(const chain_lanes& l, const double* g, std::size_t count, double* kep
   v uu[n], uv[n], ug0[n], ug1[n], vu[n], vv[n], vg0[n], vg1[n], w2[n], c[n];
   v u[n], du[n], sd[n], sv[n], sa[n];
   v om[n], wd[n], zw[n], inv_wd[n], sd_most[n], sv_most[n], sa_most[n], least[n];
+  v run_u[n], run_b[n];  // the largest |u| and |u' + zeta omega u| of a plain run
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t at = i * w;
     uu[i] = V::load(l.uu + at), uv[i] = V::load(l.uv + at);
@@ -36,8 +37,13 @@ void chain(const chain_lanes& l, const double* g, std::size_t count, double* kep
       V::store(kept + at, u[i]);
       V::store(kept + chain_width + at, du[i]);
     }
+    zw[i] = V::load(l.zw + at);
+    if constexpr (!Watch) {
+      run_u[i] = V::abs(u[i]);
+      run_b[i] = V::abs(V::add(du[i], V::mul(zw[i], u[i])));
+    }
     if constexpr (Watch) {
-      om[i] = V::load(l.w + at), wd[i] = V::load(l.wd + at), zw[i] = V::load(l.zw + at);
+      om[i] = V::load(l.w + at), wd[i] = V::load(l.wd + at);
       inv_wd[i] = V::load(l.inv_wd + at);
       sd_most[i] = V::load(watch->sd + at), sv_most[i] = V::load(watch->sv + at);
       sa_most[i] = V::load(watch->sa + at), least[i] = V::load(watch->least + at);
@@ -73,6 +79,10 @@ void chain(const chain_lanes& l, const double* g, std::size_t count, double* kep
       sa[i] = V::max(sa[i], V::abs(a1));
       V::store(at + i * w, un);
       V::store(at + chain_width + i * w, vn);
+      if constexpr (!Watch) {
+        run_u[i] = V::max(run_u[i], V::abs(un));
+        run_b[i] = V::max(run_b[i], V::abs(V::add(vn, V::mul(zw[i], un))));
+      }
       if constexpr (Watch) {
         // oscillator::w_sq, may_exceed, most_u and bends_of, operation for operation.
         const v a = V::mul(wd[i], u0), b = V::add(v0, V::mul(zw[i], u0));
@@ -106,6 +116,10 @@ void chain(const chain_lanes& l, const double* g, std::size_t count, double* kep
     V::store(st->peaks.sd + i * w, sd[i]);
     V::store(st->peaks.sv + i * w, sv[i]);
     V::store(st->peaks.sa + i * w, sa[i]);
+    if constexpr (!Watch) {
+      V::store(st->most_u + i * w, run_u[i]);
+      V::store(st->most_b + i * w, run_b[i]);
+    }
   }
 }
 

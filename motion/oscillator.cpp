@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -58,6 +59,28 @@ inside::swing swing_at(const oscillator& o, const std::vector<double>& g, double
   return o.look().swing_of(u, v, last ? 0.0 : g[sample], last ? 0.0 : g[sample + 1]);
 }
 
+std::vector<input_note> input_notes(const std::vector<double>& g, std::size_t block, double dt) {
+  std::vector<input_note> out;
+  blocks(g.size(), block, [&](std::size_t first, std::size_t rows) {
+    input_note n;
+    for (std::size_t j = first; j + 1 < first + rows; ++j) {
+      n.g_most = std::max(n.g_most, std::max(std::fabs(g[j]), std::fabs(g[j + 1])));
+      n.moved_most = std::max(n.moved_most, moved(g, j, dt));
+    }
+    out.push_back(n);
+  });
+  return out;
+}
+
+block_note noted_run(series* c, std::size_t first, std::size_t rows) {
+  block_note b;
+  b.start = c->state();
+  c->run(first, rows);
+  std::copy(std::begin(c->state().most_u), std::end(c->state().most_u), b.most_u);
+  std::copy(std::begin(c->state().most_b), std::end(c->state().most_b), b.most_b);
+  return b;
+}
+
 exact::exact(const group& made, bool locate, bool displacement_only)
     : made_(made), locate_(locate), displacement_only_(displacement_only), p_(made.size()) {
   watch_.displacement_only = displacement_only;
@@ -65,11 +88,14 @@ exact::exact(const group& made, bool locate, bool displacement_only)
   for (double& b : best_) b = -1.0;
 }
 
-void exact::sampled(std::size_t first, std::size_t rows, const double* kept) {
+void exact::sampled(std::size_t first, std::size_t rows, const double* kept, const double* most_u) {
   if (!locate_) return;
   // The first sample that reaches the samples' peak of |u|: after the first strong shaking few
-  // rows hold one, so a row's lanes are compared at once.
-  const unsigned all = (1u << p_.size()) - 1u;
+  // blocks hold one, and few rows of those, so a row's lanes are compared at once.
+  unsigned all = 0;
+  for (std::size_t k = 0; k < p_.size(); ++k)
+    if (most_u[k] > best_[k]) all |= 1u << k;
+  if (all == 0) return;
   for (std::size_t r = 0; r < rows; ++r) {
     const double* u = kept + 2 * r * chain_width;
     unsigned higher = 0;
@@ -108,6 +134,22 @@ void exact::lower(std::size_t k) {
   watch_.sd[k] = p_[k].sd, watch_.sv[k] = p_[k].sv, watch_.sa[k] = p_[k].sa;
   watch_.least[k] =
       displacement_only_ ? p_[k].sd : std::min(p_[k].sd, std::min(sv_limit_[k], sa_limit_[k]));
+}
+
+unsigned exact::may_rise(const block_note& b, const input_note& in) const {
+  const unsigned all = (1u << p_.size()) - 1u;
+  if (!displacement_only_) return all;
+  // The watch's chord bound for Sd, from the block's largest values: each operation, as the chain
+  // does it, grows with its operands, so this is at least the bound of each of its intervals (the
+  // hair below the peak only guards that).
+  const chain_lanes& l = made_.lanes();
+  unsigned lanes = 0;
+  for (std::size_t k = 0; k < p_.size(); ++k) {
+    const double most_u = b.most_u[k] + (b.most_b[k] + in.moved_most) * l.inv_wd[k];
+    const double bu = in.g_most + l.w2[k] * most_u;
+    if (b.most_u[k] + l.eighth_dt_sq * bu > (1.0 - 1e-12) * watch_.sd[k]) lanes |= 1u << k;
+  }
+  return lanes & all;
 }
 
 // An interval can raise a peak only where both bounds let it: the amplitude bound
@@ -176,14 +218,21 @@ void exact::inside_rows(std::size_t first, std::size_t rows, const double* kept,
   }
 }
 
-std::vector<peaks> exact_peaks(const group& made, const std::vector<double>& g, bool after_end,
-                               std::size_t block, bool displacement_only) {
+std::vector<peaks> exact_peaks(const group& made, const std::vector<double>& g,
+                               const std::vector<input_note>& in, bool after_end, std::size_t block,
+                               bool displacement_only) {
   series chain(made, g, block);
   exact found(made, false, displacement_only);
-  blocks(g.size(), block, [&](std::size_t first, std::size_t rows) { chain.run(first, rows); });
-  found.ended(chain.state(), g.size(), after_end);
-  chain.restart();
+  std::vector<block_note> notes;
   blocks(g.size(), block, [&](std::size_t first, std::size_t rows) {
+    notes.push_back(noted_run(&chain, first, rows));
+  });
+  found.ended(chain.state(), g.size(), after_end);
+  std::size_t at = 0;
+  blocks(g.size(), block, [&](std::size_t first, std::size_t rows) {
+    const block_note& b = notes[at];
+    if (found.may_rise(b, in[at++]) == 0) return;
+    chain.resume(b.start);
     chain.run(first, rows, found.watch());
     found.inside_rows(first, rows, chain.kept(), chain.looks(), g);
   });
@@ -245,11 +294,12 @@ spectrum_values run::spectrum_in_blocks(samples acceleration, double dt, samples
   std::vector<double> asked(n);
   for (std::size_t k = 0; k < n; ++k) asked[k] = periods[k];
   const std::vector<double> g = run::extended(acceleration, after_end);
+  const std::vector<run::input_note> in = run::input_notes(g, block, dt);
   for (std::size_t first = 0; first < n; first += chain_width) {
     const std::size_t size = std::min(chain_width, n - first);
     const run::group made(asked.data() + first, size, damping, dt);
     const std::vector<run::peaks> p =
-        run::exact_peaks(made, g, after_end, block, displacement_only);
+        run::exact_peaks(made, g, in, after_end, block, displacement_only);
     for (std::size_t k = 0; k < size; ++k)
       run::fill(&out, first + k, asked[first + k], made.at(k).omega(), p[k]);
   }

@@ -145,6 +145,14 @@ class polygon {
   }
   // The square of a radius within which every point is inside (0 where there is no test).
   double inner_sq() const { return inner_sq_; }
+  // True only where every point within `by` of q is inside: q inside the polygon shrunk by the
+  // share `by` is of the inner radius (the polygon holds that circle, and is convex).
+  bool holds_deep(point q, double by) const {
+    if (!(inner_sq_ > 0.0)) return false;
+    const double shrink = 1.0 - (by / std::sqrt(inner_sq_) + 1e-12);
+    if (!(shrink > 0.0)) return false;
+    return holds({q.x / shrink, q.y / shrink});
+  }
   // True only where q is inside the polygon or on its edge.
   bool holds(point q) const {
     if (v_.empty()) return false;
@@ -272,6 +280,12 @@ class pair_hull {
     if (!(run::chord_reach(std::sqrt(s.u1 * s.u1 + s.u2 * s.u2),
                            std::sqrt(next.x * next.x + next.y * next.y), near, dt) > floor_))
       return;
+    // Nor is one whose chord strays from it by no more than the tolerance: its ends, samples, are
+    // in the hull already.
+    const double strays = 0.125 * dt * dt * near;
+    if (!(strays > tolerated())) return;
+    // Nor one whose chord lies that far inside the hull, ends and all.
+    if (inside_.holds_deep({s.u1, s.u2}, strays) && inside_.holds_deep(next, strays)) return;
     auto length = [](double x, double y) { return std::sqrt(x * x + y * y); };
     auto amplitude = [&](const form& f) { return length(f.w.p, f.w.q); };
     auto linear = [&](const form& f) {
@@ -363,6 +377,11 @@ class pair_hull {
   // chords to that cut every interval into thousands of parts (minutes for a 400-sample pair).
   double precision() const { return std::max(floor_, rotd_least_share * largest_); }
 
+ public:
+  // How far a chord may stray from the curve.
+  double tolerated() const { return rotd_tolerance * precision(); }
+
+ private:
   static constexpr std::size_t most_parts = 4096;
   const oscillator& o_;
   const angle_table& table_;
@@ -427,7 +446,7 @@ unsigned outside(const double* kept1, const double* kept2, std::size_t r, const 
 // lanes at once. The chord is compared in squares, and a hair more leniently than interval()
 // does, so that the lanes set aside are ones interval() would set aside.
 unsigned pair_lanes(const chain_lanes& l, const double* kept1, const double* kept2, std::size_t r,
-                    double moved, double g_most, const double* floors) {
+                    double moved, double g_most, const double* floors, const double* tolerated) {
   const double* u1 = kept1 + 2 * r * chain_width;
   const double* u2 = kept2 + 2 * r * chain_width;
   const double* n1 = u1 + 2 * chain_width;  // row r + 1
@@ -461,7 +480,11 @@ unsigned pair_lanes(const chain_lanes& l, const double* kept1, const double* kep
         _mm_max_pd(length_sq(x, y), length_sq(_mm_loadu_pd(n1 + k), _mm_loadu_pd(n2 + k)));
     const __m128d reaches = _mm_or_pd(
         _mm_cmple_pd(left, zero), _mm_cmpgt_pd(ends, _mm_mul_pd(slack, _mm_mul_pd(left, left))));
-    lanes |= static_cast<unsigned>(_mm_movemask_pd(_mm_andnot_pd(held, reaches))) << k;
+    const __m128d strays =
+        _mm_cmpgt_pd(_mm_mul_pd(eighth, near), _mm_mul_pd(slack, _mm_loadu_pd(tolerated + k)));
+    lanes |=
+        static_cast<unsigned>(_mm_movemask_pd(_mm_andnot_pd(held, _mm_and_pd(reaches, strays))))
+        << k;
   }
 #else
   for (std::size_t k = 0; k < chain_width; ++k) {
@@ -475,7 +498,8 @@ unsigned pair_lanes(const chain_lanes& l, const double* kept1, const double* kep
     const double near = g_most + l.w2[k] * ((std::sqrt(energy) + moved) * l.inv_wd[k]);
     const double left = floors[k] - l.eighth_dt_sq * near;
     const double ends = std::max(u1[k] * u1[k] + u2[k] * u2[k], n1[k] * n1[k] + n2[k] * n2[k]);
-    if (left <= 0.0 || ends > lenient * (left * left)) lanes |= 1u << k;
+    const bool strays = l.eighth_dt_sq * near > lenient * tolerated[k];
+    if ((left <= 0.0 || ends > lenient * (left * left)) && strays) lanes |= 1u << k;
   }
 #endif
   return lanes;
@@ -490,56 +514,103 @@ point at_spot(const oscillator& o, const std::vector<double>& g1, const std::vec
           look.at(run::swing_at(o, g2, there.u2, there.v2, s.sample).u, s.t)};
 }
 
+// The pair's input over each block, as the second sweep takes it: the largest length of the pair
+// of inputs and the largest dt (|g(j)| + |g(j + 1)|) / 2 over its intervals.
+std::vector<run::input_note> pair_notes(const std::vector<double>& g1,
+                                        const std::vector<double>& g2, std::size_t block,
+                                        double dt) {
+  std::vector<run::input_note> out;
+  run::blocks(g1.size(), block, [&](std::size_t first, std::size_t rows) {
+    run::input_note n;
+    for (std::size_t j = first; j + 1 < first + rows; ++j) {
+      const double at0 = std::sqrt(g1[j] * g1[j] + g2[j] * g2[j]);
+      const double at1 = std::sqrt(g1[j + 1] * g1[j + 1] + g2[j + 1] * g2[j + 1]);
+      n.g_most = std::max(n.g_most, std::max(at0, at1));
+      n.moved_most = std::max(n.moved_most, 0.5 * dt * (at0 + at1));
+    }
+    out.push_back(n);
+  });
+  return out;
+}
+
+// The lanes whose pair may need points inside some interval of a block: pair_lanes' chord and
+// tolerance tests from the block's largest values, with room to spare for rounding (the square
+// root of the pair's w_sq is at most the sum of the components' wd |u| + |u' + zeta omega u|).
+unsigned pair_may_need(const run::group& made, const run::block_note& b1, const run::block_note& b2,
+                       const run::input_note& in, const std::vector<pair_hull>& hulls) {
+  const chain_lanes& l = made.lanes();
+  constexpr double spare = 1.0 + 1e-9;
+  unsigned lanes = 0;
+  for (std::size_t k = 0; k < hulls.size(); ++k) {
+    const double root = l.wd[k] * (b1.most_u[k] + b2.most_u[k]) + b1.most_b[k] + b2.most_b[k];
+    const double near = in.g_most + l.w2[k] * ((root + in.moved_most) * l.inv_wd[k]);
+    const double strays = spare * l.eighth_dt_sq * near;
+    const double ends = std::sqrt(b1.most_u[k] * b1.most_u[k] + b2.most_u[k] * b2.most_u[k]);
+    if (strays > hulls[k].tolerated() && spare * ends + strays > hulls[k].floor()) lanes |= 1u << k;
+  }
+  return lanes;
+}
+
 // The 180 angles' peaks of each period of a group: see rotd_values. Two sweeps of the chain over
 // the pair, each block's states dropped before the next block's: the first finds the samples'
-// peaks, their hull and the state at the end; the second each component's exact peaks and the
-// points inside the intervals.
+// peaks, their hull and the state at the end, and notes each block; the second, in the blocks
+// where its notes let a peak rise or the pair's curve leave the hull by more than the tolerance,
+// each component's exact peaks and the points inside the intervals.
 struct group_peaks {
   std::vector<run::peaks> p1, p2;
   std::vector<std::vector<double>> at_angles;
 };
 group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
-                       const std::vector<double>& g2, const angle_table& table, double dt,
-                       bool after_end, std::size_t block, bool displacement_only) {
+                       const std::vector<double>& g2, const std::vector<run::input_note>& in1,
+                       const std::vector<run::input_note>& in2,
+                       const std::vector<run::input_note>& in_pair, const angle_table& table,
+                       double dt, bool after_end, std::size_t block, bool displacement_only) {
   const std::size_t size = made.size(), count = g1.size();
   run::series c1(made, g1, block), c2(made, g2, block);
   run::exact e1(made, true, displacement_only), e2(made, true, displacement_only);
-  auto sweep = [&](auto&& f, bool watched = false) {
-    c1.restart();
-    c2.restart();
-    run::blocks(count, block, [&](std::size_t first, std::size_t rows) {
-      if (watched) {
-        c1.run(first, rows, e1.watch());
-        c2.run(first, rows, e2.watch());
-      } else {
-        c1.run(first, rows);
-        c2.run(first, rows);
-      }
-      f(first, rows);
-    });
-  };
   std::vector<pair_hull> hulls;
   hulls.reserve(size);
   for (std::size_t k = 0; k < size; ++k) hulls.emplace_back(made.at(k), table);
   const unsigned all = (1u << size) - 1u;
   alignas(32) double reject[chain_width] = {};
-  sweep([&](std::size_t first, std::size_t rows) {
-    e1.sampled(first, rows, c1.kept());
-    e2.sampled(first, rows, c2.kept());
+  // The states of both inputs where each has its peak of |u|.
+  pair_state there1[chain_width], there2[chain_width];
+  auto locate = [&](std::size_t first, std::size_t rows) {
+    for (std::size_t k = 0; k < size; ++k) {
+      const std::size_t at1 = e1.values()[k].sd_at.sample, at2 = e2.values()[k].sd_at.sample;
+      if (at1 >= first && at1 < first + rows) there1[k] = state_at(c1, c2, at1 - first, k);
+      if (at2 >= first && at2 < first + rows) there2[k] = state_at(c1, c2, at2 - first, k);
+    }
+  };
+  std::vector<run::block_note> notes1, notes2;
+  run::blocks(count, block, [&](std::size_t first, std::size_t rows) {
+    notes1.push_back(run::noted_run(&c1, first, rows));
+    notes2.push_back(run::noted_run(&c2, first, rows));
+    e1.sampled(first, rows, c1.kept(), notes1.back().most_u);
+    e2.sampled(first, rows, c2.kept(), notes2.back().most_u);
+    locate(first, rows);
+    // Lanes whose block lies within the circle that their hull so far sets aside have nothing to
+    // give it.
+    unsigned open = 0;
+    for (std::size_t k = 0; k < size; ++k) {
+      const double u1 = notes1.back().most_u[k], u2 = notes2.back().most_u[k];
+      if ((1.0 - 1e-9) * (u1 * u1 + u2 * u2) > reject[k]) open |= 1u << k;
+    }
+    if (open == 0) return;
     // A block's first sample is its predecessor's last, seen there. Each lane's points near the
     // block's extremes along four directions go into its hull first (Akl & Toussaint): the hull then
     // holds nearly all of the block's points, which a row's lanes are measured against at once,
     // the rest kept or not.
     const std::size_t from = first == 0 ? 0 : 1;
     extremes(c1.kept(), c2.kept(), from, rows, [&](std::size_t k, point q) {
-      if (k < size) hulls[k].sample(q);
+      if (open >> k & 1u) hulls[k].sample(q);
     });
     for (std::size_t k = 0; k < size; ++k) {
       hulls[k].settle();
       reject[k] = hulls[k].reject_sq();
     }
     for (std::size_t r = from; r < rows; ++r) {
-      for (unsigned lanes = outside(c1.kept(), c2.kept(), r, reject) & all; lanes != 0;
+      for (unsigned lanes = outside(c1.kept(), c2.kept(), r, reject) & open; lanes != 0;
            lanes &= lanes - 1) {
         const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
         hulls[k].sample({run::u_at(c1.kept(), r, k), run::u_at(c2.kept(), r, k)});
@@ -552,38 +623,45 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
   e2.ended(end2, count, after_end);
   // The samples' hulls give the floors, which stay put while the intervals are looked into.
   for (pair_hull& h : hulls) h.sampled();
-  alignas(32) double floors[chain_width] = {};
-  for (std::size_t k = 0; k < size; ++k) floors[k] = hulls[k].floor();
-  // Each component's exact peaks, the states of both where each has its peak of |u|, and the
-  // pair's points inside the intervals.
-  pair_state there1[chain_width], there2[chain_width];
-  sweep(
-      [&](std::size_t first, std::size_t rows) {
-        e1.inside_rows(first, rows, c1.kept(), c1.looks(), g1);
-        e2.inside_rows(first, rows, c2.kept(), c2.looks(), g2);
-        for (std::size_t k = 0; k < size; ++k) {
-          const std::size_t at1 = e1.values()[k].sd_at.sample, at2 = e2.values()[k].sd_at.sample;
-          if (at1 >= first && at1 < first + rows) there1[k] = state_at(c1, c2, at1 - first, k);
-          if (at2 >= first && at2 < first + rows) there2[k] = state_at(c1, c2, at2 - first, k);
-        }
-        for (std::size_t r = 0; r + 1 < rows; ++r) {
-          const std::size_t j = first + r;
-          // dt (|g(j)| + |g(j + 1)|) / 2, |g| the length of the pair of inputs.
-          const double at0 = std::sqrt(g1[j] * g1[j] + g2[j] * g2[j]);
-          const double at1 = std::sqrt(g1[j + 1] * g1[j + 1] + g2[j + 1] * g2[j + 1]);
-          const double moved = 0.5 * dt * (at0 + at1);
-          unsigned lanes =
-              pair_lanes(made.lanes(), c1.kept(), c2.kept(), r, moved, std::max(at0, at1), floors) &
-              all;
-          for (; lanes != 0; lanes &= lanes - 1) {
-            const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
-            hulls[k].interval(state_at(c1, c2, r, k),
-                              {run::u_at(c1.kept(), r + 1, k), run::u_at(c2.kept(), r + 1, k)},
-                              g1[j], g1[j + 1], g2[j], g2[j + 1], moved);
-          }
-        }
-      },
-      true);
+  alignas(32) double floors[chain_width] = {}, tolerated[chain_width] = {};
+  for (std::size_t k = 0; k < size; ++k) {
+    floors[k] = hulls[k].floor();
+    tolerated[k] = hulls[k].tolerated();
+  }
+  // Each component's exact peaks and the pair's points inside the intervals, in the blocks that
+  // may hold any.
+  std::size_t at = 0;
+  run::blocks(count, block, [&](std::size_t first, std::size_t rows) {
+    const run::block_note &b1 = notes1[at], &b2 = notes2[at];
+    const unsigned pair = pair_may_need(made, b1, b2, in_pair[at], hulls) & all;
+    const unsigned sd = e1.may_rise(b1, in1[at]) | e2.may_rise(b2, in2[at]);
+    ++at;
+    if ((pair | sd) == 0) return;
+    c1.resume(b1.start);
+    c2.resume(b2.start);
+    c1.run(first, rows, e1.watch());
+    c2.run(first, rows, e2.watch());
+    e1.inside_rows(first, rows, c1.kept(), c1.looks(), g1);
+    e2.inside_rows(first, rows, c2.kept(), c2.looks(), g2);
+    locate(first, rows);
+    if (pair == 0) return;
+    for (std::size_t r = 0; r + 1 < rows; ++r) {
+      const std::size_t j = first + r;
+      // dt (|g(j)| + |g(j + 1)|) / 2, |g| the length of the pair of inputs.
+      const double at0 = std::sqrt(g1[j] * g1[j] + g2[j] * g2[j]);
+      const double at1 = std::sqrt(g1[j + 1] * g1[j + 1] + g2[j + 1] * g2[j + 1]);
+      const double moved = 0.5 * dt * (at0 + at1);
+      unsigned lanes = pair_lanes(made.lanes(), c1.kept(), c2.kept(), r, moved, std::max(at0, at1),
+                                  floors, tolerated) &
+                       pair;
+      for (; lanes != 0; lanes &= lanes - 1) {
+        const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
+        hulls[k].interval(state_at(c1, c2, r, k),
+                          {run::u_at(c1.kept(), r + 1, k), run::u_at(c2.kept(), r + 1, k)}, g1[j],
+                          g1[j + 1], g2[j], g2[j + 1], moved);
+      }
+    }
+  });
   group_peaks out{e1.values(), e2.values(), {}};
   if (count == 0) {
     out.at_angles.assign(size, std::vector<double>(rotd_angles, 0.0));
@@ -665,11 +743,14 @@ rotd_values run::rotd_in_blocks(samples h1, samples h2, double dt, samples perio
   for (spectrum_values* s : {&out.spectrum1, &out.spectrum2})
     for (auto* v : {&s->periods, &s->sd, &s->sv, &s->sa, &s->psa, &s->psv}) v->resize(n);
   const std::vector<double> g1 = run::extended(h1, after_end), g2 = run::extended(h2, after_end);
+  const std::vector<run::input_note> in1 = run::input_notes(g1, block, dt),
+                                     in2 = run::input_notes(g2, block, dt),
+                                     in_pair = pair_notes(g1, g2, block, dt);
   for (std::size_t first = 0; first < n; first += chain_width) {
     const std::size_t size = std::min(chain_width, n - first);
     const run::group made(asked.data() + first, size, damping, dt);
     const group_peaks found =
-        pair_peaks(made, g1, g2, table, dt, after_end, block, displacement_only);
+        pair_peaks(made, g1, g2, in1, in2, in_pair, table, dt, after_end, block, displacement_only);
     for (std::size_t k = 0; k < size; ++k) {
       const std::size_t at = first + k;
       const oscillator& o = made.at(k);

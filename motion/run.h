@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "motion/chain.h"
@@ -47,6 +48,21 @@ void blocks(std::size_t count, std::size_t block, F&& f) {
   }
 }
 
+// What the second sweep needs to know of the input over each block (blocks() of `block`): the
+// largest |g| and dt (|g0| + |g1|) / 2 over its intervals, as the chain's watch takes them.
+struct input_note {
+  double g_most = 0.0, moved_most = 0.0;
+};
+std::vector<input_note> input_notes(const std::vector<double>& g, std::size_t block, double dt);
+
+// What the first sweep keeps of a block for the second: the state at its first sample (from which
+// the second runs it again, if it must), and the largest |u| and |u' + zeta omega u| over its
+// samples (chain_state::most_u, most_b).
+struct block_note {
+  chain_state start;
+  double most_u[chain_width], most_b[chain_width];
+};
+
 // A time in the response: `t` seconds after sample `sample` (0 <= t <= dt inside an interval; any
 // t >= 0 after the last sample, in the free motion that follows when after_end holds).
 struct spot {
@@ -72,30 +88,36 @@ class group {
 class series {
  public:
   series(const group& made, const std::vector<double>& g, std::size_t block)
-      : made_(made), g_(g), kept_((block + 1) * 2 * chain_width), looks_(block + 1) {}
+      : made_(made), g_(g), kept_(new double[(block + 1) * 2 * chain_width]), looks_(block + 1) {}
   // Back to rest at the first sample, for another sweep over the series.
   void restart() { state_ = chain_state{}; }
+  // To the state at a block's first sample, as the first sweep found it.
+  void resume(const chain_state& at) { state_ = at; }
   // Runs the samples first .. first + rows - 1 (first the last sample of the previous run).
   void run(std::size_t first, std::size_t rows) {
-    run_chain(made_.lanes(), g_.data() + first, rows, kept_.data(), &state_);
+    run_chain(made_.lanes(), g_.data() + first, rows, kept_.get(), &state_);
   }
   // As run, marking the intervals where the watch's peaks could rise (looks()).
   void run(std::size_t first, std::size_t rows, const chain_watch& watch) {
-    run_chain(made_.lanes(), g_.data() + first, rows, kept_.data(), &state_, watch, looks_.data());
+    run_chain(made_.lanes(), g_.data() + first, rows, kept_.get(), &state_, watch, looks_.data());
   }
   const std::uint8_t* looks() const { return looks_.data(); }
   // The states of the last run's rows (row r is sample first + r), and the state at its end.
-  const double* kept() const { return kept_.data(); }
+  const double* kept() const { return kept_.get(); }
   const chain_state& state() const { return state_; }
   const std::vector<double>& input() const { return g_; }
 
  private:
   const group& made_;
   const std::vector<double>& g_;
-  std::vector<double> kept_;
+  // Left unset: a run writes every row it leaves to be read.
+  std::unique_ptr<double[]> kept_;
   std::vector<std::uint8_t> looks_;
   chain_state state_{};
 };
+
+// Runs a block's rows with c as series::run does, and notes the block.
+block_note noted_run(series* c, std::size_t first, std::size_t rows);
 
 // The state of lane `lane` at row j of the kept states.
 inline double u_at(const double* kept, std::size_t j, std::size_t lane) {
@@ -118,10 +140,14 @@ class exact {
  public:
   // With displacement_only, only Sd is sought between samples: Sv and Sa stay the samples'.
   exact(const group& made, bool locate, bool displacement_only = false);
-  // The first sweep's rows of a block (first the sample of row 0).
-  void sampled(std::size_t first, std::size_t rows, const double* kept);
+  // The first sweep's rows of a block (first the sample of row 0), whose largest |u| in each lane
+  // is most_u.
+  void sampled(std::size_t first, std::size_t rows, const double* kept, const double* most_u);
   // Between the sweeps: the chain's state at the last of `count` samples.
   void ended(const chain_state& end, std::size_t count, bool after_end);
+  // The lanes whose watch could mark an interval of a block with these notes (every lane unless
+  // displacement_only): the second sweep runs only the blocks that some lane needs.
+  unsigned may_rise(const block_note& b, const input_note& in) const;
   // The second sweep's rows of a block, run with watch() (marked: the chain's marks).
   void inside_rows(std::size_t first, std::size_t rows, const double* kept,
                    const std::uint8_t* marked, const std::vector<double>& g);
@@ -148,9 +174,10 @@ class exact {
   double sv_limit_[chain_width] = {}, sa_limit_[chain_width] = {};
 };
 
-// The exact peaks of a group over one input: both sweeps.
-std::vector<peaks> exact_peaks(const group& made, const std::vector<double>& g, bool after_end,
-                               std::size_t block, bool displacement_only);
+// The exact peaks of a group over one input (`in` its input_notes): both sweeps.
+std::vector<peaks> exact_peaks(const group& made, const std::vector<double>& g,
+                               const std::vector<input_note>& in, bool after_end, std::size_t block,
+                               bool displacement_only);
 
 // spectrum() and rotd() run block by block, `block` intervals each (at least 1): public only to
 // the tests, which split a record at several sizes and find the same bits, and to measure(). With
