@@ -6,6 +6,10 @@
 #include <cmath>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "motion/check.h"
 #include "motion/elementary.h"
 #include "motion/step.h"
@@ -148,6 +152,44 @@ class window_sums {
     }
     for (; k < to; ++k) one(k, sinc(k), amplitude[k]);
   }
+  // As add() with the sinc from the angle addition: (sin(b L_k) cos_c - cos(b L_k) sin_c) / z,
+  // z = b (L_k - L_c). Four terms at a time in two vectors of two where the processor has them,
+  // each lane doing the scalar operations in their order: the same bits either way.
+  void add_far(std::size_t from, std::size_t to, double b, const double* logs, const double* sines,
+               const double* cosines, double lc, double sc, double cc, const double* amplitude) {
+    auto sinc = [&](std::size_t k) {
+      const double z = b * (logs[k] - lc);
+      return (sines[k] * cc - cosines[k] * sc) / z;
+    };
+#if defined(__SSE2__)
+    std::size_t k = from;
+    for (; k < to && k % 4 != 0; ++k) one(k, sinc(k), amplitude[k]);
+    if (k + 4 <= to) {
+      const __m128d vb = _mm_set1_pd(b), vlc = _mm_set1_pd(lc), vsc = _mm_set1_pd(sc),
+                    vcc = _mm_set1_pd(cc);
+      __m128d w01 = _mm_loadu_pd(weights_), w23 = _mm_loadu_pd(weights_ + 2);
+      __m128d a01 = _mm_loadu_pd(weighted_), a23 = _mm_loadu_pd(weighted_ + 2);
+      auto term = [&](std::size_t at, __m128d* w, __m128d* a) {
+        const __m128d z = _mm_mul_pd(vb, _mm_sub_pd(_mm_loadu_pd(logs + at), vlc));
+        const __m128d s = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(sines + at), vcc),
+                                                _mm_mul_pd(_mm_loadu_pd(cosines + at), vsc)),
+                                     z);
+        const __m128d s2 = _mm_mul_pd(s, s), s4 = _mm_mul_pd(s2, s2);
+        *w = _mm_add_pd(*w, s4);
+        *a = _mm_add_pd(*a, _mm_mul_pd(s4, _mm_loadu_pd(amplitude + at)));
+      };
+      for (; k + 4 <= to; k += 4) {
+        term(k, &w01, &a01);
+        term(k + 2, &w23, &a23);
+      }
+      _mm_storeu_pd(weights_, w01), _mm_storeu_pd(weights_ + 2, w23);
+      _mm_storeu_pd(weighted_, a01), _mm_storeu_pd(weighted_ + 2, a23);
+    }
+    for (; k < to; ++k) one(k, sinc(k), amplitude[k]);
+#else
+    add(from, to, sinc, amplitude);
+#endif
+  }
   double weights() const { return (weights_[0] + weights_[1]) + (weights_[2] + weights_[3]); }
   double weighted() const { return (weighted_[0] + weighted_[1]) + (weighted_[2] + weighted_[3]); }
 
@@ -220,13 +262,8 @@ fourier_values fourier(samples series, double dt, double b) {
     const auto from = static_cast<std::size_t>(lower - logs.begin());
     const auto to = static_cast<std::size_t>(upper - logs.begin());
     window_sums sums;
-    sums.add(
-        1, from,
-        [&](std::size_t k) {
-          const double z = b * (logs[k] - lc);
-          return (sines[k] * cc - cosines[k] * sc) / z;
-        },
-        out.amplitude.data());
+    sums.add_far(1, from, b, logs.data(), sines.data(), cosines.data(), lc, sc, cc,
+                 out.amplitude.data());
     sums.add(
         from, to,
         [&](std::size_t k) {
@@ -234,13 +271,8 @@ fourier_values fourier(samples series, double dt, double b) {
           return z == 0.0 ? 1.0 : elementary::sin(z) / z;
         },
         out.amplitude.data());
-    sums.add(
-        to, half,
-        [&](std::size_t k) {
-          const double z = b * (logs[k] - lc);
-          return (sines[k] * cc - cosines[k] * sc) / z;
-        },
-        out.amplitude.data());
+    sums.add_far(to, half, b, logs.data(), sines.data(), cosines.data(), lc, sc, cc,
+                 out.amplitude.data());
     const double weighted = sums.weighted(), weights = sums.weights();
     out.smoothed_frequencies.push_back(fc);
     out.smoothed.push_back(weights > 0.0 ? weighted / weights : 0.0);

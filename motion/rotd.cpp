@@ -440,71 +440,6 @@ unsigned outside(const double* kept1, const double* kept2, std::size_t r, const 
   return lanes;
 }
 
-// The lanes of kept row r whose pair's interval may pass the floor, as bits: interval()'s two
-// bounds, the amplitude (the sum of each input's oscillator::w_sq against may_exceed) and the
-// chord (the points at either end, and the most the curve can bend between them), for a row of
-// lanes at once. The chord is compared in squares, and a hair more leniently than interval()
-// does, so that the lanes set aside are ones interval() would set aside.
-unsigned pair_lanes(const chain_lanes& l, const double* kept1, const double* kept2, std::size_t r,
-                    double moved, double g_most, const double* floors, const double* tolerated) {
-  const double* u1 = kept1 + 2 * r * chain_width;
-  const double* u2 = kept2 + 2 * r * chain_width;
-  const double* n1 = u1 + 2 * chain_width;  // row r + 1
-  const double* n2 = u2 + 2 * chain_width;
-  constexpr double lenient = 1.0 - 1e-9;
-  unsigned lanes = 0;
-#if defined(__SSE2__)
-  const __m128d zero = _mm_setzero_pd(), by = _mm_set1_pd(moved), most = _mm_set1_pd(g_most);
-  const __m128d eighth = _mm_set1_pd(l.eighth_dt_sq), slack = _mm_set1_pd(lenient);
-  auto w_sq = [](__m128d d, __m128d z, __m128d u, __m128d v) {
-    const __m128d a = _mm_mul_pd(d, u), b = _mm_add_pd(v, _mm_mul_pd(z, u));
-    return _mm_add_pd(_mm_mul_pd(a, a), _mm_mul_pd(b, b));
-  };
-  auto length_sq = [](__m128d x, __m128d y) {
-    return _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
-  };
-  for (std::size_t k = 0; k < chain_width; k += 2) {
-    const __m128d d = _mm_loadu_pd(l.wd + k), z = _mm_loadu_pd(l.zw + k);
-    const __m128d x = _mm_loadu_pd(u1 + k), y = _mm_loadu_pd(u2 + k);
-    const __m128d energy = _mm_add_pd(w_sq(d, z, x, _mm_loadu_pd(u1 + chain_width + k)),
-                                      w_sq(d, z, y, _mm_loadu_pd(u2 + chain_width + k)));
-    const __m128d floor = _mm_loadu_pd(floors + k);
-    const __m128d room = _mm_sub_pd(_mm_mul_pd(floor, d), by);
-    const __m128d held =
-        _mm_and_pd(_mm_cmpgt_pd(room, zero), _mm_cmplt_pd(energy, _mm_mul_pd(room, room)));
-    const __m128d most_u =
-        _mm_mul_pd(_mm_add_pd(_mm_sqrt_pd(energy), by), _mm_loadu_pd(l.inv_wd + k));
-    const __m128d near = _mm_add_pd(most, _mm_mul_pd(_mm_loadu_pd(l.w2 + k), most_u));
-    const __m128d left = _mm_sub_pd(floor, _mm_mul_pd(eighth, near));
-    const __m128d ends =
-        _mm_max_pd(length_sq(x, y), length_sq(_mm_loadu_pd(n1 + k), _mm_loadu_pd(n2 + k)));
-    const __m128d reaches = _mm_or_pd(
-        _mm_cmple_pd(left, zero), _mm_cmpgt_pd(ends, _mm_mul_pd(slack, _mm_mul_pd(left, left))));
-    const __m128d strays =
-        _mm_cmpgt_pd(_mm_mul_pd(eighth, near), _mm_mul_pd(slack, _mm_loadu_pd(tolerated + k)));
-    lanes |=
-        static_cast<unsigned>(_mm_movemask_pd(_mm_andnot_pd(held, _mm_and_pd(reaches, strays))))
-        << k;
-  }
-#else
-  for (std::size_t k = 0; k < chain_width; ++k) {
-    auto w_sq = [&](double u, double v) {
-      const double a = l.wd[k] * u, b = v + l.zw[k] * u;
-      return a * a + b * b;
-    };
-    const double energy = w_sq(u1[k], u1[chain_width + k]) + w_sq(u2[k], u2[chain_width + k]);
-    const double room = floors[k] * l.wd[k] - moved;
-    if (room > 0.0 && energy < room * room) continue;
-    const double near = g_most + l.w2[k] * ((std::sqrt(energy) + moved) * l.inv_wd[k]);
-    const double left = floors[k] - l.eighth_dt_sq * near;
-    const double ends = std::max(u1[k] * u1[k] + u2[k] * u2[k], n1[k] * n1[k] + n2[k] * n2[k]);
-    const bool strays = l.eighth_dt_sq * near > lenient * tolerated[k];
-    if ((left <= 0.0 || ends > lenient * (left * left)) && strays) lanes |= 1u << k;
-  }
-#endif
-  return lanes;
-}
-
 // A point of the pair at a spot, from the states at its sample.
 point at_spot(const oscillator& o, const std::vector<double>& g1, const std::vector<double>& g2,
               const run::spot& s, const pair_state& there) {
@@ -514,39 +449,50 @@ point at_spot(const oscillator& o, const std::vector<double>& g1, const std::vec
           look.at(run::swing_at(o, g2, there.u2, there.v2, s.sample).u, s.t)};
 }
 
+// The length of the pair of inputs at each sample.
+std::vector<double> lengths_of(const std::vector<double>& g1, const std::vector<double>& g2) {
+  std::vector<double> out(g1.size());
+  for (std::size_t j = 0; j < g1.size(); ++j) out[j] = std::sqrt(g1[j] * g1[j] + g2[j] * g2[j]);
+  return out;
+}
+
 // The pair's input over each block, as the second sweep takes it: the largest length of the pair
-// of inputs and the largest dt (|g(j)| + |g(j + 1)|) / 2 over its intervals.
-std::vector<run::input_note> pair_notes(const std::vector<double>& g1,
-                                        const std::vector<double>& g2, std::size_t block,
+// of inputs and the largest dt (|g(j)| + |g(j + 1)|) / 2 over its intervals, |g| that length.
+std::vector<run::input_note> pair_notes(const std::vector<double>& lengths, std::size_t block,
                                         double dt) {
   std::vector<run::input_note> out;
-  run::blocks(g1.size(), block, [&](std::size_t first, std::size_t rows) {
+  run::blocks(lengths.size(), block, [&](std::size_t first, std::size_t rows) {
     run::input_note n;
     for (std::size_t j = first; j + 1 < first + rows; ++j) {
-      const double at0 = std::sqrt(g1[j] * g1[j] + g2[j] * g2[j]);
-      const double at1 = std::sqrt(g1[j + 1] * g1[j + 1] + g2[j + 1] * g2[j + 1]);
-      n.g_most = std::max(n.g_most, std::max(at0, at1));
-      n.moved_most = std::max(n.moved_most, 0.5 * dt * (at0 + at1));
+      n.g_most = std::max(n.g_most, std::max(lengths[j], lengths[j + 1]));
+      n.moved_most = std::max(n.moved_most, 0.5 * dt * (lengths[j] + lengths[j + 1]));
     }
     out.push_back(n);
   });
   return out;
 }
 
-// The lanes whose pair may need points inside some interval of a block: pair_lanes' chord and
-// tolerance tests from the block's largest values, with room to spare for rounding (the square
-// root of the pair's w_sq is at most the sum of the components' wd |u| + |u' + zeta omega u|).
-unsigned pair_may_need(const run::group& made, const run::block_note& b1, const run::block_note& b2,
-                       const run::input_note& in, const std::vector<pair_hull>& hulls) {
+// Where the pair may need points inside the intervals of a block: interval()'s chord and
+// tolerance tests from the block's largest values (the square root of the pair's w_sq is at most
+// the sum of the components' omega_d |u| + |u' + zeta omega u|), with room to spare for rounding.
+// Sets reach[k] to a square length that one end of such an interval must pass (infinity for a
+// lane that needs none), and gives the lanes that may need any.
+unsigned pair_reach(const run::group& made, const run::block_note& b1, const run::block_note& b2,
+                    const run::input_note& in, const std::vector<pair_hull>& hulls, double* reach) {
   const chain_lanes& l = made.lanes();
   constexpr double spare = 1.0 + 1e-9;
   unsigned lanes = 0;
-  for (std::size_t k = 0; k < hulls.size(); ++k) {
+  for (std::size_t k = 0; k < chain_width; ++k) {
+    reach[k] = INFINITY;
+    if (k >= hulls.size()) continue;
     const double root = l.wd[k] * (b1.most_u[k] + b2.most_u[k]) + b1.most_b[k] + b2.most_b[k];
     const double near = in.g_most + l.w2[k] * ((root + in.moved_most) * l.inv_wd[k]);
     const double strays = spare * l.eighth_dt_sq * near;
-    const double ends = std::sqrt(b1.most_u[k] * b1.most_u[k] + b2.most_u[k] * b2.most_u[k]);
-    if (strays > hulls[k].tolerated() && spare * ends + strays > hulls[k].floor()) lanes |= 1u << k;
+    if (!(strays > hulls[k].tolerated())) continue;
+    const double left = (hulls[k].floor() - strays) / spare;
+    reach[k] = left > 0.0 ? (1.0 - 1e-9) * left * left : -1.0;
+    const double ends = b1.most_u[k] * b1.most_u[k] + b2.most_u[k] * b2.most_u[k];
+    if (ends > reach[k]) lanes |= 1u << k;
   }
   return lanes;
 }
@@ -562,7 +508,7 @@ struct group_peaks {
 };
 group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
                        const std::vector<double>& g2, const std::vector<run::input_note>& in1,
-                       const std::vector<run::input_note>& in2,
+                       const std::vector<run::input_note>& in2, const std::vector<double>& lengths,
                        const std::vector<run::input_note>& in_pair, const angle_table& table,
                        double dt, bool after_end, std::size_t block, bool displacement_only) {
   const std::size_t size = made.size(), count = g1.size();
@@ -633,7 +579,8 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
   std::size_t at = 0;
   run::blocks(count, block, [&](std::size_t first, std::size_t rows) {
     const run::block_note &b1 = notes1[at], &b2 = notes2[at];
-    const unsigned pair = pair_may_need(made, b1, b2, in_pair[at], hulls) & all;
+    alignas(32) double reach[chain_width];
+    const unsigned pair = pair_reach(made, b1, b2, in_pair[at], hulls, reach) & all;
     const unsigned sd = e1.may_rise(b1, in1[at]) | e2.may_rise(b2, in2[at]);
     ++at;
     if ((pair | sd) == 0) return;
@@ -645,15 +592,15 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
     e2.inside_rows(first, rows, c2.kept(), c2.looks(), g2);
     locate(first, rows);
     if (pair == 0) return;
+    // An interval is looked into where one of its ends passes the lane's reach.
+    unsigned ahead = outside(c1.kept(), c2.kept(), 0, reach) & pair;
     for (std::size_t r = 0; r + 1 < rows; ++r) {
+      const unsigned next = outside(c1.kept(), c2.kept(), r + 1, reach) & pair;
+      unsigned lanes = ahead | next;
+      ahead = next;
+      if (lanes == 0) continue;
       const std::size_t j = first + r;
-      // dt (|g(j)| + |g(j + 1)|) / 2, |g| the length of the pair of inputs.
-      const double at0 = std::sqrt(g1[j] * g1[j] + g2[j] * g2[j]);
-      const double at1 = std::sqrt(g1[j + 1] * g1[j + 1] + g2[j + 1] * g2[j + 1]);
-      const double moved = 0.5 * dt * (at0 + at1);
-      unsigned lanes = pair_lanes(made.lanes(), c1.kept(), c2.kept(), r, moved, std::max(at0, at1),
-                                  floors, tolerated) &
-                       pair;
+      const double moved = 0.5 * dt * (lengths[j] + lengths[j + 1]);
       for (; lanes != 0; lanes &= lanes - 1) {
         const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
         hulls[k].interval(state_at(c1, c2, r, k),
@@ -743,14 +690,15 @@ rotd_values run::rotd_in_blocks(samples h1, samples h2, double dt, samples perio
   for (spectrum_values* s : {&out.spectrum1, &out.spectrum2})
     for (auto* v : {&s->periods, &s->sd, &s->sv, &s->sa, &s->psa, &s->psv}) v->resize(n);
   const std::vector<double> g1 = run::extended(h1, after_end), g2 = run::extended(h2, after_end);
+  const std::vector<double> lengths = lengths_of(g1, g2);
   const std::vector<run::input_note> in1 = run::input_notes(g1, block, dt),
                                      in2 = run::input_notes(g2, block, dt),
-                                     in_pair = pair_notes(g1, g2, block, dt);
+                                     in_pair = pair_notes(lengths, block, dt);
   for (std::size_t first = 0; first < n; first += chain_width) {
     const std::size_t size = std::min(chain_width, n - first);
     const run::group made(asked.data() + first, size, damping, dt);
-    const group_peaks found =
-        pair_peaks(made, g1, g2, in1, in2, in_pair, table, dt, after_end, block, displacement_only);
+    const group_peaks found = pair_peaks(made, g1, g2, in1, in2, lengths, in_pair, table, dt,
+                                         after_end, block, displacement_only);
     for (std::size_t k = 0; k < size; ++k) {
       const std::size_t at = first + k;
       const oscillator& o = made.at(k);

@@ -2,10 +2,12 @@
 #include "viewer/record_measures.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
 #include <system_error>
 
+#include "motion/chain.h"
 #include "motion/check.h"
 #include "motion/measure.h"
 #include "motion/oscillator.h"
@@ -89,34 +91,41 @@ void take(const motion::measured& got, const std::vector<std::size_t>& which,
   }
 }
 
-// One motion::measure() of the components `which`, sampled alike, over the dense periods. RotD is
-// most of what a corrected record costs: the shorter half of the periods and the Fourier spectra
-// go to a second thread while this one takes the longer half and then draws; where no thread can
-// be had, one after the other. False where a response is beyond double precision.
+// motion::measure() of the components `which`, sampled alike, over the dense periods. RotD is
+// most of what a corrected record costs, and its periods run in groups of eight: the periods are
+// dealt out in parts of that size, and the Fourier spectra with the first, to this thread and a
+// second, each taking the next part as it finishes one, so that neither waits long on the other;
+// where no thread can be had, this one takes them all. False where a response is beyond double
+// precision.
 bool measure_group(const motion_record& r, const std::vector<std::size_t>& which, bool rotate,
                    corrected_measures& m) {
-  const std::size_t split = (m.periods.size() + 1) / 2;
-  const auto middle = m.periods.begin() + static_cast<std::ptrdiff_t>(split);
-  const std::vector<double> shorter(m.periods.begin(), middle), longer(middle, m.periods.end());
-  std::optional<motion::measured> first, second;
-  const auto run = [&](std::optional<motion::measured>& to, const std::vector<double>& periods,
-                       bool fourier) {
-    try {
-      to = motion::measure(request_of(r, which, m, rotate, periods, fourier));
-    } catch (const motion::input_error&) {
+  constexpr std::size_t part = motion::chain_width;
+  std::vector<std::vector<double>> parts;
+  for (std::size_t at = 0; at < m.periods.size(); at += part) {
+    const auto from = m.periods.begin() + static_cast<std::ptrdiff_t>(at);
+    parts.emplace_back(from, from + static_cast<std::ptrdiff_t>(
+                                        std::min(part, m.periods.size() - at)));
+  }
+  std::vector<std::optional<motion::measured>> got(parts.size());
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i; (i = next.fetch_add(1)) < parts.size();) {
+      try {
+        got[i] = motion::measure(request_of(r, which, m, rotate, parts[i], i == 0));
+      } catch (const motion::input_error&) {
+      }
     }
   };
   std::future<void> other;
   try {
-    other = std::async(std::launch::async, [&] { run(first, shorter, true); });
+    other = std::async(std::launch::async, work);
   } catch (const std::system_error&) {
-    run(first, shorter, true);
   }
-  run(second, longer, false);
+  work();
   if (other.valid()) other.get();
-  if (!first || !second) return false;
-  take(*first, which, m);
-  take(*second, which, m);
+  for (const std::optional<motion::measured>& g : got)
+    if (!g) return false;
+  for (const std::optional<motion::measured>& g : got) take(*g, which, m);
   return true;
 }
 
