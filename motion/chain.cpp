@@ -99,9 +99,18 @@ void run_chain_on(chain_path p, const chain_lanes& lanes, const double* g, std::
     case chain_path::avx2: run_chain_avx2(lanes, g, count, kept, state); return;
 #endif
 #ifdef MOTION_SSE2_PATH
-    case chain_path::sse2: kernel::chain<sse2_ops>(lanes, g, count, kept, state); return;
+    case chain_path::sse2:
+      if (lanes.displacement_only)
+        kernel::chain<sse2_ops, false, true>(lanes, g, count, kept, state);
+      else
+        kernel::chain<sse2_ops>(lanes, g, count, kept, state);
+      return;
 #endif
-    default: kernel::chain<scalar_ops>(lanes, g, count, kept, state);
+    default:
+      if (lanes.displacement_only)
+        kernel::chain<scalar_ops, false, true>(lanes, g, count, kept, state);
+      else
+        kernel::chain<scalar_ops>(lanes, g, count, kept, state);
   }
 }
 

@@ -24,6 +24,8 @@ struct chain_lanes {
   // and dt.
   alignas(32) double w[chain_width], wd[chain_width], zw[chain_width], inv_wd[chain_width];
   double half_dt = 0.0, eighth_dt_sq = 0.0, dt = 0.0;
+  // Where only Sd is wanted: the peaks of |u'| and |a| at the samples are not taken (left 0).
+  bool displacement_only = false;
 };
 
 // What the chain watches for while it runs, lane by lane: the peaks so far of |u|, |u'| and |a|

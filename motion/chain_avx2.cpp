@@ -34,7 +34,10 @@ struct avx2_ops {
 
 void run_chain_avx2(const chain_lanes& lanes, const double* g, std::size_t count, double* kept,
                     chain_state* state) {
-  kernel::chain<avx2_ops>(lanes, g, count, kept, state);
+  if (lanes.displacement_only)
+    kernel::chain<avx2_ops, false, true>(lanes, g, count, kept, state);
+  else
+    kernel::chain<avx2_ops>(lanes, g, count, kept, state);
 }
 
 void run_chain_avx2(const chain_lanes& lanes, const double* g, std::size_t count, double* kept,

@@ -11,7 +11,8 @@
 namespace motion::kernel {
 
 // With Watch, looks[j - 1] gets the lanes marked over the interval that ends at sample j (see
-// chain_watch); with Sv and Sa too unless DisplacementOnly. Each path does the same operations in
+// chain_watch); with Sv and Sa too unless DisplacementOnly, which also leaves the peaks of |u'|
+// and |a| at the samples untaken. Each path does the same operations in
 // the same order, so it marks the same lanes.
 template <class V, bool Watch = false, bool DisplacementOnly = false>
 void chain(const chain_lanes& l, const double* g, std::size_t count, double* kept, chain_state* st,
@@ -73,10 +74,13 @@ void chain(const chain_lanes& l, const double* g, std::size_t count, double* kep
                           V::add(V::mul(vg0[i], g0), V::mul(vg1[i], g1)));
       u[i] = un;
       du[i] = vn;
-      const v a1 = V::add(V::mul(w2[i], un), V::mul(c[i], vn));
       sd[i] = V::max(sd[i], V::abs(un));
-      sv[i] = V::max(sv[i], V::abs(vn));
-      sa[i] = V::max(sa[i], V::abs(a1));
+      v a1 = zero;
+      if constexpr (!DisplacementOnly) {
+        a1 = V::add(V::mul(w2[i], un), V::mul(c[i], vn));
+        sv[i] = V::max(sv[i], V::abs(vn));
+        sa[i] = V::max(sa[i], V::abs(a1));
+      }
       V::store(at + i * w, un);
       V::store(at + chain_width + i * w, vn);
       if constexpr (!Watch) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -13,6 +14,12 @@
 #include "motion/samples.h"
 
 namespace motion {
+
+// Runs task(0), ..., task(count - 1), each once, in any order and on any threads, and returns when
+// all are done: measure() hands it the independent parts of its work (a group of periods, a
+// Fourier spectrum). Empty: one after another, on the calling thread.
+using part_runner =
+    std::function<void(std::size_t count, const std::function<void(std::size_t)>& task)>;
 
 struct measure_request {
   std::vector<samples> components;  // sampled together, every dt seconds
@@ -28,6 +35,7 @@ struct measure_request {
   bool displacement_only = false;
   bool fourier = true;      // the Fourier spectrum of each component
   double bandwidth = 40.0;  // its Konno-Ohmachi b
+  part_runner run_parts;    // how the parts are run (the results are the same bits either way)
 };
 
 struct measured {
@@ -37,7 +45,8 @@ struct measured {
 };
 
 // The horizontals' spectra come from RotD's own run (rotd_values::spectrum1 and spectrum2: the
-// same numbers spectrum() gives), the others' from spectrum(). Throws input_error as those do.
+// same numbers spectrum() gives), the others' from spectrum(). Throws input_error as those do,
+// the first that RotD, the spectra and the Fourier spectra, in that order, would meet.
 measured measure(const measure_request& request);
 
 }  // namespace motion

@@ -33,7 +33,8 @@ std::vector<double> extended(samples acceleration, bool after_end) {
   return g;
 }
 
-group::group(const double* periods, std::size_t count, double damping, double dt) {
+group::group(const double* periods, std::size_t count, double damping, double dt,
+             bool displacement_only) {
   made_.reserve(count);
   for (std::size_t k = 0; k < count; ++k) made_.emplace_back(periods[k], damping, dt);
   for (std::size_t k = 0; k < chain_width; ++k) {
@@ -51,6 +52,7 @@ group::group(const double* periods, std::size_t count, double damping, double dt
   lanes_.half_dt = 0.5 * dt;
   lanes_.eighth_dt_sq = 0.125 * dt * dt;
   lanes_.dt = dt;
+  lanes_.displacement_only = displacement_only;
 }
 
 inside::swing swing_at(const oscillator& o, const std::vector<double>& g, double u, double v,
@@ -282,29 +284,60 @@ response_values response(samples acceleration, double dt, double period, double 
   return r;
 }
 
-spectrum_values run::spectrum_in_blocks(samples acceleration, double dt, samples periods,
-                                        double damping, bool after_end, std::size_t block,
-                                        bool displacement_only) {
+struct run::spectrum_run::state {
+  std::vector<double> asked, g;
+  std::vector<input_note> in;
+  double damping, dt;
+  bool after_end, displacement_only;
+  std::size_t block;
+  spectrum_values out;
+};
+
+run::spectrum_run::spectrum_run(samples acceleration, double dt, samples periods, double damping,
+                                bool after_end, std::size_t block, bool displacement_only) {
   require(check_dt(dt));
   require(check_periods(periods));
   require(check_damping(damping));
-  spectrum_values out;
+  s_ = std::make_unique<state>();
   const std::size_t n = periods.size();
-  for (auto* v : {&out.periods, &out.sd, &out.sv, &out.sa, &out.psa, &out.psv}) v->resize(n);
-  std::vector<double> asked(n);
-  for (std::size_t k = 0; k < n; ++k) asked[k] = periods[k];
-  const std::vector<double> g = run::extended(acceleration, after_end);
-  const std::vector<run::input_note> in = run::input_notes(g, block, dt);
-  for (std::size_t first = 0; first < n; first += chain_width) {
-    const std::size_t size = std::min(chain_width, n - first);
-    const run::group made(asked.data() + first, size, damping, dt);
-    const std::vector<run::peaks> p =
-        run::exact_peaks(made, g, in, after_end, block, displacement_only);
-    for (std::size_t k = 0; k < size; ++k)
-      run::fill(&out, first + k, asked[first + k], made.at(k).omega(), p[k]);
-  }
-  if (displacement_only) out.sv.clear(), out.sa.clear();
-  return out;
+  for (auto* v :
+       {&s_->out.periods, &s_->out.sd, &s_->out.sv, &s_->out.sa, &s_->out.psa, &s_->out.psv})
+    v->resize(n);
+  for (std::size_t k = 0; k < n; ++k) s_->asked.push_back(periods[k]);
+  s_->g = extended(acceleration, after_end);
+  s_->in = input_notes(s_->g, block, dt);
+  s_->damping = damping, s_->dt = dt, s_->after_end = after_end;
+  s_->displacement_only = displacement_only, s_->block = block;
+}
+
+run::spectrum_run::~spectrum_run() = default;
+
+std::size_t run::spectrum_run::groups() const {
+  return (s_->asked.size() + chain_width - 1) / chain_width;
+}
+
+void run::spectrum_run::group(std::size_t i) {
+  state& s = *s_;
+  const std::size_t first = i * chain_width;
+  const std::size_t size = std::min(chain_width, s.asked.size() - first);
+  const run::group made(s.asked.data() + first, size, s.damping, s.dt, s.displacement_only);
+  const std::vector<peaks> p =
+      exact_peaks(made, s.g, s.in, s.after_end, s.block, s.displacement_only);
+  for (std::size_t k = 0; k < size; ++k)
+    fill(&s.out, first + k, s.asked[first + k], made.at(k).omega(), p[k]);
+}
+
+spectrum_values run::spectrum_run::values() {
+  if (s_->displacement_only) s_->out.sv.clear(), s_->out.sa.clear();
+  return std::move(s_->out);
+}
+
+spectrum_values run::spectrum_in_blocks(samples acceleration, double dt, samples periods,
+                                        double damping, bool after_end, std::size_t block,
+                                        bool displacement_only) {
+  spectrum_run r(acceleration, dt, periods, damping, after_end, block, displacement_only);
+  for (std::size_t i = 0; i < r.groups(); ++i) r.group(i);
+  return r.values();
 }
 
 spectrum_values spectrum(samples acceleration, double dt, samples periods, double damping,

@@ -569,11 +569,6 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
   e2.ended(end2, count, after_end);
   // The samples' hulls give the floors, which stay put while the intervals are looked into.
   for (pair_hull& h : hulls) h.sampled();
-  alignas(32) double floors[chain_width] = {}, tolerated[chain_width] = {};
-  for (std::size_t k = 0; k < size; ++k) {
-    floors[k] = hulls[k].floor();
-    tolerated[k] = hulls[k].tolerated();
-  }
   // Each component's exact peaks and the pair's points inside the intervals, in the blocks that
   // may hold any.
   std::size_t at = 0;
@@ -670,55 +665,88 @@ void require_pair(samples h1, samples h2) {
 
 }  // namespace
 
-rotd_values run::rotd_in_blocks(samples h1, samples h2, double dt, samples periods, double damping,
-                                samples percentiles, bool after_end, std::size_t block,
-                                bool displacement_only) {
+struct run::rotd_run::state {
+  angle_table table;
+  std::vector<double> asked, g1, g2, lengths;
+  std::vector<input_note> in1, in2, in_pair;
+  double damping, dt;
+  bool after_end, displacement_only;
+  std::size_t block;
+  rotd_values out;
+};
+
+run::rotd_run::rotd_run(samples h1, samples h2, double dt, samples periods, double damping,
+                        samples percentiles, bool after_end, std::size_t block,
+                        bool displacement_only) {
   require_pair(h1, h2);
   require(check_dt(dt));
   require(check_periods(periods));
   require(check_damping(damping));
   require(check_percentiles(percentiles));
+  s_ = std::make_unique<state>();
+  state& s = *s_;
   const std::size_t n = periods.size();
-  const angle_table table;
-  rotd_values out;
-  std::vector<double> asked(n);
-  for (std::size_t k = 0; k < n; ++k) asked[k] = periods[k];
-  out.periods = asked;
+  rotd_values& out = s.out;
+  for (std::size_t k = 0; k < n; ++k) s.asked.push_back(periods[k]);
+  out.periods = s.asked;
   for (std::size_t i = 0; i < percentiles.size(); ++i) out.percentiles.push_back(percentiles[i]);
   out.psa.assign(percentiles.size(), std::vector<double>(n));
   out.rotd100_angle.assign(n, 0.0);
-  for (spectrum_values* s : {&out.spectrum1, &out.spectrum2})
-    for (auto* v : {&s->periods, &s->sd, &s->sv, &s->sa, &s->psa, &s->psv}) v->resize(n);
-  const std::vector<double> g1 = run::extended(h1, after_end), g2 = run::extended(h2, after_end);
-  const std::vector<double> lengths = lengths_of(g1, g2);
-  const std::vector<run::input_note> in1 = run::input_notes(g1, block, dt),
-                                     in2 = run::input_notes(g2, block, dt),
-                                     in_pair = pair_notes(lengths, block, dt);
-  for (std::size_t first = 0; first < n; first += chain_width) {
-    const std::size_t size = std::min(chain_width, n - first);
-    const run::group made(asked.data() + first, size, damping, dt);
-    const group_peaks found = pair_peaks(made, g1, g2, in1, in2, lengths, in_pair, table, dt,
-                                         after_end, block, displacement_only);
-    for (std::size_t k = 0; k < size; ++k) {
-      const std::size_t at = first + k;
-      const oscillator& o = made.at(k);
-      run::fill(&out.spectrum1, at, asked[at], o.omega(), found.p1[k]);
-      run::fill(&out.spectrum2, at, asked[at], o.omega(), found.p2[k]);
-      const std::vector<double>& at_angles = found.at_angles[k];
-      const double w2 = o.omega() * o.omega();
-      const auto largest = std::max_element(at_angles.begin(), at_angles.end());
-      out.rotd100_angle[at] = static_cast<double>(largest - at_angles.begin());
-      for (std::size_t i = 0; i < percentiles.size(); ++i) {
-        out.psa[i][at] = w2 * percentile(at_angles, percentiles[i]);
-        if (!std::isfinite(out.psa[i][at])) throw input_error(beyond_double(asked[at]));
-      }
+  for (spectrum_values* v : {&out.spectrum1, &out.spectrum2})
+    for (auto* c : {&v->periods, &v->sd, &v->sv, &v->sa, &v->psa, &v->psv}) c->resize(n);
+  s.g1 = extended(h1, after_end), s.g2 = extended(h2, after_end);
+  s.lengths = lengths_of(s.g1, s.g2);
+  s.in1 = input_notes(s.g1, block, dt), s.in2 = input_notes(s.g2, block, dt);
+  s.in_pair = pair_notes(s.lengths, block, dt);
+  s.damping = damping, s.dt = dt, s.after_end = after_end;
+  s.displacement_only = displacement_only, s.block = block;
+}
+
+run::rotd_run::~rotd_run() = default;
+
+std::size_t run::rotd_run::groups() const {
+  return (s_->asked.size() + chain_width - 1) / chain_width;
+}
+
+void run::rotd_run::group(std::size_t i) {
+  state& s = *s_;
+  rotd_values& out = s.out;
+  const std::size_t first = i * chain_width;
+  const std::size_t size = std::min(chain_width, s.asked.size() - first);
+  const run::group made(s.asked.data() + first, size, s.damping, s.dt, s.displacement_only);
+  const group_peaks found = pair_peaks(made, s.g1, s.g2, s.in1, s.in2, s.lengths, s.in_pair,
+                                       s.table, s.dt, s.after_end, s.block, s.displacement_only);
+  for (std::size_t k = 0; k < size; ++k) {
+    const std::size_t at = first + k;
+    const oscillator& o = made.at(k);
+    fill(&out.spectrum1, at, s.asked[at], o.omega(), found.p1[k]);
+    fill(&out.spectrum2, at, s.asked[at], o.omega(), found.p2[k]);
+    const std::vector<double>& at_angles = found.at_angles[k];
+    const double w2 = o.omega() * o.omega();
+    const auto largest = std::max_element(at_angles.begin(), at_angles.end());
+    out.rotd100_angle[at] = static_cast<double>(largest - at_angles.begin());
+    for (std::size_t p = 0; p < out.percentiles.size(); ++p) {
+      out.psa[p][at] = w2 * percentile(at_angles, out.percentiles[p]);
+      if (!std::isfinite(out.psa[p][at])) throw input_error(beyond_double(s.asked[at]));
     }
   }
+}
+
+rotd_values run::rotd_run::values() {
+  rotd_values& out = s_->out;
   out.psa1 = out.spectrum1.psa;
   out.psa2 = out.spectrum2.psa;
-  if (displacement_only)
-    for (spectrum_values* s : {&out.spectrum1, &out.spectrum2}) s->sv.clear(), s->sa.clear();
-  return out;
+  if (s_->displacement_only)
+    for (spectrum_values* v : {&out.spectrum1, &out.spectrum2}) v->sv.clear(), v->sa.clear();
+  return std::move(out);
+}
+
+rotd_values run::rotd_in_blocks(samples h1, samples h2, double dt, samples periods, double damping,
+                                samples percentiles, bool after_end, std::size_t block,
+                                bool displacement_only) {
+  rotd_run r(h1, h2, dt, periods, damping, percentiles, after_end, block, displacement_only);
+  for (std::size_t i = 0; i < r.groups(); ++i) r.group(i);
+  return r.values();
 }
 
 rotd_values rotd(samples h1, samples h2, double dt, samples periods, double damping,

@@ -73,7 +73,9 @@ struct spot {
 // A group of up to chain_width periods (the last lane repeated to fill it).
 class group {
  public:
-  group(const double* periods, std::size_t count, double damping, double dt);
+  // With displacement_only, the chain takes the peaks of |u| alone (chain_lanes).
+  group(const double* periods, std::size_t count, double damping, double dt,
+        bool displacement_only = false);
   std::size_t size() const { return made_.size(); }
   const oscillator& at(std::size_t lane) const { return made_[lane]; }
   const chain_lanes& lanes() const { return lanes_; }
@@ -188,6 +190,37 @@ spectrum_values spectrum_in_blocks(samples acceleration, double dt, samples peri
 rotd_values rotd_in_blocks(samples h1, samples h2, double dt, samples periods, double damping,
                            samples percentiles, bool after_end, std::size_t block,
                            bool displacement_only = false);
+
+// spectrum_in_blocks and rotd_in_blocks a group of chain_width periods at a time: the input is
+// checked and made ready once, then each group is run (group(i) for each i below groups(), once,
+// in any order and on any threads: each fills its own periods), then values() gives the whole.
+// A group throws input_error as the whole would for its periods.
+class spectrum_run {
+ public:
+  spectrum_run(samples acceleration, double dt, samples periods, double damping, bool after_end,
+               std::size_t block, bool displacement_only = false);
+  ~spectrum_run();
+  std::size_t groups() const;
+  void group(std::size_t i);
+  spectrum_values values();
+
+ private:
+  struct state;
+  std::unique_ptr<state> s_;
+};
+class rotd_run {
+ public:
+  rotd_run(samples h1, samples h2, double dt, samples periods, double damping, samples percentiles,
+           bool after_end, std::size_t block, bool displacement_only = false);
+  ~rotd_run();
+  std::size_t groups() const;
+  void group(std::size_t i);
+  rotd_values values();
+
+ private:
+  struct state;
+  std::unique_ptr<state> s_;
+};
 
 // Puts a period's peaks into a spectrum at `at`: Sd, Sv, Sa, and PSA and PSV from Sd; throws
 // input_error where a value is beyond double precision.

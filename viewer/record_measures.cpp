@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <future>
 #include <system_error>
 
-#include "motion/chain.h"
 #include "motion/check.h"
 #include "motion/measure.h"
 #include "motion/oscillator.h"
@@ -70,51 +70,27 @@ motion::measure_request request_of(const motion_record& r, const std::vector<std
   return q;
 }
 
-template <class T>
-void append(std::vector<T>& to, const std::vector<T>& from) {
-  to.insert(to.end(), from.begin(), from.end());
-}
-
-// What one measure() gave for the components `which` into m (appended, so that the parts of a
-// period set split between threads join in order).
+// What measure() gave for the components `which` into m.
 void take(const motion::measured& got, const std::vector<std::size_t>& which,
           corrected_measures& m) {
   for (std::size_t k = 0; k < which.size(); ++k) {
-    append(m.dense_psa[which[k]], got.spectra[k].psa);
+    m.dense_psa[which[k]] = got.spectra[k].psa;
     if (k < got.fourier.size()) m.fourier[which[k]] = got.fourier[k];
   }
   if (got.rotd) {
-    append(m.rotd00, got.rotd->psa[0]);
-    append(m.rotd50_dense, got.rotd->psa[1]);
-    append(m.rotd100, got.rotd->psa[2]);
-    append(m.rotd100_angle, got.rotd->rotd100_angle);
+    m.rotd00 = got.rotd->psa[0];
+    m.rotd50_dense = got.rotd->psa[1];
+    m.rotd100 = got.rotd->psa[2];
+    m.rotd100_angle = got.rotd->rotd100_angle;
   }
 }
 
-// motion::measure() of the components `which`, sampled alike, over the dense periods. RotD is
-// most of what a corrected record costs, and its periods run in groups of eight: the periods are
-// dealt out in parts of that size, and the Fourier spectra with the first, to this thread and a
-// second, each taking the next part as it finishes one, so that neither waits long on the other;
-// where no thread can be had, this one takes them all. False where a response is beyond double
-// precision.
-bool measure_group(const motion_record& r, const std::vector<std::size_t>& which, bool rotate,
-                   corrected_measures& m) {
-  constexpr std::size_t part = motion::chain_width;
-  std::vector<std::vector<double>> parts;
-  for (std::size_t at = 0; at < m.periods.size(); at += part) {
-    const auto from = m.periods.begin() + static_cast<std::ptrdiff_t>(at);
-    parts.emplace_back(from, from + static_cast<std::ptrdiff_t>(
-                                        std::min(part, m.periods.size() - at)));
-  }
-  std::vector<std::optional<motion::measured>> got(parts.size());
+// Runs measure()'s parts on this thread and a second, each taking the next part as it finishes
+// one, so that neither waits long on the other; where no thread can be had, on this one alone.
+void run_on_two_threads(std::size_t count, const std::function<void(std::size_t)>& task) {
   std::atomic<std::size_t> next{0};
   const auto work = [&] {
-    for (std::size_t i; (i = next.fetch_add(1)) < parts.size();) {
-      try {
-        got[i] = motion::measure(request_of(r, which, m, rotate, parts[i], i == 0));
-      } catch (const motion::input_error&) {
-      }
-    }
+    for (std::size_t i; (i = next.fetch_add(1)) < count;) task(i);
   };
   std::future<void> other;
   try {
@@ -123,10 +99,20 @@ bool measure_group(const motion_record& r, const std::vector<std::size_t>& which
   }
   work();
   if (other.valid()) other.get();
-  for (const std::optional<motion::measured>& g : got)
-    if (!g) return false;
-  for (const std::optional<motion::measured>& g : got) take(*g, which, m);
-  return true;
+}
+
+// motion::measure() of the components `which`, sampled alike, over the dense periods, its parts
+// on two threads. False where a response is beyond double precision.
+bool measure_group(const motion_record& r, const std::vector<std::size_t>& which, bool rotate,
+                   corrected_measures& m) {
+  try {
+    motion::measure_request q = request_of(r, which, m, rotate, m.periods, true);
+    q.run_parts = run_on_two_threads;
+    take(motion::measure(q), which, m);
+    return true;
+  } catch (const motion::input_error&) {
+    return false;
+  }
 }
 
 // The values at summary_periods of a series at the dense periods (which hold them).
