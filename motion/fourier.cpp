@@ -10,11 +10,16 @@
 #include <emmintrin.h>
 #endif
 
+#include "motion/chain.h"
 #include "motion/check.h"
 #include "motion/elementary.h"
 #include "motion/step.h"
 
 namespace motion {
+
+void far_sums_avx2(std::size_t from, std::size_t to, double b, const double* logs,
+                   const double* sines, const double* cosines, double lc, double sc, double cc,
+                   const double* amplitude, double* weights, double* weighted);
 
 namespace {
 
@@ -24,12 +29,18 @@ using cplx = std::complex<double>;
 // to Bluestein's algorithm, whose cost does not grow with the prime.
 constexpr std::size_t largest_direct = 31;
 
-// exp(sign 2 pi i k / n), from the angle reduced to the first half turn so that the table is
-// accurate to the last bit or so for every n.
-cplx twiddle(std::size_t k, std::size_t n, double sign) {
-  k %= n;
-  const double a = 2.0 * pi * static_cast<double>(k) / static_cast<double>(n);
-  return {elementary::cos(a), sign * elementary::sin(a)};
+// exp(sign 2 pi i k / n) for k = 0 .. n - 1: the first half turn from its angles, the second
+// the mirror image of the first (exp(-i a) = conj(exp(i a))), so that each is accurate to the
+// last bit or so for every n, at half the sines.
+std::vector<cplx> roots_of(std::size_t n, double sign) {
+  std::vector<cplx> roots(n);
+  for (std::size_t k = 0; 2 * k <= n; ++k) {
+    double s, c;
+    elementary::sincos(2.0 * pi * static_cast<double>(k) / static_cast<double>(n), &s, &c);
+    roots[k] = {c, sign * s};
+  }
+  for (std::size_t k = n / 2 + 1; k < n; ++k) roots[k] = std::conj(roots[n - k]);
+  return roots;
 }
 
 std::vector<std::size_t> factors_of(std::size_t n) {
@@ -82,21 +93,26 @@ void mixed(const cplx* in, cplx* out, std::size_t n, std::size_t stride, const s
   }
 }
 
-std::vector<cplx> smooth_dft(const std::vector<cplx>& x, bool inverse) {
-  const std::size_t n = x.size();
-  std::vector<cplx> roots(n);
-  for (std::size_t j = 0; j < n; ++j) roots[j] = twiddle(j, n, inverse ? 1.0 : -1.0);
+// The transform of x[0], x[stride], ..., n of them, n a product of primes up to largest_direct,
+// with roots[j] = W_total^j (total a multiple of n: W_n^j = roots[j total / n]).
+std::vector<cplx> smooth_dft(const cplx* x, std::size_t n, const std::vector<cplx>& roots) {
+  const std::size_t total = roots.size();
   const std::vector<std::size_t> f = factors_of(n);
   // Each factor's own transform matrix W_p^(r q), made once.
   std::vector<std::vector<cplx>> small;
   for (const std::size_t p : f) {
     small.emplace_back(p * p);
     for (std::size_t r = 0; r < p; ++r)
-      for (std::size_t q = 0; q < p; ++q) small.back()[r * p + q] = roots[((r * q) % p) * (n / p)];
+      for (std::size_t q = 0; q < p; ++q)
+        small.back()[r * p + q] = roots[((r * q) % p) * (total / p)];
   }
   std::vector<cplx> out(n);
-  mixed(x.data(), out.data(), n, 1, f.data(), small.data(), roots, n);
+  mixed(x, out.data(), n, 1, f.data(), small.data(), roots, total);
   return out;
+}
+
+std::vector<cplx> smooth_dft(const std::vector<cplx>& x, bool inverse) {
+  return smooth_dft(x.data(), x.size(), roots_of(x.size(), inverse ? 1.0 : -1.0));
 }
 
 // Bluestein: X_k = conj(c_k) sum_j (x_j conj(c_j)) c_(k - j), c_j = exp(i pi j^2 / n), a
@@ -111,7 +127,9 @@ std::vector<cplx> chirp_dft(const std::vector<cplx>& x, bool inverse) {
     // j^2 mod 2n keeps the angle small and exact.
     const std::size_t j2 = (j * j) % (2 * n);
     const double a = pi * static_cast<double>(j2) / static_cast<double>(n);
-    c[j] = {elementary::cos(a), sign * elementary::sin(a)};
+    double sa, ca;
+    elementary::sincos(a, &sa, &ca);
+    c[j] = {ca, sign * sa};
   }
   std::vector<cplx> a(m, 0.0), b(m, 0.0);
   for (std::size_t j = 0; j < n; ++j) a[j] = x[j] * std::conj(c[j]);
@@ -124,6 +142,33 @@ std::vector<cplx> chirp_dft(const std::vector<cplx>& x, bool inverse) {
   std::vector<cplx> out(n);
   const double scale = 1.0 / static_cast<double>(m);
   for (std::size_t k = 0; k < n; ++k) out[k] = conv[k] * scale * std::conj(c[k]);
+  return out;
+}
+
+// The first n / 2 + 1 terms of the transform of a real series. Where n is even and n / 2 a product
+// of small primes, from the transform of half the length of the pairs z_j = x_2j + i x_(2j+1):
+// with Z that transform and m = n / 2, the even samples' transform is E_k = (Z_k + conj Z_(m-k))
+// / 2, the odd ones' O_k = (Z_k - conj Z_(m-k)) / 2i, and X_k = E_k + W_n^k O_k. Otherwise the
+// whole complex transform.
+std::vector<cplx> real_dft(const std::vector<double>& x) {
+  const std::size_t n = x.size(), m = n / 2;
+  if (n % 2 != 0 || !smooth(m)) {
+    std::vector<cplx> full = dft(std::vector<cplx>(x.begin(), x.end()));
+    full.resize(m + 1);
+    return full;
+  }
+  const std::vector<cplx> roots = roots_of(n, -1.0);
+  std::vector<cplx> z(m);
+  for (std::size_t j = 0; j < m; ++j) z[j] = {x[2 * j], x[2 * j + 1]};
+  const std::vector<cplx> t = smooth_dft(z.data(), m, roots);
+  std::vector<cplx> out(m + 1);
+  for (std::size_t k = 0; k <= m; ++k) {
+    const cplx a = t[k == m ? 0 : k], b = std::conj(t[k == 0 ? 0 : m - k]);
+    const cplx even = {0.5 * (a.real() + b.real()), 0.5 * (a.imag() + b.imag())};
+    const cplx odd = {0.5 * (a.imag() - b.imag()), -0.5 * (a.real() - b.real())};
+    const cplx turned = times(roots[k], odd);
+    out[k] = {even.real() + turned.real(), even.imag() + turned.imag()};
+  }
   return out;
 }
 
@@ -164,6 +209,13 @@ class window_sums {
 #if defined(__SSE2__)
     std::size_t k = from;
     for (; k < to && k % 4 != 0; ++k) one(k, sinc(k), amplitude[k]);
+#ifdef MOTION_AVX2_PATH
+    if (k + 4 <= to && chain_best() == chain_path::avx2) {
+      const std::size_t end = k + (to - k) / 4 * 4;
+      far_sums_avx2(k, end, b, logs, sines, cosines, lc, sc, cc, amplitude, weights_, weighted_);
+      k = end;
+    }
+#endif
     if (k + 4 <= to) {
       const __m128d vb = _mm_set1_pd(b), vlc = _mm_set1_pd(lc), vsc = _mm_set1_pd(sc),
                     vcc = _mm_set1_pd(cc);
@@ -224,9 +276,9 @@ fourier_values fourier(samples series, double dt, double b) {
   const std::size_t n = series.size();
   fourier_values out;
   if (n == 0) return out;
-  std::vector<cplx> x(n);
+  std::vector<double> x(n);
   for (std::size_t j = 0; j < n; ++j) x[j] = finite_or_zero(series[j]);
-  const std::vector<cplx> spectrum = dft(std::move(x));
+  const std::vector<cplx> spectrum = real_dft(x);
   const std::size_t half = n / 2 + 1;
   const double span = static_cast<double>(n) * dt;
   out.frequencies.resize(half);

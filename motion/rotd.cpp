@@ -17,14 +17,23 @@
 
 namespace motion {
 
-double percentile(std::vector<double> values, double p) {
+namespace {
+
+// percentile() of values already sorted.
+double sorted_percentile(const std::vector<double>& values, double p) {
   if (values.empty()) return 0.0;
-  std::sort(values.begin(), values.end());
   const double at = p / 100.0 * static_cast<double>(values.size() - 1);
   const auto below = static_cast<std::size_t>(std::floor(at));
   if (below + 1 >= values.size()) return values.back();
   const double f = at - static_cast<double>(below);
   return values[below] + f * (values[below + 1] - values[below]);
+}
+
+}  // namespace
+
+double percentile(std::vector<double> values, double p) {
+  std::sort(values.begin(), values.end());
+  return sorted_percentile(values, p);
 }
 
 namespace {
@@ -126,8 +135,11 @@ class polygon {
         return;
       }
     // Where to start looking for a direction's edge: the first vertex past each sector's start.
-    for (std::size_t s = 0, b = 0; s < sectors; ++s) {
-      const double from = 4.0 * static_cast<double>(s) / static_cast<double>(sectors);
+    // About two sectors a vertex: each then holds a vertex or two, and the table costs little
+    // to make for the small hulls of most periods.
+    while (sectors_ < max_sectors && sectors_ < 2 * v_.size()) sectors_ *= 2;
+    for (std::size_t s = 0, b = 0; s < sectors_; ++s) {
+      const double from = 4.0 * static_cast<double>(s) / static_cast<double>(sectors_);
       while (b < turns_.size() && turns_[b] <= from) ++b;
       first_[s] = b;
     }
@@ -142,6 +154,7 @@ class polygon {
       least = std::min(least, cross * cross / (dx * dx + dy * dy));
     }
     inner_sq_ = (1.0 - 1e-9) * least;
+    inv_inner_ = 1.0 / std::sqrt(inner_sq_);
   }
   // The square of a radius within which every point is inside (0 where there is no test).
   double inner_sq() const { return inner_sq_; }
@@ -149,23 +162,25 @@ class polygon {
   // share `by` is of the inner radius (the polygon holds that circle, and is convex).
   bool holds_deep(point q, double by) const {
     if (!(inner_sq_ > 0.0)) return false;
-    const double shrink = 1.0 - (by / std::sqrt(inner_sq_) + 1e-12);
+    const double shrink = 1.0 - (by * inv_inner_ + 1e-12);
     if (!(shrink > 0.0)) return false;
-    return holds({q.x / shrink, q.y / shrink});
+    return holds(q, shrink);
   }
-  // True only where q is inside the polygon or on its edge.
-  bool holds(point q) const {
+  // True only where q is inside the polygon or on its edge; with `shrink` (0 to 1), inside the
+  // polygon shrunk by that factor about the origin (q / shrink inside the polygon, as tested here
+  // without the divisions).
+  bool holds(point q, double shrink = 1.0) const {
     if (v_.empty()) return false;
-    if (q.x * q.x + q.y * q.y <= inner_sq_) return true;
+    if (q.x * q.x + q.y * q.y <= shrink * shrink * inner_sq_) return true;
     const double t = turn_of(q);
     const std::size_t n = v_.size();
-    const double at = t * (static_cast<double>(sectors) / 4.0);
+    const double at = t * (static_cast<double>(sectors_) / 4.0);
     std::size_t b =
-        first_[at < static_cast<double>(sectors) ? static_cast<std::size_t>(at) : sectors - 1];
+        first_[at < static_cast<double>(sectors_) ? static_cast<std::size_t>(at) : sectors_ - 1];
     while (b < n && turns_[b] <= t) ++b;
     const point& p0 = v_[b == 0 ? n - 1 : b - 1];
     const point& p1 = v_[b == n ? 0 : b];
-    return (p1.x - p0.x) * (q.y - p0.y) - (p1.y - p0.y) * (q.x - p0.x) >= 0.0;
+    return (p1.x - p0.x) * (q.y - shrink * p0.y) - (p1.y - p0.y) * (q.x - shrink * p0.x) >= 0.0;
   }
 
  private:
@@ -178,11 +193,12 @@ class polygon {
     return p.x < 0.0 ? 2.0 + ay / sum : 4.0 - ay / sum;
   }
 
-  static constexpr std::size_t sectors = 256;
+  static constexpr std::size_t max_sectors = 256;
+  std::size_t sectors_ = 64;
   std::vector<point> v_;
   std::vector<double> turns_;
-  std::size_t first_[sectors] = {};
-  double inner_sq_ = 0.0;
+  std::size_t first_[max_sectors] = {};
+  double inner_sq_ = 0.0, inv_inner_ = 0.0;
 };
 
 // The peak at each of the 180 angles over a set of points: the vertices of a symmetric hull,
@@ -725,8 +741,10 @@ void run::rotd_run::group(std::size_t i) {
     const double w2 = o.omega() * o.omega();
     const auto largest = std::max_element(at_angles.begin(), at_angles.end());
     out.rotd100_angle[at] = static_cast<double>(largest - at_angles.begin());
+    std::vector<double> sorted = at_angles;
+    std::sort(sorted.begin(), sorted.end());
     for (std::size_t p = 0; p < out.percentiles.size(); ++p) {
-      out.psa[p][at] = w2 * percentile(at_angles, out.percentiles[p]);
+      out.psa[p][at] = w2 * sorted_percentile(sorted, out.percentiles[p]);
       if (!std::isfinite(out.psa[p][at])) throw input_error(beyond_double(s.asked[at]));
     }
   }

@@ -28,7 +28,7 @@ inline double moved(const std::vector<double>& g, std::size_t j, double dt) {
 // The chain runs over a series a block of samples at a time, so that what it keeps is bounded by
 // the block and not by the record's length: a few thousand samples keep the states of two inputs
 // in the processor's cache.
-constexpr std::size_t block_samples = 2048;
+constexpr std::size_t block_samples = 1024;
 
 // The most |f| can reach inside an interval from f0 to f1 over dt when |f''| <= bend: the chord
 // and the most a curve of that bend strays from it.

@@ -232,13 +232,27 @@ corrected_measures measure_corrected(const motion_record& r) {
 
 motion_record_measures measure_record(const motion_record& r) {
   motion_record_measures m;
-  for (std::size_t i = 0; i < components; ++i) {
-    const motion_component& c = r.comp[i];
-    m.comp[i] = measure_motion(c.acc, c.vel, c.dsp, c.dt, r.kind.how);
+  const auto own = [&] {
+    for (std::size_t i = 0; i < components; ++i) {
+      const motion_component& c = r.comp[i];
+      m.comp[i] = measure_motion(c.acc, c.vel, c.dsp, c.dt, r.kind.how);
+    }
+  };
+  // A corrected record's components take their own measures on a thread of their own while its
+  // spectra are computed, where a thread can be had.
+  const bool corrected = r.kind.shape == shape::corrected_motion;
+  std::future<void> beside;
+  if (corrected) {
+    try {
+      beside = std::async(std::launch::async, own);
+    } catch (const std::system_error&) {
+    }
   }
-  m.strong = strong_motion_of(r, m.comp);
+  if (!beside.valid()) own();
   m.band = band_of(r.header);
-  if (r.kind.shape == shape::corrected_motion) m.corrected = measure_corrected(r);
+  if (corrected) m.corrected = measure_corrected(r);
+  if (beside.valid()) beside.get();
+  m.strong = strong_motion_of(r, m.comp);
   return m;
 }
 
