@@ -413,12 +413,12 @@ class pair_hull {
 };
 
 // Each lane's points furthest along x, y, x + y and x - y (in size, the hull being its own mirror
-// image) among every fourth of rows from .. rows - 1: f(lane, point) for each. They only start a
-// block's hull, so points near the extremes serve, at a quarter of the cost.
+// image) among every eighth of rows from .. rows - 1: f(lane, point) for each. They only start a
+// block's hull, so points near the extremes serve, at an eighth of the cost.
 template <class F>
 void extremes(const double* kept1, const double* kept2, std::size_t from, std::size_t rows, F&& f) {
   double best[4][chain_width] = {}, xs[4][chain_width] = {}, ys[4][chain_width] = {};
-  for (std::size_t r = from; r < rows; r += 4) {
+  for (std::size_t r = from; r < rows; r += 8) {
     const double* u1 = kept1 + 2 * r * chain_width;
     const double* u2 = kept2 + 2 * r * chain_width;
     for (std::size_t k = 0; k < chain_width; ++k) {

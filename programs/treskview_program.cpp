@@ -6,8 +6,12 @@
 // gets its report on standard error and in its row of the page, and the run goes on; the status is
 // that of the worst failure met.
 #include <cstring>
+#include <future>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "frame/codec.h"
@@ -99,9 +103,8 @@ class view_steps final : public frame::file_steps {
   std::string writing_;                 // the file being written, while it is
 };
 
-void view_steps::writing(frame::run_context& ctx, std::string name, int unit,
-                         std::string_view text, int open_statement, int write_statement,
-                         int close_statement) {
+void view_steps::writing(frame::run_context& ctx, std::string name, int unit, std::string_view text,
+                         int open_statement, int write_statement, int close_statement) {
   writing_ = std::move(name);
   write_text(ctx, writing_, unit, text, open_statement, write_statement, close_statement);
   writing_.clear();
@@ -123,16 +126,29 @@ void view_steps::convert(frame::run_context& ctx, const frame::file_job& job) {
     std::string svg, second_svg, third_svg;
     viewer::page_row row;
   };
+  // Each picture is a function of the measures alone: the second and third are drawn on a
+  // thread of their own, where one can be had, while this one draws the first.
+  const auto beside = [](auto draw) {
+    try {
+      return std::async(std::launch::async, draw);
+    } catch (const std::system_error&) {
+      return std::async(std::launch::deferred, draw);
+    }
+  };
   drawn d = std::visit(
-      visitor{
-          [&](const viewer::measured_spectra& x) {
-            return drawn{viewer::spectra_svg(x), viewer::spectra_log_svg(x), {},
-                         viewer::describe(x, picture)};
-          },
-          [&](const viewer::measured_motion& x) {
-            return drawn{viewer::motion_svg(x), viewer::psa_svg(x), viewer::fas_svg(x),
-                         viewer::describe(x, picture)};
-          }},
+      visitor{[&](const viewer::measured_spectra& x) {
+                auto second = beside([&x] { return viewer::spectra_log_svg(x); });
+                drawn out{viewer::spectra_svg(x), {}, {}, viewer::describe(x, picture)};
+                out.second_svg = second.get();
+                return out;
+              },
+              [&](const viewer::measured_motion& x) {
+                auto others =
+                    beside([&x] { return std::make_pair(viewer::psa_svg(x), viewer::fas_svg(x)); });
+                drawn out{viewer::motion_svg(x), {}, {}, viewer::describe(x, picture)};
+                std::tie(out.second_svg, out.third_svg) = others.get();
+                return out;
+              }},
       measured_of(record));
   writing(ctx, picture, picture_unit, d.svg, stmt::open_picture, stmt::write_picture,
           stmt::close_picture);
@@ -156,8 +172,8 @@ void view_steps::convert(frame::run_context& ctx, const frame::file_job& job) {
 void view_steps::explain(frame::run_context& ctx, const frame::file_job* job,
                          const frame::failure& f) {
   const std::string line =
-      "Treskview: " + programs::explain(f, job ? job->record_name() : "", written(job), true, writing_) +
-      "\r\n";
+      "Treskview: " +
+      programs::explain(f, job ? job->record_name() : "", written(job), true, writing_) + "\r\n";
   ctx.sink.write_stderr(line);
 }
 
@@ -179,8 +195,8 @@ void view_steps::after_list(frame::run_context& ctx) {
           viewer::spectra_csv(viewer::spectra_of(rows_)), stmt::open_summary, stmt::write_summary,
           stmt::close_summary);
   writing(ctx, "Treskview_fourier.csv", summary_unit,
-          viewer::fourier_csv(viewer::fourier_of(rows_)), stmt::open_summary,
-          stmt::write_summary, stmt::close_summary);
+          viewer::fourier_csv(viewer::fourier_of(rows_)), stmt::open_summary, stmt::write_summary,
+          stmt::close_summary);
 }
 
 }  // namespace

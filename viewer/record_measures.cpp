@@ -126,17 +126,22 @@ std::vector<double> at_summary(const std::vector<double>& periods,
   return out;
 }
 
-// RotD50 of the horizontals' accelerations (PGA) and velocities (PGV).
-bool rotd_peaks(const motion_record& r, corrected_measures& m) {
-  const motion_component &a = r.comp[m.pair.first], &b = r.comp[m.pair.second];
+// RotD50 of the horizontals' accelerations (PGA) and velocities (PGV); none where a rotated
+// series is beyond double precision.
+struct rotd_peak_values {
+  std::optional<double> pga, pgv;
+};
+std::optional<rotd_peak_values> rotd_peaks(const motion_record& r, const horizontal_pair& pair) {
+  const motion_component &a = r.comp[pair.first], &b = r.comp[pair.second];
   const motion::samples p50(rotd50, std::size(rotd50));
   try {
-    m.rotd50_pga = motion::rotd_peak(view(a.acc), view(b.acc), p50)[0];
+    rotd_peak_values v;
+    v.pga = motion::rotd_peak(view(a.acc), view(b.acc), p50)[0];
     if (a.vel.count > 0 && a.vel.count == b.vel.count)
-      m.rotd50_pgv = motion::rotd_peak(view(a.vel), view(b.vel), p50)[0];
-    return true;
+      v.pgv = motion::rotd_peak(view(a.vel), view(b.vel), p50)[0];
+    return v;
   } catch (const motion::input_error&) {
-    return false;
+    return std::nullopt;
   }
 }
 
@@ -202,6 +207,16 @@ corrected_measures measure_corrected(const motion_record& r) {
     (together.empty() || r.comp[i].dt == r.comp[together.front()].dt ? together : alone)
         .push_back(i);
   }
+  // The series' own RotD50 beside the spectra, on a thread of its own where one can be had.
+  std::future<std::optional<rotd_peak_values>> peaks_later;
+  if (rotate) {
+    const auto peaks_of = [&r, pair = m.pair] { return rotd_peaks(r, pair); };
+    try {
+      peaks_later = std::async(std::launch::async, peaks_of);
+    } catch (const std::system_error&) {
+      peaks_later = std::async(std::launch::deferred, peaks_of);
+    }
+  }
   bool whole = together.empty() || measure_group(r, together, rotate, m);
   if (!whole) {
     // A response beyond double precision (samples of an extreme size, or not finite): each
@@ -213,7 +228,9 @@ corrected_measures measure_corrected(const motion_record& r) {
     alone = together;
   }
   for (std::size_t i : alone) measure_group(r, {i}, false, m);
-  const bool peaks = rotate && whole && rotd_peaks(r, m);
+  const std::optional<rotd_peak_values> peaks =
+      rotate ? peaks_later.get() : std::optional<rotd_peak_values>();
+  if (peaks && whole) m.rotd50_pga = peaks->pga, m.rotd50_pgv = peaks->pgv;
   if (rotate && !(whole && peaks)) {
     m.rotd50_pga.reset();
     m.rotd50_pgv.reset();
