@@ -456,6 +456,44 @@ unsigned outside(const double* kept1, const double* kept2, std::size_t r, const 
   return lanes;
 }
 
+// The lanes of kept row r whose pair's amplitude bound may pass the floor over the interval that
+// follows (moving |w| by at most `moved`): interval()'s first test, the same operations on a row
+// of lanes at once.
+unsigned swinging(const chain_lanes& l, const double* kept1, const double* kept2, std::size_t r,
+                  double moved, const double* floors) {
+  const double* u1 = kept1 + 2 * r * chain_width;
+  const double* u2 = kept2 + 2 * r * chain_width;
+  unsigned lanes = 0;
+#if defined(__SSE2__)
+  const __m128d zero = _mm_setzero_pd(), by = _mm_set1_pd(moved);
+  auto w_sq = [](__m128d d, __m128d z, __m128d u, __m128d v) {
+    const __m128d a = _mm_mul_pd(d, u), b = _mm_add_pd(v, _mm_mul_pd(z, u));
+    return _mm_add_pd(_mm_mul_pd(a, a), _mm_mul_pd(b, b));
+  };
+  for (std::size_t k = 0; k < chain_width; k += 2) {
+    const __m128d d = _mm_loadu_pd(l.wd + k), z = _mm_loadu_pd(l.zw + k);
+    const __m128d energy =
+        _mm_add_pd(w_sq(d, z, _mm_loadu_pd(u1 + k), _mm_loadu_pd(u1 + chain_width + k)),
+                   w_sq(d, z, _mm_loadu_pd(u2 + k), _mm_loadu_pd(u2 + chain_width + k)));
+    const __m128d room = _mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(floors + k), d), by);
+    const __m128d held =
+        _mm_and_pd(_mm_cmpgt_pd(room, zero), _mm_cmplt_pd(energy, _mm_mul_pd(room, room)));
+    lanes |= static_cast<unsigned>(_mm_movemask_pd(held) ^ 3) << k;
+  }
+#else
+  for (std::size_t k = 0; k < chain_width; ++k) {
+    auto w_sq = [&](double u, double v) {
+      const double a = l.wd[k] * u, b = v + l.zw[k] * u;
+      return a * a + b * b;
+    };
+    const double energy = w_sq(u1[k], u1[chain_width + k]) + w_sq(u2[k], u2[chain_width + k]);
+    const double room = floors[k] * l.wd[k] - moved;
+    if (!(room > 0.0 && energy < room * room)) lanes |= 1u << k;
+  }
+#endif
+  return lanes;
+}
+
 // A point of the pair at a spot, from the states at its sample.
 point at_spot(const oscillator& o, const std::vector<double>& g1, const std::vector<double>& g2,
               const run::spot& s, const pair_state& there) {
@@ -585,6 +623,8 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
   e2.ended(end2, count, after_end);
   // The samples' hulls give the floors, which stay put while the intervals are looked into.
   for (pair_hull& h : hulls) h.sampled();
+  alignas(32) double floors[chain_width] = {};
+  for (std::size_t k = 0; k < size; ++k) floors[k] = hulls[k].floor();
   // Each component's exact peaks and the pair's points inside the intervals, in the blocks that
   // may hold any.
   std::size_t at = 0;
@@ -612,6 +652,7 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
       if (lanes == 0) continue;
       const std::size_t j = first + r;
       const double moved = 0.5 * dt * (lengths[j] + lengths[j + 1]);
+      lanes &= swinging(made.lanes(), c1.kept(), c2.kept(), r, moved, floors);
       for (; lanes != 0; lanes &= lanes - 1) {
         const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
         hulls[k].interval(state_at(c1, c2, r, k),

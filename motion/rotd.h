@@ -26,9 +26,9 @@ double percentile(std::vector<double> values, double p);
 // smallest peak over the angles, or of rotd_least_share of the largest where the smallest is
 // below that share. So every angle whose peak is at least 1/320 of the largest is found within
 // 0.05 %, and the smallest peaks of a pair moving nearly along one line (RotD00 near 0) within
-// 1e-4 / 64 of the largest.
-constexpr double rotd_tolerance = 1e-4;
-constexpr double rotd_least_share = 1.0 / 64.0;
+// 5e-4 / 320 of the largest.
+constexpr double rotd_tolerance = 5e-4;
+constexpr double rotd_least_share = 1.0 / 320.0;
 
 // PSA at each period and each percentile: omega^2 times the percentile over the 180 angles of
 // the peak |u1 cos(theta) + u2 sin(theta)|, u1 and u2 the relative displacements of the same

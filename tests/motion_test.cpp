@@ -349,10 +349,11 @@ TEST(rotd, a_pair_turned_by_30_degrees_keeps_its_percentiles) {
     EXPECT_NEAR(pb[i], pa[i], 1e-9 * pa[i]) << percentiles[i];
   // The percentiles are apart, so agreeing is no accident of a flat set of peaks.
   EXPECT_LT(a.psa[0][1], 0.95 * a.psa[4][1]);
-  // A turn off the grid (30.5 degrees) moves them by more than rounding: the test sees turns.
+  // A turn off the grid (30.5 degrees) moves them by twice what the turns on it may: the test
+  // sees turns.
   const std::vector<double> o1 = rotated(h1, h2, 30.5, false), o2 = rotated(h1, h2, 30.5, true);
   const motion::rotd_values c = motion::rotd(o1, o2, dt, periods, 0.05, percentiles);
-  EXPECT_GT(std::fabs(c.psa[0][1] - a.psa[0][1]), 10.0 * motion::rotd_tolerance * a.psa[0][1]);
+  EXPECT_GT(std::fabs(c.psa[0][1] - a.psa[0][1]), 4.0 * motion::rotd_tolerance * a.psa[0][1]);
 }
 
 // At 0 and 90 degrees the rotation is exact: the peaks there are each component's own PSA, the

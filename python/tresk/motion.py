@@ -137,7 +137,7 @@ def rotd(h1, h2, dt: float, periods=None, damping: float = 0.05, percentiles=(50
     numpy.percentile reads them (linear between ranks): RotD00 is the smallest of the 180 peaks,
     RotD50 the mean of the 90th and 91st, RotD100 the largest. The responses follow the rules of
     :func:`spectrum` (``after_end`` the same); each angle's peak between samples is found within
-    0.01 %, or within 0.01 % of 1/64 of the largest peak where an angle's own is smaller (at 0
+    0.05 %, or within 0.05 % of 1/320 of the largest peak where an angle's own is smaller (at 0
     and 90 degrees exactly each component's own). Bad input raises ValueError as
     in :func:`spectrum`, and so do percentiles outside 0 to 100.
 
