@@ -54,13 +54,12 @@ void run_chain(const chain_lanes& lanes, const double* g, std::size_t count, dou
 // A chain stopped at a sample, to go on from there: each lane's u and u', and its peaks so far.
 // A series run a block at a time, each block starting from where the last one stopped (its last
 // sample again), gives the same bits as run in one go.
-// A plain run (without a watch) also leaves the largest |u| and |u' + zeta omega u| over its
-// samples, its first too: what the watch's bounds need to know of the run as a whole
-// (run::block_note).
+// A plain run (without a watch) also leaves the largest |u| and |u'| over its samples, its first
+// too: what the watch's bounds need to know of the run as a whole (run::block_note).
 struct chain_state {
   alignas(32) double u[chain_width], v[chain_width];
   chain_peaks peaks;
-  alignas(32) double most_u[chain_width], most_b[chain_width];
+  alignas(32) double most_u[chain_width], most_v[chain_width];
 };
 
 // As run_chain, from `state` at g[0] in place of rest (kept's first row is that state), which it

@@ -23,7 +23,7 @@ void chain(const chain_lanes& l, const double* g, std::size_t count, double* kep
   v uu[n], uv[n], ug0[n], ug1[n], vu[n], vv[n], vg0[n], vg1[n], w2[n], c[n];
   v u[n], du[n], sd[n], sv[n], sa[n];
   v om[n], wd[n], zw[n], inv_wd[n], sd_most[n], sv_most[n], sa_most[n], least[n];
-  v run_u[n], run_b[n];  // the largest |u| and |u' + zeta omega u| of a plain run
+  v run_u[n], run_v[n];  // the largest |u| and |u'| of a plain run
   for (std::size_t i = 0; i < n; ++i) {
     const std::size_t at = i * w;
     uu[i] = V::load(l.uu + at), uv[i] = V::load(l.uv + at);
@@ -41,7 +41,7 @@ void chain(const chain_lanes& l, const double* g, std::size_t count, double* kep
     zw[i] = V::load(l.zw + at);
     if constexpr (!Watch) {
       run_u[i] = V::abs(u[i]);
-      run_b[i] = V::abs(V::add(du[i], V::mul(zw[i], u[i])));
+      run_v[i] = V::abs(du[i]);
     }
     if constexpr (Watch) {
       om[i] = V::load(l.w + at), wd[i] = V::load(l.wd + at);
@@ -74,7 +74,8 @@ void chain(const chain_lanes& l, const double* g, std::size_t count, double* kep
                           V::add(V::mul(vg0[i], g0), V::mul(vg1[i], g1)));
       u[i] = un;
       du[i] = vn;
-      sd[i] = V::max(sd[i], V::abs(un));
+      // A plain run's largest |u| is its own, taken into the peak at the end.
+      if constexpr (Watch) sd[i] = V::max(sd[i], V::abs(un));
       v a1 = zero;
       if constexpr (!DisplacementOnly) {
         a1 = V::add(V::mul(w2[i], un), V::mul(c[i], vn));
@@ -85,7 +86,7 @@ void chain(const chain_lanes& l, const double* g, std::size_t count, double* kep
       V::store(at + chain_width + i * w, vn);
       if constexpr (!Watch) {
         run_u[i] = V::max(run_u[i], V::abs(un));
-        run_b[i] = V::max(run_b[i], V::abs(V::add(vn, V::mul(zw[i], un))));
+        run_v[i] = V::max(run_v[i], V::abs(vn));
       }
       if constexpr (Watch) {
         // oscillator::w_sq, may_exceed, most_u and bends_of, operation for operation.
@@ -117,12 +118,13 @@ void chain(const chain_lanes& l, const double* g, std::size_t count, double* kep
   for (std::size_t i = 0; i < n; ++i) {
     V::store(st->u + i * w, u[i]);
     V::store(st->v + i * w, du[i]);
+    if constexpr (!Watch) sd[i] = V::max(sd[i], run_u[i]);
     V::store(st->peaks.sd + i * w, sd[i]);
     V::store(st->peaks.sv + i * w, sv[i]);
     V::store(st->peaks.sa + i * w, sa[i]);
     if constexpr (!Watch) {
       V::store(st->most_u + i * w, run_u[i]);
-      V::store(st->most_b + i * w, run_b[i]);
+      V::store(st->most_v + i * w, run_v[i]);
     }
   }
 }

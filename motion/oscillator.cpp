@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -78,8 +77,13 @@ block_note noted_run(series* c, std::size_t first, std::size_t rows) {
   block_note b;
   b.start = c->state();
   c->run(first, rows);
-  std::copy(std::begin(c->state().most_u), std::end(c->state().most_u), b.most_u);
-  std::copy(std::begin(c->state().most_b), std::end(c->state().most_b), b.most_b);
+  // |u' + zeta omega u| <= |u'| + zeta omega |u|, each operation rounding upward or exactly.
+  const chain_state& s = c->state();
+  const chain_lanes& l = c->lanes();
+  for (std::size_t k = 0; k < chain_width; ++k) {
+    b.most_u[k] = s.most_u[k];
+    b.most_b[k] = s.most_v[k] + l.zw[k] * s.most_u[k];
+  }
   return b;
 }
 

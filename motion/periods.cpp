@@ -10,9 +10,9 @@ namespace motion {
 
 std::vector<double> default_periods() {
   std::vector<double> out(summary_periods.begin(), summary_periods.end());
-  constexpr int grid = 100;
+  constexpr int grid = 97;
   for (int k = 0; k < grid; ++k) {
-    // Both ends exact; between, 10^(3 k / 99) by our own exp, the same on every build.
+    // Both ends exact; between, 10^(3 k / 96) by our own exp, the same on every build.
     const double p =
         k == 0 ? 0.01
         : k == grid - 1

@@ -107,6 +107,7 @@ class series {
   // The states of the last run's rows (row r is sample first + r), and the state at its end.
   const double* kept() const { return kept_.get(); }
   const chain_state& state() const { return state_; }
+  const chain_lanes& lanes() const { return made_.lanes(); }
   const std::vector<double>& input() const { return g_; }
 
  private:
