@@ -29,16 +29,29 @@ using cplx = std::complex<double>;
 // to Bluestein's algorithm, whose cost does not grow with the prime.
 constexpr std::size_t largest_direct = 31;
 
-// exp(sign 2 pi i k / n) for k = 0 .. n - 1: the first half turn from its angles, the second
-// the mirror image of the first (exp(-i a) = conj(exp(i a))), so that each is accurate to the
-// last bit or so for every n, at half the sines.
+// exp(sign 2 pi i k / n) for k = 0 .. n - 1. The angles themselves are taken only up to an eighth
+// of a turn where n allows (a quarter, a half where it does not); the rest are those values
+// turned over: cos and sin trade places about an eighth, cos changes sign about a quarter, and
+// the second half turn is the mirror image of the first. So each is accurate to the last bit or
+// so for every n, at an eighth of the sines.
 std::vector<cplx> roots_of(std::size_t n, double sign) {
   std::vector<cplx> roots(n);
-  for (std::size_t k = 0; 2 * k <= n; ++k) {
+  const std::size_t direct = n % 8 == 0 ? n / 8 : n % 4 == 0 ? n / 4 : n / 2;
+  for (std::size_t k = 0; k <= direct && k < n; ++k) {
     double s, c;
     elementary::sincos(2.0 * pi * static_cast<double>(k) / static_cast<double>(n), &s, &c);
     roots[k] = {c, sign * s};
   }
+  if (n % 8 == 0)
+    for (std::size_t k = direct + 1; k <= n / 4; ++k) {
+      const cplx& r = roots[n / 4 - k];
+      roots[k] = {sign * r.imag(), sign * r.real()};
+    }
+  if (n % 4 == 0)
+    for (std::size_t k = n / 4 + 1; k <= n / 2; ++k) {
+      const cplx& r = roots[k - n / 4];
+      roots[k] = {-sign * r.imag(), sign * r.real()};
+    }
   for (std::size_t k = n / 2 + 1; k < n; ++k) roots[k] = std::conj(roots[n - k]);
   return roots;
 }
@@ -150,14 +163,16 @@ std::vector<cplx> chirp_dft(const std::vector<cplx>& x, bool inverse) {
 // with Z that transform and m = n / 2, the even samples' transform is E_k = (Z_k + conj Z_(m-k))
 // / 2, the odd ones' O_k = (Z_k - conj Z_(m-k)) / 2i, and X_k = E_k + W_n^k O_k. Otherwise the
 // whole complex transform.
-std::vector<cplx> real_dft(const std::vector<double>& x) {
+bool real_halves(std::size_t n) { return n % 2 == 0 && smooth(n / 2); }
+
+// roots: roots_of(n, -1) where real_halves(n).
+std::vector<cplx> real_dft(const std::vector<double>& x, const std::vector<cplx>& roots) {
   const std::size_t n = x.size(), m = n / 2;
-  if (n % 2 != 0 || !smooth(m)) {
+  if (!real_halves(n)) {
     std::vector<cplx> full = dft(std::vector<cplx>(x.begin(), x.end()));
     full.resize(m + 1);
     return full;
   }
-  const std::vector<cplx> roots = roots_of(n, -1.0);
   std::vector<cplx> z(m);
   for (std::size_t j = 0; j < m; ++j) z[j] = {x[2 * j], x[2 * j + 1]};
   const std::vector<cplx> t = smooth_dft(z.data(), m, roots);
@@ -269,65 +284,115 @@ double konno_ohmachi(double f, double fc, double b) {
   return (s * s) * (s * s);
 }
 
-fourier_values fourier(samples series, double dt, double b) {
-  require(check_dt(dt));
-  if (!(std::isfinite(b) && b > 0.0))
-    throw input_error("b must be a finite number above 0, not " + shown(b));
-  const std::size_t n = series.size();
+namespace {
+
+// What the Fourier spectra of series of one length and interval share: the transform's roots, the
+// frequencies with their logs and the window's sines and cosines of them, and the centres.
+struct fourier_plan {
+  std::size_t n = 0;
+  double dt = 0.0, b = 0.0;
+  std::vector<cplx> roots;  // for real_dft (empty where it takes the whole complex transform)
+  std::vector<double> frequencies, logs, sines, cosines;
+  struct centre {
+    double fc, lc, sc, cc;
+    std::size_t from, to;  // the frequencies near it, whose sine is taken directly
+  };
+  std::vector<centre> centres;
+};
+
+fourier_plan plan_of(std::size_t n, double dt, double b) {
+  fourier_plan p;
+  p.n = n, p.dt = dt, p.b = b;
+  if (n == 0) return p;
+  if (real_halves(n)) p.roots = roots_of(n, -1.0);
+  const std::size_t half = n / 2 + 1;
+  const double span = static_cast<double>(n) * dt;
+  p.frequencies.resize(half);
+  for (std::size_t k = 0; k < half; ++k) p.frequencies[k] = static_cast<double>(k) / span;
+  const double low = std::max(0.05, 1.0 / span), high = 0.5 / dt;
+  if (!(low < high) || half < 2) return p;
+  // log10 of each frequency once: the window's argument is b times a difference of two, so its
+  // sine is sin(b L_k) cos(b L_c) - cos(b L_k) sin(b L_c), from a sine and cosine of each
+  // frequency and each centre. That leaves a few multiplications a pair, instead of a sine.
+  p.logs.resize(half), p.sines.resize(half), p.cosines.resize(half);
+  for (std::size_t k = 1; k < half; ++k) {
+    p.logs[k] = elementary::log10(p.frequencies[k]);
+    elementary::sincos(b * p.logs[k], &p.sines[k], &p.cosines[k]);
+  }
+  const double step = elementary::log10(high / low) / static_cast<double>(smoothed_count - 1);
+  for (std::size_t i = 0; i < smoothed_count; ++i) {
+    fourier_plan::centre c;
+    c.fc = i + 1 == smoothed_count
+               ? high
+               : low * elementary::exp(elementary::ln10 * step * static_cast<double>(i));
+    c.lc = elementary::log10(c.fc);
+    elementary::sincos(b * c.lc, &c.sc, &c.cc);
+    // The difference of products loses digits where the argument is near 0 (|sin z| about 1e-14
+    // off): there, near the centre, the sine is taken directly.
+    const double near = near_centre / b;
+    const auto lower = std::lower_bound(p.logs.begin() + 1, p.logs.end(), c.lc - near);
+    const auto upper = std::upper_bound(lower, p.logs.end(), c.lc + near);
+    c.from = static_cast<std::size_t>(lower - p.logs.begin());
+    c.to = static_cast<std::size_t>(upper - p.logs.begin());
+    p.centres.push_back(c);
+  }
+  return p;
+}
+
+fourier_values fourier_with(const fourier_plan& p, samples series) {
+  const std::size_t n = p.n;
   fourier_values out;
   if (n == 0) return out;
   std::vector<double> x(n);
   for (std::size_t j = 0; j < n; ++j) x[j] = finite_or_zero(series[j]);
-  const std::vector<cplx> spectrum = real_dft(x);
+  const std::vector<cplx> spectrum = real_dft(x, p.roots);
   const std::size_t half = n / 2 + 1;
-  const double span = static_cast<double>(n) * dt;
-  out.frequencies.resize(half);
+  out.frequencies = p.frequencies;
   out.amplitude.resize(half);
-  for (std::size_t k = 0; k < half; ++k) {
-    out.frequencies[k] = static_cast<double>(k) / span;
-    out.amplitude[k] = dt * std::sqrt(spectrum[k].real() * spectrum[k].real() +
-                                      spectrum[k].imag() * spectrum[k].imag());
-  }
-  const double low = std::max(0.05, 1.0 / span), high = 0.5 / dt;
-  if (!(low < high) || half < 2) return out;
-  // log10 of each frequency once: the window's argument is b times a difference of two, so its
-  // sine is sin(b L_k) cos(b L_c) - cos(b L_k) sin(b L_c), from a sine and cosine of each
-  // frequency and each centre. That leaves a few multiplications a pair, instead of a sine.
-  std::vector<double> logs(half), sines(half), cosines(half);
-  for (std::size_t k = 1; k < half; ++k) {
-    logs[k] = elementary::log10(out.frequencies[k]);
-    elementary::sincos(b * logs[k], &sines[k], &cosines[k]);
-  }
-  const double step = elementary::log10(high / low) / static_cast<double>(smoothed_count - 1);
-  for (std::size_t i = 0; i < smoothed_count; ++i) {
-    const double fc = i + 1 == smoothed_count
-                          ? high
-                          : low * elementary::exp(elementary::ln10 * step * static_cast<double>(i));
-    const double lc = elementary::log10(fc);
-    double sc, cc;
-    elementary::sincos(b * lc, &sc, &cc);
-    // The difference of products loses digits where the argument is near 0 (|sin z| about 1e-14
-    // off): there, near the centre, the sine is taken directly.
-    const double near = near_centre / b;
-    const auto lower = std::lower_bound(logs.begin() + 1, logs.end(), lc - near);
-    const auto upper = std::upper_bound(lower, logs.end(), lc + near);
-    const auto from = static_cast<std::size_t>(lower - logs.begin());
-    const auto to = static_cast<std::size_t>(upper - logs.begin());
+  for (std::size_t k = 0; k < half; ++k)
+    out.amplitude[k] = p.dt * std::sqrt(spectrum[k].real() * spectrum[k].real() +
+                                        spectrum[k].imag() * spectrum[k].imag());
+  const double b = p.b;
+  for (const fourier_plan::centre& c : p.centres) {
     window_sums sums;
-    sums.add_far(1, from, b, logs.data(), sines.data(), cosines.data(), lc, sc, cc,
+    sums.add_far(1, c.from, b, p.logs.data(), p.sines.data(), p.cosines.data(), c.lc, c.sc, c.cc,
                  out.amplitude.data());
     sums.add(
-        from, to,
+        c.from, c.to,
         [&](std::size_t k) {
-          const double z = b * (logs[k] - lc);
+          const double z = b * (p.logs[k] - c.lc);
           return z == 0.0 ? 1.0 : elementary::sin(z) / z;
         },
         out.amplitude.data());
-    sums.add_far(to, half, b, logs.data(), sines.data(), cosines.data(), lc, sc, cc,
+    sums.add_far(c.to, half, b, p.logs.data(), p.sines.data(), p.cosines.data(), c.lc, c.sc, c.cc,
                  out.amplitude.data());
     const double weighted = sums.weighted(), weights = sums.weights();
-    out.smoothed_frequencies.push_back(fc);
+    out.smoothed_frequencies.push_back(c.fc);
     out.smoothed.push_back(weights > 0.0 ? weighted / weights : 0.0);
+  }
+  return out;
+}
+
+void require_fourier(double dt, double b) {
+  require(check_dt(dt));
+  if (!(std::isfinite(b) && b > 0.0))
+    throw input_error("b must be a finite number above 0, not " + shown(b));
+}
+
+}  // namespace
+
+fourier_values fourier(samples series, double dt, double b) {
+  require_fourier(dt, b);
+  return fourier_with(plan_of(series.size(), dt, b), series);
+}
+
+std::vector<fourier_values> fourier_each(const std::vector<samples>& series, double dt, double b) {
+  require_fourier(dt, b);
+  std::vector<fourier_values> out;
+  fourier_plan plan;
+  for (const samples& s : series) {
+    if (out.empty() || s.size() != plan.n) plan = plan_of(s.size(), dt, b);
+    out.push_back(fourier_with(plan, s));
   }
   return out;
 }

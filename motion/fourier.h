@@ -37,4 +37,8 @@ constexpr std::size_t smoothed_count = 100;
 // input_error otherwise.
 fourier_values fourier(samples series, double dt, double b = 40.0);
 
+// fourier() of each series, sampled alike: what series of one length share is made once.
+std::vector<fourier_values> fourier_each(const std::vector<samples>& series, double dt,
+                                         double b = 40.0);
+
 }  // namespace motion

@@ -35,9 +35,8 @@ measured measure(const measure_request& r) {
                                               r.after_end, run::block_samples, r.displacement_only);
   measured out;
   out.spectra.resize(n);
-  if (r.fourier) out.fourier.resize(n);
-  // The parts, the costliest first so that the runner's threads finish together: RotD's groups,
-  // the Fourier spectra, the other components' groups. Each carries its place in the order of a
+  // The parts, the costliest first so that the runner's threads finish together: the Fourier
+  // spectra (one part, what they share made once), RotD's groups, the other components' groups. Each carries its place in the order of a
   // run one after another, so that the failure reported is the one that run would meet first.
   struct part {
     std::size_t order;
@@ -46,14 +45,12 @@ measured measure(const measure_request& r) {
   std::vector<part> parts;
   const std::size_t fourier_order = static_cast<std::size_t>(-1) / 2;
   std::size_t order = 0;
+  if (r.fourier)
+    parts.push_back({fourier_order,
+                     [&r, &out] { out.fourier = fourier_each(r.components, r.dt, r.bandwidth); }});
   if (pair)
     for (std::size_t i = 0; i < pair->groups(); ++i)
       parts.push_back({order++, [&pair, i] { pair->group(i); }});
-  if (r.fourier)
-    for (std::size_t k = 0; k < n; ++k)
-      parts.push_back({fourier_order + k, [&r, &out, k] {
-                         out.fourier[k] = fourier(r.components[k], r.dt, r.bandwidth);
-                       }});
   for (std::size_t k = 0; k < n; ++k)
     if (alone[k])
       for (std::size_t i = 0; i < alone[k]->groups(); ++i)
