@@ -76,6 +76,61 @@ inline cplx times(const cplx& a, const cplx& b) {
   return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
 }
 
+// The butterflies of the small primes and of 4 by their symmetries: X_q = sum_r W^(r q) y_r with
+// W = wp[p + 1] (W^(p - r) the conjugate of W^r, and W a quarter turn for 4), into
+// out[q m]. Fewer multiplications than the sums as written, in a fixed order.
+inline cplx plus(cplx a, cplx b) { return {a.real() + b.real(), a.imag() + b.imag()}; }
+inline cplx minus(cplx a, cplx b) { return {a.real() - b.real(), a.imag() - b.imag()}; }
+inline cplx scaled(double c, cplx a) { return {c * a.real(), c * a.imag()}; }
+// i times a, i the imaginary unit.
+inline cplx turned(cplx a) { return {-a.imag(), a.real()}; }
+
+void small_butterfly(std::size_t p, const cplx* y, const cplx* wp, cplx* out, std::size_t m) {
+  switch (p) {
+    case 2:
+      out[0] = plus(y[0], y[1]);
+      out[m] = minus(y[0], y[1]);
+      return;
+    case 3: {
+      // W = c + i s: X1,2 = y0 + c (y1 + y2) +- i s (y1 - y2).
+      const double c = wp[4].real(), sn = wp[4].imag();
+      const cplx t = plus(y[1], y[2]), d = scaled(sn, turned(minus(y[1], y[2])));
+      const cplx base = plus(y[0], scaled(c, t));
+      out[0] = plus(y[0], t);
+      out[m] = plus(base, d);
+      out[2 * m] = minus(base, d);
+      return;
+    }
+    case 4: {
+      // W = i s (s = +-1): X1,3 = (y0 - y2) +- i s (y1 - y3).
+      const double sn = wp[5].imag();
+      const cplx a = plus(y[0], y[2]), b = minus(y[0], y[2]);
+      const cplx c = plus(y[1], y[3]), d = scaled(sn, turned(minus(y[1], y[3])));
+      out[0] = plus(a, c);
+      out[m] = plus(b, d);
+      out[2 * m] = minus(a, c);
+      out[3 * m] = minus(b, d);
+      return;
+    }
+    default: {
+      // W = c1 + i s1, W^2 = c2 + i s2.
+      const double c1 = wp[6].real(), s1 = wp[6].imag(), c2 = wp[7].real(), s2 = wp[7].imag();
+      const cplx t1 = plus(y[1], y[4]), t2 = plus(y[2], y[3]);
+      const cplx t3 = minus(y[1], y[4]), t4 = minus(y[2], y[3]);
+      const cplx b1 = plus(y[0], plus(scaled(c1, t1), scaled(c2, t2)));
+      const cplx b2 = plus(y[0], plus(scaled(c2, t1), scaled(c1, t2)));
+      const cplx d1 = turned(plus(scaled(s1, t3), scaled(s2, t4)));
+      const cplx d2 = turned(minus(scaled(s2, t3), scaled(s1, t4)));
+      out[0] = plus(y[0], plus(t1, t2));
+      out[m] = plus(b1, d1);
+      out[2 * m] = plus(b2, d2);
+      out[3 * m] = minus(b2, d2);
+      out[4 * m] = minus(b1, d1);
+      return;
+    }
+  }
+}
+
 // Decimation in time, recursively: the stride-th elements of `in` from `in`, into `out`.
 void mixed(const cplx* in, cplx* out, std::size_t n, std::size_t stride, const std::size_t* factor,
            const std::vector<cplx>* small, const std::vector<cplx>& roots, std::size_t total) {
@@ -94,6 +149,10 @@ void mixed(const cplx* in, cplx* out, std::size_t n, std::size_t stride, const s
   for (std::size_t k = 0; k < m; ++k) {
     y[0] = out[k];
     for (std::size_t r = 1; r < p; ++r) y[r] = times(out[r * m + k], roots[r * k * step]);
+    if (p == 2 || p == 3 || p == 4 || p == 5) {
+      small_butterfly(p, y, wp, out + k, m);
+      continue;
+    }
     for (std::size_t q = 0; q < p; ++q) {
       double re = y[0].real(), im = y[0].imag();
       for (std::size_t r = 1; r < p; ++r) {
