@@ -143,10 +143,12 @@ void view_steps::convert(frame::run_context& ctx, const frame::file_job& job) {
                 return out;
               },
               [&](const viewer::measured_motion& x) {
-                auto others =
-                    beside([&x] { return std::make_pair(viewer::psa_svg(x), viewer::fas_svg(x)); });
-                drawn out{viewer::motion_svg(x), {}, {}, viewer::describe(x, picture)};
-                std::tie(out.second_svg, out.third_svg) = others.get();
+                auto others = beside([&x, &picture] {
+                  return std::make_tuple(viewer::psa_svg(x), viewer::fas_svg(x),
+                                         viewer::describe(x, picture));
+                });
+                drawn out{viewer::motion_svg(x), {}, {}, {}};
+                std::tie(out.second_svg, out.third_svg, out.row) = others.get();
                 return out;
               }},
       measured_of(record));

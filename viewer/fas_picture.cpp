@@ -35,17 +35,30 @@ reduced_curve reduced(const std::vector<double>& f, const std::vector<double>& a
                       double width) {
   reduced_curve out;
   const std::size_t n = std::min(f.size(), a.size());
+  const auto drawn = [&](std::size_t k) {
+    return f[k] > 0.0 && a[k] > 0.0 && std::isfinite(a[k]);
+  };
+  const auto column_of = [&](std::size_t k) { return std::floor(xs.place(f[k], 0.0, width)); };
   std::size_t k = 0;
   while (k < n) {
-    if (!(f[k] > 0.0) || !(a[k] > 0.0) || !std::isfinite(a[k])) {
+    if (!drawn(k)) {
       ++k;
       continue;
     }
-    const double column = std::floor(xs.place(f[k], 0.0, width));
+    // The frequencies rise, so a column's run ends where the column first changes: found by
+    // doubling steps and halving, with a place on the axis for a few frequencies of the run
+    // rather than every one (most columns of the top decade hold dozens).
+    const double column = column_of(k);
+    std::size_t inside = k, step = 1;
+    while (inside + step < n && column_of(inside + step) == column) inside += step, step *= 2;
+    std::size_t past = std::min(inside + step, n);
+    while (past - inside > 1) {
+      const std::size_t mid = inside + (past - inside) / 2;
+      (column_of(mid) == column ? inside : past) = mid;
+    }
+    // Within the run, an amplitude that is not drawn ends it as before.
     std::size_t lo = k, hi = k, end = k;
-    for (; end < n && f[end] > 0.0 && a[end] > 0.0 && std::isfinite(a[end]) &&
-           std::floor(xs.place(f[end], 0.0, width)) == column;
-         ++end) {
+    for (; end < past && drawn(end); ++end) {
       if (a[end] < a[lo]) lo = end;
       if (a[end] > a[hi]) hi = end;
     }
