@@ -51,37 +51,6 @@ struct angle_table {
   }
 };
 
-// The peak over time at each angle of a pair's points. A point no longer than the smallest peak
-// so far cannot raise any (its projection on every direction is at most its length), which after
-// the strongest shaking holds for nearly every point: only the others pay for the 180 angles.
-class angle_peaks {
- public:
-  explicit angle_peaks(const angle_table& t) : t_(t) { peak_.fill(0.0); }
-
-  void see(double x, double y) {
-    if (x * x + y * y > floor_sq_) widen(x, y);
-  }
-  double floor() const { return floor_; }
-  std::vector<double> values() const { return {peak_.begin(), peak_.end()}; }
-
- private:
-  void widen(double x, double y) {
-    for (std::size_t k = 0; k < rotd_angles; ++k)
-      peak_[k] = std::max(peak_[k], std::fabs(t_.c[k] * x + t_.s[k] * y));
-    // Four running minima, so that the loop does not wait on one.
-    double m[4] = {peak_[0], peak_[1], peak_[2], peak_[3]};
-    for (std::size_t k = 4; k < rotd_angles; k += 4)
-      for (std::size_t i = 0; i < 4; ++i) m[i] = std::min(m[i], peak_[k + i]);
-    floor_ = std::min(std::min(m[0], m[1]), std::min(m[2], m[3]));
-    floor_sq_ = floor_ * floor_;
-  }
-
-  const angle_table& t_;
-  std::array<double, rotd_angles> peak_;
-  double floor_ = 0.0, floor_sq_ = 0.0;
-};
-static_assert(rotd_angles % 4 == 0, "the minima are taken four at a time");
-
 struct point {
   double x, y;
 };
@@ -234,6 +203,56 @@ std::vector<double> peaks_at_angles(const angle_table& t, const std::vector<poin
   return out;
 }
 
+// The most parts an interval of the pair is cut into (pair_hull::interval()).
+constexpr std::size_t most_parts = 4096;
+
+// A growing set of points kept as the symmetric hull of those seen so far and the points since:
+// a point inside the hull as last folded, or no longer than the floor, cannot be a vertex and is
+// set aside. The points gathered are folded into the hull whenever they pile up, so that they
+// stay bounded by a block's.
+class kept_hull {
+ public:
+  void keep(point q) {
+    if (!(q.x * q.x + q.y * q.y > floor_sq_)) return;
+    if (inside_.holds(q)) return;
+    pts_.push_back(q);
+    if (pts_.size() >= fold_at_) fold();
+  }
+  // Kept whatever it is (the hull holds it at the next fold).
+  void add(point q) { pts_.push_back(q); }
+  // The points kept so far folded into the hull now.
+  void settle() {
+    if (pts_.size() > hull_size_) fold();
+  }
+  // Folded often while the hull is small (the trajectory grows with the shaking), so that the
+  // polygon soon sets most points aside; then each time the points pending reach twice the hull,
+  // and no more than a block's and a look's worth.
+  void fold() {
+    pts_ = symmetric_hull(std::move(pts_), hull_size_);
+    hull_size_ = pts_.size();
+    inside_ = polygon(pts_);
+    fold_at_ = hull_size_ + std::min(most_pending, std::max(first_fold, 2 * hull_size_));
+  }
+  // The vertices, after fold().
+  const std::vector<point>& vertices() const { return pts_; }
+  const polygon& inside() const { return inside_; }
+  void set_floor(double floor) { floor_sq_ = floor * floor; }
+  // A point no longer than this is set aside by keep() whatever its direction.
+  double reject_sq() const { return std::max(floor_sq_, inside_.inner_sq()); }
+  // The 180 angles' peaks over every point kept.
+  std::vector<double> peaks(const angle_table& table) const {
+    return peaks_at_angles(table, symmetric_hull(pts_, hull_size_));
+  }
+
+ private:
+  static constexpr std::size_t first_fold = 64, most_pending = 2 * run::block_samples + most_parts;
+  std::vector<point> pts_;
+  std::size_t hull_size_ = 0;  // pts_ begins with the hull as last folded
+  polygon inside_;             // the hull as last folded
+  std::size_t fold_at_ = first_fold;
+  double floor_sq_ = 0.0;
+};
+
 // The states of both inputs at one sample.
 struct pair_state {
   double u1 = 0.0, v1 = 0.0, u2 = 0.0, v2 = 0.0;
@@ -256,22 +275,20 @@ class pair_hull {
 
   // The first sweep: the samples' points; then each component's exact peak, a point between
   // samples as often as not.
-  void sample(point q) { keep(q); }
-  void add(point q) { pts_.push_back(q); }
+  void sample(point q) { hull_.keep(q); }
+  void add(point q) { hull_.add(q); }
   // The points kept so far folded into the hull now.
-  void settle() {
-    if (pts_.size() > hull_size_) fold();
-  }
+  void settle() { hull_.settle(); }
   double floor() const { return floor_; }
-  // A point no longer than this is set aside by keep() whatever its direction.
-  double reject_sq() const { return std::max(floor_sq_, inside_.inner_sq()); }
+  // A point no longer than this is set aside by sample() whatever its direction.
+  double reject_sq() const { return hull_.reject_sq(); }
   // The samples' hull: the least of its peaks over the angles is the floor, which spares most
   // intervals the look inside below.
   void sampled() {
-    fold();
-    const std::vector<double> sampled = peaks_at_angles(table_, pts_);
+    hull_.fold();
+    const std::vector<double> sampled = peaks_at_angles(table_, hull_.vertices());
     floor_ = std::max(floor_, *std::min_element(sampled.begin(), sampled.end()));
-    floor_sq_ = floor_ * floor_;
+    hull_.set_floor(floor_);
     largest_ = std::max(largest_, *std::max_element(sampled.begin(), sampled.end()));
   }
 
@@ -301,7 +318,8 @@ class pair_hull {
     const double strays = 0.125 * dt * dt * near;
     if (!(strays > tolerated())) return;
     // Nor one whose chord lies that far inside the hull, ends and all.
-    if (inside_.holds_deep({s.u1, s.u2}, strays) && inside_.holds_deep(next, strays)) return;
+    if (hull_.inside().holds_deep({s.u1, s.u2}, strays) && hull_.inside().holds_deep(next, strays))
+      return;
     auto length = [](double x, double y) { return std::sqrt(x * x + y * y); };
     auto amplitude = [&](const form& f) { return length(f.w.p, f.w.q); };
     auto linear = [&](const form& f) {
@@ -335,7 +353,7 @@ class pair_hull {
       const double n2 = (f.uu * x2 + f.uv * y2) + (f.ug0 * q0 + f.ug1 * q1);
       const double m2 = (f.vu * x2 + f.vv * y2) + (f.vg0 * q0 + f.vg1 * q1);
       x1 = n1, y1 = m1, x2 = n2, y2 = m2;
-      keep({x1, x2});
+      hull_.keep({x1, x2});
     }
   }
 
@@ -360,34 +378,14 @@ class pair_hull {
       const double n1 = f.uu * x1 + f.uv * y1, m1 = f.vu * x1 + f.vv * y1;
       const double n2 = f.uu * x2 + f.uv * y2, m2 = f.vu * x2 + f.vv * y2;
       x1 = n1, y1 = m1, x2 = n2, y2 = m2;
-      keep({x1, x2});
+      hull_.keep({x1, x2});
     }
   }
 
   // The 180 angles' peaks.
-  std::vector<double> peaks() const {
-    return peaks_at_angles(table_, symmetric_hull(pts_, hull_size_));
-  }
+  std::vector<double> peaks() const { return hull_.peaks(table_); }
 
  private:
-  // A point no longer than the floor cannot raise any angle's peak. The points gathered are
-  // folded into their hull whenever they pile up, so that they stay bounded by a block's.
-  void keep(point q) {
-    if (!(q.x * q.x + q.y * q.y > floor_sq_)) return;
-    if (inside_.holds(q)) return;
-    pts_.push_back(q);
-    if (pts_.size() >= fold_at_) fold();
-  }
-  // Folded often while the hull is small (the trajectory grows with the shaking), so that the
-  // polygon soon sets most points aside; then each time the points pending reach twice the hull,
-  // and no more than a block's and a look's worth.
-  void fold() {
-    pts_ = symmetric_hull(std::move(pts_), hull_size_);
-    hull_size_ = pts_.size();
-    inside_ = polygon(pts_);
-    fold_at_ = hull_size_ + std::min(most_pending, std::max(first_fold, 2 * hull_size_));
-  }
-
   // What the chords are held to: the smallest peak, or a share of the largest where the smallest
   // is far below it. A pair moving nearly along one line has a smallest peak near 0, and holding
   // chords to that cut every interval into thousands of parts (minutes for a 400-sample pair).
@@ -398,15 +396,10 @@ class pair_hull {
   double tolerated() const { return rotd_tolerance * precision(); }
 
  private:
-  static constexpr std::size_t most_parts = 4096;
   const oscillator& o_;
   const angle_table& table_;
-  std::vector<point> pts_;
-  std::size_t hull_size_ = 0;  // pts_ begins with the hull as last folded
-  polygon inside_;             // the hull as last folded: a point inside it cannot be a vertex
-  static constexpr std::size_t first_fold = 64, most_pending = 2 * run::block_samples + most_parts;
-  std::size_t fold_at_ = first_fold;
-  double floor_ = 0.0, floor_sq_ = 0.0;
+  kept_hull hull_;
+  double floor_ = 0.0;
   double largest_ = 0.0;  // the largest peak over the angles so far
   step made_[13];
   bool have_[13] = {};
@@ -679,11 +672,31 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
   return out;
 }
 
+// The 180 angles' peaks over the points of a pair of series: read off their symmetric hull. Series
+// of an extreme size are scaled by a power of two first (exactly), so that the squares and cross
+// products of the hull neither overflow nor vanish; the peaks are scaled back.
 template <class T>
-void see_series(const T* h1, const T* h2, std::size_t count, angle_peaks* peaks) {
+std::vector<double> series_peaks(const T* h1, const T* h2, std::size_t count,
+                                 const angle_table& table) {
+  const auto x = [&](std::size_t j) { return finite_or_zero(static_cast<double>(h1[j])); };
+  const auto y = [&](std::size_t j) { return finite_or_zero(static_cast<double>(h2[j])); };
+  double most = 0.0;
   for (std::size_t j = 0; j < count; ++j)
-    peaks->see(finite_or_zero(static_cast<double>(h1[j])),
-               finite_or_zero(static_cast<double>(h2[j])));
+    most = std::max(most, std::max(std::fabs(x(j)), std::fabs(y(j))));
+  const int shift = most > 0.0 && (most > 0x1p400 || most < 0x1p-400) ? -std::ilogb(most) : 0;
+  const double scale = std::ldexp(1.0, shift);
+  kept_hull hull;
+  double reject = 0.0;
+  for (std::size_t j = 0; j < count; ++j) {
+    const point q{scale * x(j), scale * y(j)};
+    if (q.x * q.x + q.y * q.y > reject) {
+      hull.keep(q);
+      reject = hull.reject_sq();
+    }
+  }
+  std::vector<double> peaks = hull.peaks(table);
+  for (double& p : peaks) p = std::ldexp(p, -shift);
+  return peaks;
 }
 
 // Two views read with one element type: a float array beside a double one (rare) is read as two
@@ -817,10 +830,10 @@ std::vector<double> rotd_peak(samples h1, samples h2, samples percentiles) {
   require_pair(h1, h2);
   require(check_percentiles(percentiles));
   const angle_table table;
-  angle_peaks peaks(table);
+  std::vector<double> at_angles;
   const pair same(h1, h2);
-  same.visit([&](const auto* a, const auto* b) { see_series(a, b, h1.size(), &peaks); });
-  const std::vector<double> at_angles = peaks.values();
+  same.visit(
+      [&](const auto* a, const auto* b) { at_angles = series_peaks(a, b, h1.size(), table); });
   std::vector<double> out;
   for (std::size_t i = 0; i < percentiles.size(); ++i) {
     out.push_back(percentile(at_angles, percentiles[i]));

@@ -505,6 +505,23 @@ TEST(measure, one_call_gives_the_separate_calls_values) {
   EXPECT_THROW(motion::measure(q), motion::input_error);
 }
 
+// The series' own peaks are read off a hull of squares and cross products: scaled by 2^900 or
+// 2^-900, where those would overflow or vanish, they scale exactly.
+TEST(rotd, series_peaks_of_an_extreme_size_scale_exactly) {
+  const double dt = 0.01;
+  const std::vector<double> h1 = shaking(1500, dt, 21), h2 = shaking(1500, dt, 22);
+  const std::vector<double> percentiles = {0, 50, 100};
+  const std::vector<double> plain = motion::rotd_peak(h1, h2, percentiles);
+  for (const int power : {900, -900}) {
+    std::vector<double> b1 = h1, b2 = h2;
+    for (double& v : b1) v = std::ldexp(v, power);
+    for (double& v : b2) v = std::ldexp(v, power);
+    const std::vector<double> big = motion::rotd_peak(b1, b2, percentiles);
+    for (std::size_t i = 0; i < percentiles.size(); ++i)
+      EXPECT_EQ(big[i], std::ldexp(plain[i], power)) << power << " " << percentiles[i];
+  }
+}
+
 TEST(rotd, percentile_rule) {
   std::vector<double> v;
   for (int k = 180; k >= 1; --k) v.push_back(k);  // unsorted on purpose
