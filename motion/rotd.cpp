@@ -625,15 +625,22 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
     const run::block_note &b1 = notes1[at], &b2 = notes2[at];
     alignas(32) double reach[chain_width];
     const unsigned pair = pair_reach(made, b1, b2, in_pair[at], hulls, reach) & all;
-    const unsigned sd = e1.may_rise(b1, in1[at]) | e2.may_rise(b2, in2[at]);
+    const unsigned sd1 = e1.may_rise(b1, in1[at]), sd2 = e2.may_rise(b2, in2[at]);
     ++at;
-    if ((pair | sd) == 0) return;
-    c1.resume(b1.start);
-    c2.resume(b2.start);
-    c1.run(first, rows, e1.watch());
-    c2.run(first, rows, e2.watch());
-    e1.inside_rows(first, rows, c1.kept(), c1.looks(), g1);
-    e2.inside_rows(first, rows, c2.kept(), c2.looks(), g2);
+    if ((pair | sd1 | sd2) == 0) return;
+    // A component whose peak cannot rise in the block runs without the watch, for the pair.
+    const auto again = [&](run::series& c, const run::block_note& b, run::exact& e, unsigned sd,
+                           const std::vector<double>& g) {
+      c.resume(b.start);
+      if (sd == 0) {
+        c.run(first, rows);
+        return;
+      }
+      c.run(first, rows, e.watch());
+      e.inside_rows(first, rows, c.kept(), c.looks(), g);
+    };
+    again(c1, b1, e1, sd1, g1);
+    again(c2, b2, e2, sd2, g2);
     locate(first, rows);
     if (pair == 0) return;
     // An interval is looked into where one of its ends passes the lane's reach.
