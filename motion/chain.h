@@ -23,6 +23,9 @@ struct chain_lanes {
   // For the watch: omega, omega_d, zeta omega and 1 / omega_d of each lane; dt / 2, dt^2 / 8
   // and dt.
   alignas(32) double w[chain_width], wd[chain_width], zw[chain_width], inv_wd[chain_width];
+  // 1 / omega^2 and 2 zeta / omega^3: the particular solution of input linear in t,
+  // -(g0 + s t) / omega^2 + 2 zeta s / omega^3 (inside::swing_of).
+  alignas(32) double inv_w2[chain_width], lag[chain_width];
   double half_dt = 0.0, eighth_dt_sq = 0.0, dt = 0.0;
   // Where only Sd is wanted: the peaks of |u'| and |a| at the samples are not taken (left 0).
   bool displacement_only = false;

@@ -47,6 +47,8 @@ group::group(const double* periods, std::size_t count, double damping, double dt
     lanes_.wd[k] = o.omega_d();
     lanes_.zw[k] = o.damping() * o.omega();
     lanes_.inv_wd[k] = o.inv_omega_d();
+    lanes_.inv_w2[k] = 1.0 / (o.omega() * o.omega());
+    lanes_.lag[k] = 2.0 * o.damping() / (o.omega() * o.omega() * o.omega());
   }
   lanes_.half_dt = 0.5 * dt;
   lanes_.eighth_dt_sq = 0.125 * dt * dt;

@@ -487,6 +487,73 @@ unsigned swinging(const chain_lanes& l, const double* kept1, const double* kept2
   return lanes;
 }
 
+// The lanes of kept row r whose pair may pass the floor inside the interval that follows, by the
+// closed form: each component is the particular solution of its input, linear in t, plus a free
+// swing of amplitude R from the difference at the start, so the pair's point is never further out
+// than the longer end of its linear part plus hypot(R1, R2). Where the oscillator follows its
+// input (the short periods), that is close, where the bounds of the chord are not. (A hair is
+// given to rounding: a lane set aside here holds no point beyond the floor.)
+unsigned transient_lanes(const chain_lanes& l, const double* kept1, const double* kept2,
+                         std::size_t r, double a0, double a1, double b0, double b1,
+                         const double* floors) {
+  const double* u1 = kept1 + 2 * r * chain_width;
+  const double* u2 = kept2 + 2 * r * chain_width;
+  const double inv_dt = 1.0 / l.dt;
+  const double sa = (a1 - a0) * inv_dt, sb = (b1 - b0) * inv_dt;
+  constexpr double slack = 1.0 - 1e-9;
+  unsigned lanes = 0;
+#if defined(__SSE2__)
+  const __m128d dt = _mm_set1_pd(l.dt), give = _mm_set1_pd(slack);
+  const __m128d sign = _mm_set1_pd(-0.0);
+  auto length_sq = [](__m128d x, __m128d y) {
+    return _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
+  };
+  for (std::size_t k = 0; k < chain_width; k += 2) {
+    const __m128d iw2 = _mm_loadu_pd(l.inv_w2 + k), lag = _mm_loadu_pd(l.lag + k);
+    const __m128d zw = _mm_loadu_pd(l.zw + k), iwd = _mm_loadu_pd(l.inv_wd + k);
+    // One component: its linear part's ends (alpha, alpha + beta dt) and its swing's R^2.
+    auto component = [&](const double* u, double g0, double s, __m128d* c0, __m128d* c1,
+                         __m128d* swing) {
+      const __m128d vs = _mm_set1_pd(s);
+      const __m128d alpha = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(-g0), iw2), _mm_mul_pd(vs, lag));
+      const __m128d beta = _mm_mul_pd(_mm_xor_pd(vs, sign), iw2);
+      const __m128d p = _mm_sub_pd(_mm_loadu_pd(u + k), alpha);
+      const __m128d q = _mm_mul_pd(
+          _mm_add_pd(_mm_sub_pd(_mm_loadu_pd(u + chain_width + k), beta), _mm_mul_pd(zw, p)), iwd);
+      *c0 = alpha;
+      *c1 = _mm_add_pd(alpha, _mm_mul_pd(beta, dt));
+      *swing = length_sq(p, q);
+    };
+    __m128d x0, x1, r1, y0, y1, r2;
+    component(u1, a0, sa, &x0, &x1, &r1);
+    component(u2, b0, sb, &y0, &y1, &r2);
+    const __m128d ends = _mm_sqrt_pd(_mm_max_pd(length_sq(x0, y0), length_sq(x1, y1)));
+    const __m128d most = _mm_add_pd(ends, _mm_sqrt_pd(_mm_add_pd(r1, r2)));
+    const __m128d floor = _mm_mul_pd(give, _mm_loadu_pd(floors + k));
+    lanes |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(most, floor))) << k;
+  }
+#else
+  for (std::size_t k = 0; k < chain_width; ++k) {
+    auto component = [&](const double* u, double g0, double s, double* c0, double* c1,
+                         double* swing) {
+      const double alpha = -g0 * l.inv_w2[k] + s * l.lag[k];
+      const double beta = -s * l.inv_w2[k];
+      const double p = u[k] - alpha;
+      const double q = ((u[chain_width + k] - beta) + l.zw[k] * p) * l.inv_wd[k];
+      *c0 = alpha;
+      *c1 = alpha + beta * l.dt;
+      *swing = p * p + q * q;
+    };
+    double x0, x1, r1, y0, y1, r2;
+    component(u1, a0, sa, &x0, &x1, &r1);
+    component(u2, b0, sb, &y0, &y1, &r2);
+    const double ends = std::sqrt(std::max(x0 * x0 + y0 * y0, x1 * x1 + y1 * y1));
+    if (ends + std::sqrt(r1 + r2) > slack * floors[k]) lanes |= 1u << k;
+  }
+#endif
+  return lanes;
+}
+
 // A point of the pair at a spot, from the states at its sample.
 point at_spot(const oscillator& o, const std::vector<double>& g1, const std::vector<double>& g2,
               const run::spot& s, const pair_state& there) {
@@ -653,6 +720,9 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
       const std::size_t j = first + r;
       const double moved = 0.5 * dt * (lengths[j] + lengths[j + 1]);
       lanes &= swinging(made.lanes(), c1.kept(), c2.kept(), r, moved, floors);
+      if (lanes != 0)
+        lanes &= transient_lanes(made.lanes(), c1.kept(), c2.kept(), r, g1[j], g1[j + 1], g2[j],
+                                 g2[j + 1], floors);
       for (; lanes != 0; lanes &= lanes - 1) {
         const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
         hulls[k].interval(state_at(c1, c2, r, k),
