@@ -198,13 +198,44 @@ void exact::ended(const chain_state& end, std::size_t count, bool after_end) {
   }
 }
 
+unsigned exact::swinging_past(const double* kept, std::size_t r, double g0, double g1) const {
+  const chain_lanes& l = made_.lanes();
+  const double* u = kept + 2 * r * chain_width;
+  const double s = (g1 - g0) * (1.0 / l.dt);
+  constexpr double slack = 1.0 - 1e-9;
+  unsigned lanes = 0;
+#if defined(__SSE2__)
+  const __m128d sign = _mm_set1_pd(-0.0);
+  for (std::size_t k = 0; k < chain_width; k += 2) {
+    __m128d c0, c1, swing;
+    swing_bound(l, u, k, g0, s, &c0, &c1, &swing);
+    const __m128d most = _mm_add_pd(_mm_max_pd(_mm_andnot_pd(sign, c0), _mm_andnot_pd(sign, c1)),
+                                    _mm_sqrt_pd(swing));
+    const __m128d sd = _mm_mul_pd(_mm_set1_pd(slack), _mm_loadu_pd(watch_.sd + k));
+    lanes |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(most, sd))) << k;
+  }
+#else
+  for (std::size_t k = 0; k < chain_width; ++k) {
+    double c0, c1, swing;
+    swing_bound(l, u, k, g0, s, &c0, &c1, &swing);
+    if (std::max(std::fabs(c0), std::fabs(c1)) + std::sqrt(swing) > slack * watch_.sd[k])
+      lanes |= 1u << k;
+  }
+#endif
+  return lanes;
+}
+
 void exact::inside_rows(std::size_t first, std::size_t rows, const double* kept,
                         const std::uint8_t* marked, const std::vector<double>& g) {
   // A row of lanes at a time, each interval looked into only where the bounds let a peak grow.
   for (std::size_t r = 0; r + 1 < rows; ++r) {
     const std::size_t j = first + r;
     // The lanes past the group's periods repeat its last one: theirs are not looked into.
-    for (unsigned lanes = marked[r] & ((1u << p_.size()) - 1u); lanes != 0; lanes &= lanes - 1) {
+    unsigned marks = marked[r] & ((1u << p_.size()) - 1u);
+    // Where only Sd is sought, the closed form's bound first sets aside, a row of lanes at once,
+    // the intervals whose |u| cannot pass the peaks so far.
+    if (marks != 0 && displacement_only_) marks &= swinging_past(kept, r, g[j], g[j + 1]);
+    for (unsigned lanes = marks; lanes != 0; lanes &= lanes - 1) {
       const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
       const oscillator& o = made_.at(k);
       peaks& p = p_[k];

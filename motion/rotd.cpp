@@ -503,50 +503,23 @@ unsigned transient_lanes(const chain_lanes& l, const double* kept1, const double
   constexpr double slack = 1.0 - 1e-9;
   unsigned lanes = 0;
 #if defined(__SSE2__)
-  const __m128d dt = _mm_set1_pd(l.dt), give = _mm_set1_pd(slack);
-  const __m128d sign = _mm_set1_pd(-0.0);
   auto length_sq = [](__m128d x, __m128d y) {
     return _mm_add_pd(_mm_mul_pd(x, x), _mm_mul_pd(y, y));
   };
   for (std::size_t k = 0; k < chain_width; k += 2) {
-    const __m128d iw2 = _mm_loadu_pd(l.inv_w2 + k), lag = _mm_loadu_pd(l.lag + k);
-    const __m128d zw = _mm_loadu_pd(l.zw + k), iwd = _mm_loadu_pd(l.inv_wd + k);
-    // One component: its linear part's ends (alpha, alpha + beta dt) and its swing's R^2.
-    auto component = [&](const double* u, double g0, double s, __m128d* c0, __m128d* c1,
-                         __m128d* swing) {
-      const __m128d vs = _mm_set1_pd(s);
-      const __m128d alpha = _mm_add_pd(_mm_mul_pd(_mm_set1_pd(-g0), iw2), _mm_mul_pd(vs, lag));
-      const __m128d beta = _mm_mul_pd(_mm_xor_pd(vs, sign), iw2);
-      const __m128d p = _mm_sub_pd(_mm_loadu_pd(u + k), alpha);
-      const __m128d q = _mm_mul_pd(
-          _mm_add_pd(_mm_sub_pd(_mm_loadu_pd(u + chain_width + k), beta), _mm_mul_pd(zw, p)), iwd);
-      *c0 = alpha;
-      *c1 = _mm_add_pd(alpha, _mm_mul_pd(beta, dt));
-      *swing = length_sq(p, q);
-    };
     __m128d x0, x1, r1, y0, y1, r2;
-    component(u1, a0, sa, &x0, &x1, &r1);
-    component(u2, b0, sb, &y0, &y1, &r2);
+    run::swing_bound(l, u1, k, a0, sa, &x0, &x1, &r1);
+    run::swing_bound(l, u2, k, b0, sb, &y0, &y1, &r2);
     const __m128d ends = _mm_sqrt_pd(_mm_max_pd(length_sq(x0, y0), length_sq(x1, y1)));
     const __m128d most = _mm_add_pd(ends, _mm_sqrt_pd(_mm_add_pd(r1, r2)));
-    const __m128d floor = _mm_mul_pd(give, _mm_loadu_pd(floors + k));
+    const __m128d floor = _mm_mul_pd(_mm_set1_pd(slack), _mm_loadu_pd(floors + k));
     lanes |= static_cast<unsigned>(_mm_movemask_pd(_mm_cmpgt_pd(most, floor))) << k;
   }
 #else
   for (std::size_t k = 0; k < chain_width; ++k) {
-    auto component = [&](const double* u, double g0, double s, double* c0, double* c1,
-                         double* swing) {
-      const double alpha = -g0 * l.inv_w2[k] + s * l.lag[k];
-      const double beta = -s * l.inv_w2[k];
-      const double p = u[k] - alpha;
-      const double q = ((u[chain_width + k] - beta) + l.zw[k] * p) * l.inv_wd[k];
-      *c0 = alpha;
-      *c1 = alpha + beta * l.dt;
-      *swing = p * p + q * q;
-    };
     double x0, x1, r1, y0, y1, r2;
-    component(u1, a0, sa, &x0, &x1, &r1);
-    component(u2, b0, sb, &y0, &y1, &r2);
+    run::swing_bound(l, u1, k, a0, sa, &x0, &x1, &r1);
+    run::swing_bound(l, u2, k, b0, sb, &y0, &y1, &r2);
     const double ends = std::sqrt(std::max(x0 * x0 + y0 * y0, x1 * x1 + y1 * y1));
     if (ends + std::sqrt(r1 + r2) > slack * floors[k]) lanes |= 1u << k;
   }

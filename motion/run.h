@@ -9,6 +9,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "motion/chain.h"
 #include "motion/oscillator.h"
 #include "motion/rotd.h"
@@ -122,6 +126,38 @@ class series {
 // Runs a block's rows with c as series::run does, and notes the block.
 block_note noted_run(series* c, std::size_t first, std::size_t rows);
 
+// The closed form of u over the interval after a kept row (inside::swing_of), for bounds: the
+// particular solution of input from g0 rising at s a second is linear, from c0 to c1 at the end,
+// and the rest a free swing of squared amplitude `swing`, which only decays. So |u| there is at
+// most max(|c0|, |c1|) + sqrt(swing). Lane k of the row u (u' the row after it in kept).
+inline void swing_bound(const chain_lanes& l, const double* u, std::size_t k, double g0, double s,
+                        double* c0, double* c1, double* swing) {
+  const double alpha = -g0 * l.inv_w2[k] + s * l.lag[k];
+  const double beta = -s * l.inv_w2[k];
+  const double p = u[k] - alpha;
+  const double q = ((u[chain_width + k] - beta) + l.zw[k] * p) * l.inv_wd[k];
+  *c0 = alpha;
+  *c1 = alpha + beta * l.dt;
+  *swing = p * p + q * q;
+}
+#if defined(__SSE2__)
+// Lanes k and k + 1 at once, the same operations.
+inline void swing_bound(const chain_lanes& l, const double* u, std::size_t k, double g0, double s,
+                        __m128d* c0, __m128d* c1, __m128d* swing) {
+  const __m128d iw2 = _mm_loadu_pd(l.inv_w2 + k), vs = _mm_set1_pd(s);
+  const __m128d alpha =
+      _mm_add_pd(_mm_mul_pd(_mm_set1_pd(-g0), iw2), _mm_mul_pd(vs, _mm_loadu_pd(l.lag + k)));
+  const __m128d beta = _mm_mul_pd(_mm_set1_pd(-s), iw2);
+  const __m128d p = _mm_sub_pd(_mm_loadu_pd(u + k), alpha);
+  const __m128d q = _mm_mul_pd(_mm_add_pd(_mm_sub_pd(_mm_loadu_pd(u + chain_width + k), beta),
+                                          _mm_mul_pd(_mm_loadu_pd(l.zw + k), p)),
+                               _mm_loadu_pd(l.inv_wd + k));
+  *c0 = alpha;
+  *c1 = _mm_add_pd(alpha, _mm_mul_pd(beta, _mm_set1_pd(l.dt)));
+  *swing = _mm_add_pd(_mm_mul_pd(p, p), _mm_mul_pd(q, q));
+}
+#endif
+
 // The state of lane `lane` at row j of the kept states.
 inline double u_at(const double* kept, std::size_t j, std::size_t lane) {
   return kept[2 * j * chain_width + lane];
@@ -151,6 +187,9 @@ class exact {
   // The lanes whose watch could mark an interval of a block with these notes (every lane unless
   // displacement_only): the second sweep runs only the blocks that some lane needs.
   unsigned may_rise(const block_note& b, const input_note& in) const;
+  // The lanes of kept row r whose |u| may pass their Sd so far over the interval from input g0 to
+  // g1, by the closed form's bound (swing_bound).
+  unsigned swinging_past(const double* kept, std::size_t r, double g0, double g1) const;
   // The second sweep's rows of a block, run with watch() (marked: the chain's marks).
   void inside_rows(std::size_t first, std::size_t rows, const double* kept,
                    const std::uint8_t* marked, const std::vector<double>& g);
