@@ -60,6 +60,7 @@ struct point {
 // The first `symmetric` points are already their own mirror images (a hull made here before).
 std::vector<point> symmetric_hull(std::vector<point> pts, std::size_t symmetric = 0) {
   const std::size_t n = pts.size();
+  pts.reserve(2 * n - symmetric);
   for (std::size_t k = symmetric; k < n; ++k) pts.push_back({-pts[k].x, -pts[k].y});
   std::sort(pts.begin(), pts.end(),
             [](const point& a, const point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
@@ -87,8 +88,11 @@ std::vector<point> symmetric_hull(std::vector<point> pts, std::size_t symmetric 
 // point is set aside here rather than sorted into a hull again.
 class polygon {
  public:
-  polygon() = default;
-  explicit polygon(const std::vector<point>& hull) {
+  // Made again for another hull, in place (its tables are kept from one fold to the next).
+  void assign(const std::vector<point>& hull) {
+    v_.clear(), turns_.clear();
+    sectors_ = 8;
+    inner_sq_ = 0.0, inv_inner_ = 0.0;
     // A hull flat along a line (or a point) holds no point strictly: nothing is set aside.
     if (hull.size() < 3) return;
     std::size_t first = 0;
@@ -230,7 +234,7 @@ class kept_hull {
   void fold() {
     pts_ = symmetric_hull(std::move(pts_), hull_size_);
     hull_size_ = pts_.size();
-    inside_ = polygon(pts_);
+    inside_.assign(pts_);
     fold_at_ = hull_size_ + std::min(most_pending, std::max(first_fold, 2 * hull_size_));
   }
   // The vertices, after fold().
