@@ -57,13 +57,31 @@ struct point {
 
 // The convex hull of the points and their mirror images, counter-clockwise (Andrew's monotone
 // chain): the peak of |x cos + y sin| over the points is the largest projection of a vertex.
-// The first `symmetric` points are already their own mirror images (a hull made here before).
-std::vector<point> symmetric_hull(std::vector<point> pts, std::size_t symmetric = 0) {
-  const std::size_t n = pts.size();
-  pts.reserve(2 * n - symmetric);
-  for (std::size_t k = symmetric; k < n; ++k) pts.push_back({-pts[k].x, -pts[k].y});
-  std::sort(pts.begin(), pts.end(),
-            [](const point& a, const point& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+// The first `symmetric` points are a hull made here before: its own mirror image, and in the
+// order made, its lower chain rising to its last point and its upper chain coming back. So only
+// the new points are sorted; their mirror images are the same sequence reversed, and the four
+// rising sequences are merged.
+std::vector<point> symmetric_hull(std::vector<point> given, std::size_t symmetric = 0) {
+  const auto before = [](const point& a, const point& b) {
+    return a.x < b.x || (a.x == b.x && a.y < b.y);
+  };
+  const std::size_t n = given.size();
+  std::sort(given.begin() + static_cast<std::ptrdiff_t>(symmetric), given.end(), before);
+  std::size_t top = 0;
+  for (std::size_t k = 1; k < symmetric; ++k)
+    if (before(given[top], given[k])) top = k;
+  std::vector<point> old_hull, fresh, pts(2 * n - symmetric);
+  old_hull.reserve(symmetric), fresh.reserve(2 * (n - symmetric));
+  const auto upto = [&](std::size_t k) { return given.begin() + static_cast<std::ptrdiff_t>(k); };
+  if (symmetric > 0)
+    std::merge(upto(0), upto(top + 1), std::make_reverse_iterator(upto(symmetric)),
+               std::make_reverse_iterator(upto(top + 1)), std::back_inserter(old_hull), before);
+  std::vector<point> mirrored;
+  mirrored.reserve(n - symmetric);
+  for (std::size_t k = n; k-- > symmetric;) mirrored.push_back({-given[k].x, -given[k].y});
+  std::merge(upto(symmetric), given.end(), mirrored.begin(), mirrored.end(),
+             std::back_inserter(fresh), before);
+  std::merge(old_hull.begin(), old_hull.end(), fresh.begin(), fresh.end(), pts.begin(), before);
   if (pts.size() < 3) return pts;
   auto turn = [](const point& o, const point& a, const point& b) {
     return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
