@@ -304,8 +304,9 @@ class pair_hull {
   double floor() const { return floor_; }
   // A point no longer than this is set aside by sample() whatever its direction.
   double reject_sq() const { return hull_.reject_sq(); }
-  // The samples' hull: the least of its peaks over the angles is the floor, which spares most
-  // intervals the look inside below.
+  // The hull of the record's extremes: the least of its peaks over the angles is a floor under
+  // the samples' (which the hull of them all holds), and spares most intervals the look inside
+  // below.
   void sampled() {
     hull_.fold();
     const std::vector<double> sampled = peaks_at_angles(table_, hull_.vertices());
@@ -638,46 +639,30 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
     }
   };
   std::vector<run::block_note> notes1, notes2;
+  // Each lane's points near each block's extremes along four directions (Akl & Toussaint).
+  std::vector<std::vector<point>> seeds(size);
   run::blocks(count, block, [&](std::size_t first, std::size_t rows) {
     notes1.push_back(run::noted_run(&c1, first, rows));
     notes2.push_back(run::noted_run(&c2, first, rows));
     e1.sampled(first, rows, c1.kept(), notes1.back().most_u);
     e2.sampled(first, rows, c2.kept(), notes2.back().most_u);
     locate(first, rows);
-    // Lanes whose block lies within the circle that their hull so far sets aside have nothing to
-    // give it.
-    unsigned open = 0;
-    for (std::size_t k = 0; k < size; ++k) {
-      const double u1 = notes1.back().most_u[k], u2 = notes2.back().most_u[k];
-      if ((1.0 - 1e-9) * (u1 * u1 + u2 * u2) > reject[k]) open |= 1u << k;
-    }
-    if (open == 0) return;
-    // A block's first sample is its predecessor's last, seen there. Each lane's points near the
-    // block's extremes along four directions go into its hull first (Akl & Toussaint): the hull then
-    // holds nearly all of the block's points, which a row's lanes are measured against at once,
-    // the rest kept or not.
-    const std::size_t from = first == 0 ? 0 : 1;
-    extremes(c1.kept(), c2.kept(), from, rows, [&](std::size_t k, point q) {
-      if (open >> k & 1u) hulls[k].sample(q);
+    extremes(c1.kept(), c2.kept(), first == 0 ? 0 : 1, rows, [&](std::size_t k, point q) {
+      if (k < size) seeds[k].push_back(q);
     });
-    for (std::size_t k = 0; k < size; ++k) {
-      hulls[k].settle();
-      reject[k] = hulls[k].reject_sq();
-    }
-    for (std::size_t r = from; r < rows; ++r) {
-      for (unsigned lanes = outside(c1.kept(), c2.kept(), r, reject) & open; lanes != 0;
-           lanes &= lanes - 1) {
-        const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
-        hulls[k].sample({run::u_at(c1.kept(), r, k), run::u_at(c2.kept(), r, k)});
-        reject[k] = hulls[k].reject_sq();
-      }
-    }
   });
   const chain_state end1 = c1.state(), end2 = c2.state();
   e1.ended(end1, count, after_end);
   e2.ended(end2, count, after_end);
-  // The samples' hulls give the floors, which stay put while the intervals are looked into.
-  for (pair_hull& h : hulls) h.sampled();
+  // The hull of the whole record's extremes holds nearly every sample before any is looked at,
+  // and its smallest peak over the angles is a floor under the samples' (their hull holds it):
+  // the intervals are held to that floor, and the samples outside the hull join it in the second
+  // sweep, block by block.
+  for (std::size_t k = 0; k < size; ++k) {
+    for (const point& q : seeds[k]) hulls[k].sample(q);
+    hulls[k].sampled();
+    reject[k] = hulls[k].reject_sq();
+  }
   alignas(32) double floors[chain_width] = {};
   for (std::size_t k = 0; k < size; ++k) floors[k] = hulls[k].floor();
   // Each component's exact peaks and the pair's points inside the intervals, in the blocks that
@@ -689,7 +674,13 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
     const unsigned pair = pair_reach(made, b1, b2, in_pair[at], hulls, reach) & all;
     const unsigned sd1 = e1.may_rise(b1, in1[at]), sd2 = e2.may_rise(b2, in2[at]);
     ++at;
-    if ((pair | sd1 | sd2) == 0) return;
+    // Lanes whose block lies within the circle that their hull sets aside give it no sample.
+    unsigned open = 0;
+    for (std::size_t k = 0; k < size; ++k) {
+      const double u1 = b1.most_u[k], u2 = b2.most_u[k];
+      if ((1.0 - 1e-9) * (u1 * u1 + u2 * u2) > reject[k]) open |= 1u << k;
+    }
+    if ((pair | sd1 | sd2 | open) == 0) return;
     // A component whose peak cannot rise in the block runs without the watch, for the pair.
     const auto again = [&](run::series& c, const run::block_note& b, run::exact& e, unsigned sd,
                            const std::vector<double>& g) {
@@ -704,6 +695,16 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
     again(c1, b1, e1, sd1, g1);
     again(c2, b2, e2, sd2, g2);
     locate(first, rows);
+    // The block's samples outside the hull, a row's lanes measured against it at once. Its first
+    // sample is its predecessor's last: seen there, or inside the circle set aside.
+    for (std::size_t r = first == 0 ? 0 : 1; open != 0 && r < rows; ++r) {
+      for (unsigned lanes = outside(c1.kept(), c2.kept(), r, reject) & open; lanes != 0;
+           lanes &= lanes - 1) {
+        const auto k = static_cast<std::size_t>(__builtin_ctz(lanes));
+        hulls[k].sample({run::u_at(c1.kept(), r, k), run::u_at(c2.kept(), r, k)});
+        reject[k] = hulls[k].reject_sq();
+      }
+    }
     if (pair == 0) return;
     // An interval is looked into where one of its ends passes the lane's reach.
     unsigned ahead = outside(c1.kept(), c2.kept(), 0, reach) & pair;
