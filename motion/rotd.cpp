@@ -429,29 +429,54 @@ class pair_hull {
 };
 
 // Each lane's points furthest along x, y, x + y and x - y (in size, the hull being its own mirror
-// image) among every eighth of rows from .. rows - 1: f(lane, point) for each. They only start a
-// block's hull, so points near the extremes serve, at an eighth of the cost.
-template <class F>
-void extremes(const double* kept1, const double* kept2, std::size_t from, std::size_t rows, F&& f) {
-  double best[4][chain_width] = {}, xs[4][chain_width] = {}, ys[4][chain_width] = {};
-  for (std::size_t r = from; r < rows; r += 8) {
-    const double* u1 = kept1 + 2 * r * chain_width;
-    const double* u2 = kept2 + 2 * r * chain_width;
+// image) in each window of `window` samples, among the samples whose index is a multiple of
+// `stride`: points near the extremes, which start the hull, at a fraction of the cost. The windows
+// are fixed on the record, not on the blocks the chain runs in, so the points are the same
+// whatever the blocks.
+class extremes {
+ public:
+  static constexpr std::size_t stride = 8, window = 256;
+  // The rows from .. rows - 1 of a block whose row 0 is sample `first`: f(lane, point) for each
+  // point of each window that ends among them.
+  template <class F>
+  void see(const double* kept1, const double* kept2, std::size_t first, std::size_t from,
+           std::size_t rows, F&& f) {
+    for (std::size_t r = from; r < rows;) {
+      const std::size_t j = first + r, next = (j / window + 1) * window;
+      const std::size_t stop = std::min(rows, r + (next - j));
+      for (std::size_t q = r + (stride - j % stride) % stride; q < stop; q += stride)
+        take(kept1 + 2 * q * chain_width, kept2 + 2 * q * chain_width);
+      if (first + stop == next) give(f);
+      r = stop;
+    }
+  }
+  // The window that the record's last sample leaves open.
+  template <class F>
+  void end(F&& f) {
+    give(f);
+  }
+
+ private:
+  void take(const double* u1, const double* u2) {
     for (std::size_t k = 0; k < chain_width; ++k) {
       const double x = u1[k], y = u2[k];
       const double along[4] = {std::fabs(x), std::fabs(y), std::fabs(x + y), std::fabs(x - y)};
       for (std::size_t d = 0; d < 4; ++d) {
-        const bool further = along[d] > best[d][k];
-        best[d][k] = further ? along[d] : best[d][k];
-        xs[d][k] = further ? x : xs[d][k];
-        ys[d][k] = further ? y : ys[d][k];
+        const bool further = along[d] > best_[d][k];
+        best_[d][k] = further ? along[d] : best_[d][k];
+        xs_[d][k] = further ? x : xs_[d][k];
+        ys_[d][k] = further ? y : ys_[d][k];
       }
     }
   }
-  for (std::size_t k = 0; k < chain_width; ++k)
-    for (std::size_t d = 0; d < 4; ++d)
-      if (best[d][k] > 0.0) f(k, point{xs[d][k], ys[d][k]});
-}
+  template <class F>
+  void give(F&& f) {
+    for (std::size_t k = 0; k < chain_width; ++k)
+      for (std::size_t d = 0; d < 4; ++d)
+        if (best_[d][k] > 0.0) f(k, point{xs_[d][k], ys_[d][k]}), best_[d][k] = 0.0;
+  }
+  double best_[4][chain_width] = {}, xs_[4][chain_width] = {}, ys_[4][chain_width] = {};
+};
 
 // The lanes of kept row r whose point (u of each input) is longer than reject[lane] in square.
 unsigned outside(const double* kept1, const double* kept2, std::size_t r, const double* reject) {
@@ -639,18 +664,22 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
     }
   };
   std::vector<run::block_note> notes1, notes2;
-  // Each lane's points near each block's extremes along four directions (Akl & Toussaint).
+  // Each lane's points near the extremes of each window of the record along four directions
+  // (Akl & Toussaint).
   std::vector<std::vector<point>> seeds(size);
+  extremes near_extremes;
+  const auto seed = [&](std::size_t k, point q) {
+    if (k < size) seeds[k].push_back(q);
+  };
   run::blocks(count, block, [&](std::size_t first, std::size_t rows) {
     notes1.push_back(run::noted_run(&c1, first, rows));
     notes2.push_back(run::noted_run(&c2, first, rows));
     e1.sampled(first, rows, c1.kept(), notes1.back().most_u);
     e2.sampled(first, rows, c2.kept(), notes2.back().most_u);
     locate(first, rows);
-    extremes(c1.kept(), c2.kept(), first == 0 ? 0 : 1, rows, [&](std::size_t k, point q) {
-      if (k < size) seeds[k].push_back(q);
-    });
+    near_extremes.see(c1.kept(), c2.kept(), first, first == 0 ? 0 : 1, rows, seed);
   });
+  near_extremes.end(seed);
   const chain_state end1 = c1.state(), end2 = c2.state();
   e1.ended(end1, count, after_end);
   e2.ended(end2, count, after_end);

@@ -30,9 +30,9 @@ inline double moved(const std::vector<double>& g, std::size_t j, double dt) {
 }
 
 // The chain runs over a series a block of samples at a time, so that what it keeps is bounded by
-// the block and not by the record's length: a few thousand samples keep the states of two inputs
-// in the processor's cache.
-constexpr std::size_t block_samples = 1024;
+// the block and not by the record's length, and the second sweep runs again only the blocks that
+// may hold a peak: small blocks keep both in the processor's cache and spare the most.
+constexpr std::size_t block_samples = 256;
 
 // The most |f| can reach inside an interval from f0 to f1 over dt when |f''| <= bend: the chord
 // and the most a curve of that bend strays from it.
