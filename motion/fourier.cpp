@@ -343,10 +343,7 @@ double konno_ohmachi(double f, double fc, double b) {
   return (s * s) * (s * s);
 }
 
-namespace {
-
-// What the Fourier spectra of series of one length and interval share: the transform's roots, the
-// frequencies with their logs and the window's sines and cosines of them, and the centres.
+// (fourier.h)
 struct fourier_plan {
   std::size_t n = 0;
   double dt = 0.0, b = 0.0;
@@ -358,6 +355,8 @@ struct fourier_plan {
   };
   std::vector<centre> centres;
 };
+
+namespace {
 
 fourier_plan plan_of(std::size_t n, double dt, double b) {
   fourier_plan p;
@@ -445,14 +444,22 @@ fourier_values fourier(samples series, double dt, double b) {
   return fourier_with(plan_of(series.size(), dt, b), series);
 }
 
-std::vector<fourier_values> fourier_each(const std::vector<samples>& series, double dt, double b) {
+fourier_plans::fourier_plans() = default;
+fourier_plans::~fourier_plans() = default;
+
+const fourier_plan& fourier_plans::plan_for(std::size_t n, double dt, double b) {
+  if (!last_ || last_->n != n || last_->dt != dt || last_->b != b)
+    last_ = std::make_unique<fourier_plan>(plan_of(n, dt, b));
+  return *last_;
+}
+
+std::vector<fourier_values> fourier_each(const std::vector<samples>& series, double dt, double b,
+                                         fourier_plans* plans) {
   require_fourier(dt, b);
+  fourier_plans own;
+  fourier_plans& kept = plans != nullptr ? *plans : own;
   std::vector<fourier_values> out;
-  fourier_plan plan;
-  for (const samples& s : series) {
-    if (out.empty() || s.size() != plan.n) plan = plan_of(s.size(), dt, b);
-    out.push_back(fourier_with(plan, s));
-  }
+  for (const samples& s : series) out.push_back(fourier_with(kept.plan_for(s.size(), dt, b), s));
   return out;
 }
 

@@ -4,6 +4,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 #include "motion/samples.h"
@@ -37,8 +38,26 @@ constexpr std::size_t smoothed_count = 100;
 // input_error otherwise.
 fourier_values fourier(samples series, double dt, double b = 40.0);
 
-// fourier() of each series, sampled alike: what series of one length share is made once.
+// What Fourier spectra of series of one length, interval and bandwidth share (the transform's
+// roots, the frequencies' logs and the window's sines, the centres), kept from one call to the
+// next by a caller that measures many series sampled alike, one call at a time.
+struct fourier_plan;
+class fourier_plans {
+ public:
+  fourier_plans();
+  ~fourier_plans();
+  fourier_plans(const fourier_plans&) = delete;
+  fourier_plans& operator=(const fourier_plans&) = delete;
+  // The plan for n samples every dt seconds and bandwidth b: the last one, or made anew.
+  const fourier_plan& plan_for(std::size_t n, double dt, double b);
+
+ private:
+  std::unique_ptr<fourier_plan> last_;
+};
+
+// fourier() of each series, sampled alike: what series of one length share is made once, or
+// taken from `plans` where given.
 std::vector<fourier_values> fourier_each(const std::vector<samples>& series, double dt,
-                                         double b = 40.0);
+                                         double b = 40.0, fourier_plans* plans = nullptr);
 
 }  // namespace motion

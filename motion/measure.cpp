@@ -46,8 +46,9 @@ measured measure(const measure_request& r) {
   const std::size_t fourier_order = static_cast<std::size_t>(-1) / 2;
   std::size_t order = 0;
   if (r.fourier)
-    parts.push_back({fourier_order,
-                     [&r, &out] { out.fourier = fourier_each(r.components, r.dt, r.bandwidth); }});
+    parts.push_back({fourier_order, [&r, &out] {
+                       out.fourier = fourier_each(r.components, r.dt, r.bandwidth, r.plans);
+                     }});
   if (pair)
     for (std::size_t i = 0; i < pair->groups(); ++i)
       parts.push_back({order++, [&pair, i] { pair->group(i); }});

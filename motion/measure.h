@@ -35,7 +35,10 @@ struct measure_request {
   bool displacement_only = false;
   bool fourier = true;      // the Fourier spectrum of each component
   double bandwidth = 40.0;  // its Konno-Ohmachi b
-  part_runner run_parts;    // how the parts are run (the results are the same bits either way)
+  // Kept by the caller from one call to the next (records sampled alike share the Fourier
+  // spectrum's plan), or none; used by one call at a time.
+  fourier_plans* plans = nullptr;
+  part_runner run_parts;  // how the parts are run (the results are the same bits either way)
 };
 
 struct measured {

@@ -101,6 +101,7 @@ class view_steps final : public frame::file_steps {
 
   std::vector<viewer::page_row> rows_;  // one per listed file
   std::string writing_;                 // the file being written, while it is
+  motion::fourier_plans plans_;         // records sampled alike share the Fourier spectra's plan
 };
 
 void view_steps::writing(frame::run_context& ctx, std::string name, int unit, std::string_view text,
@@ -135,23 +136,23 @@ void view_steps::convert(frame::run_context& ctx, const frame::file_job& job) {
       return std::async(std::launch::deferred, draw);
     }
   };
-  drawn d = std::visit(
-      visitor{[&](const viewer::measured_spectra& x) {
-                auto second = beside([&x] { return viewer::spectra_log_svg(x); });
-                drawn out{viewer::spectra_svg(x), {}, {}, viewer::describe(x, picture)};
-                out.second_svg = second.get();
-                return out;
-              },
-              [&](const viewer::measured_motion& x) {
-                auto others = beside([&x, &picture] {
-                  return std::make_tuple(viewer::psa_svg(x), viewer::fas_svg(x),
-                                         viewer::describe(x, picture));
-                });
-                drawn out{viewer::motion_svg(x), {}, {}, {}};
-                std::tie(out.second_svg, out.third_svg, out.row) = others.get();
-                return out;
-              }},
-      measured_of(record));
+  drawn d =
+      std::visit(visitor{[&](const viewer::measured_spectra& x) {
+                           auto second = beside([&x] { return viewer::spectra_log_svg(x); });
+                           drawn out{viewer::spectra_svg(x), {}, {}, viewer::describe(x, picture)};
+                           out.second_svg = second.get();
+                           return out;
+                         },
+                         [&](const viewer::measured_motion& x) {
+                           auto others = beside([&x, &picture] {
+                             return std::make_tuple(viewer::psa_svg(x), viewer::fas_svg(x),
+                                                    viewer::describe(x, picture));
+                           });
+                           drawn out{viewer::motion_svg(x), {}, {}, {}};
+                           std::tie(out.second_svg, out.third_svg, out.row) = others.get();
+                           return out;
+                         }},
+                 measured_of(record, &plans_));
   writing(ctx, picture, picture_unit, d.svg, stmt::open_picture, stmt::write_picture,
           stmt::close_picture);
   if (!d.second_svg.empty()) {

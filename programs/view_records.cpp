@@ -13,9 +13,7 @@
 
 namespace programs {
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 namespace {
 
@@ -92,8 +90,13 @@ viewer_record viewer_record_of(const record_value& value) {
       value.shape);
 }
 
-measured_record measured_of(const record_value& value) {
-  return std::visit([](auto&& v) -> measured_record { return viewer::measured(std::move(v)); },
+measured_record measured_of(const record_value& value, motion::fourier_plans* plans) {
+  return std::visit(visitor{[](viewer::spectra_record&& v) -> measured_record {
+                              return viewer::measured(std::move(v));
+                            },
+                            [plans](viewer::motion_record&& v) -> measured_record {
+                              return viewer::measured(std::move(v), plans);
+                            }},
                     viewer_record_of(value));
 }
 
@@ -101,11 +104,11 @@ view_trouble trouble_of(const frame::failure& f) {
   using viewer::file_role;
   using viewer::trouble;
   const int unit = f.unit();
-  const file_role role = unit == frame::list_unit  ? file_role::list
-                         : unit == picture_unit    ? file_role::picture
-                         : unit == page_unit       ? file_role::page
-                         : unit == summary_unit    ? file_role::summary
-                                                   : file_role::record;
+  const file_role role = unit == frame::list_unit ? file_role::list
+                         : unit == picture_unit   ? file_role::picture
+                         : unit == page_unit      ? file_role::page
+                         : unit == summary_unit   ? file_role::summary
+                                                  : file_role::record;
   const bool written =
       role == file_role::picture || role == file_role::page || role == file_role::summary;
   switch (f.kind()) {

@@ -18,8 +18,9 @@ using viewer_record = std::variant<viewer::motion_record, viewer::spectra_record
 viewer_record viewer_record_of(const record_value& r);
 
 // The same with its measures, taken once: what Treskview and Python's display draw and summarize.
+// `plans` (or none) is kept by the caller from one record to the next.
 using measured_record = std::variant<viewer::measured_motion, viewer::measured_spectra>;
-measured_record measured_of(const record_value& r);
+measured_record measured_of(const record_value& r, motion::fourier_plans* plans = nullptr);
 
 }  // namespace programs
 

@@ -104,10 +104,11 @@ void run_on_two_threads(std::size_t count, const std::function<void(std::size_t)
 // motion::measure() of the components `which`, sampled alike, over the dense periods, its parts
 // on two threads. False where a response is beyond double precision.
 bool measure_group(const motion_record& r, const std::vector<std::size_t>& which, bool rotate,
-                   corrected_measures& m) {
+                   corrected_measures& m, motion::fourier_plans* plans) {
   try {
     motion::measure_request q = request_of(r, which, m, rotate, m.periods, true);
     q.run_parts = run_on_two_threads;
+    q.plans = plans;
     take(motion::measure(q), which, m);
     return true;
   } catch (const motion::input_error&) {
@@ -186,7 +187,7 @@ strong_motion strong_motion_of(const motion_record& r,
 }
 
 // The dense spectra, RotD and Fourier spectra of a corrected record, and its summary's values.
-corrected_measures measure_corrected(const motion_record& r) {
+corrected_measures measure_corrected(const motion_record& r, motion::fourier_plans* plans) {
   corrected_measures m;
   std::array<std::string, components> names;
   for (std::size_t i = 0; i < components; ++i) names[i] = r.comp[i].name;
@@ -217,7 +218,7 @@ corrected_measures measure_corrected(const motion_record& r) {
       peaks_later = std::async(std::launch::deferred, peaks_of);
     }
   }
-  bool whole = together.empty() || measure_group(r, together, rotate, m);
+  bool whole = together.empty() || measure_group(r, together, rotate, m, plans);
   if (!whole) {
     // A response beyond double precision (samples of an extreme size, or not finite): each
     // component's own spectra as far as they can be had, and no RotD.
@@ -227,7 +228,7 @@ corrected_measures measure_corrected(const motion_record& r) {
     m = std::move(fresh);
     alone = together;
   }
-  for (std::size_t i : alone) measure_group(r, {i}, false, m);
+  for (std::size_t i : alone) measure_group(r, {i}, false, m, plans);
   const std::optional<rotd_peak_values> peaks =
       rotate ? peaks_later.get() : std::optional<rotd_peak_values>();
   if (peaks && whole) m.rotd50_pga = peaks->pga, m.rotd50_pgv = peaks->pgv;
@@ -247,7 +248,7 @@ corrected_measures measure_corrected(const motion_record& r) {
   return m;
 }
 
-motion_record_measures measure_record(const motion_record& r) {
+motion_record_measures measure_record(const motion_record& r, motion::fourier_plans* plans) {
   motion_record_measures m;
   const auto own = [&] {
     for (std::size_t i = 0; i < components; ++i) {
@@ -267,7 +268,7 @@ motion_record_measures measure_record(const motion_record& r) {
   }
   if (!beside.valid()) own();
   m.band = band_of(r.header);
-  if (corrected) m.corrected = measure_corrected(r);
+  if (corrected) m.corrected = measure_corrected(r, plans);
   if (beside.valid()) beside.get();
   m.strong = strong_motion_of(r, m.comp);
   return m;
@@ -289,8 +290,8 @@ spectra_record_measures measure_record(const spectra_record& r) {
 
 }  // namespace
 
-measured_motion measured(motion_record r) {
-  motion_record_measures m = measure_record(r);
+measured_motion measured(motion_record r, motion::fourier_plans* plans) {
+  motion_record_measures m = measure_record(r, plans);
   return {std::move(r), std::move(m)};
 }
 

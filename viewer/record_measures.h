@@ -90,7 +90,8 @@ struct measured_spectra {
   spectra_record_measures measures;
 };
 // The one way to a record's measures.
-measured_motion measured(motion_record r);
+// `plans` (or none) is kept by the caller from one record to the next (motion::measure_request).
+measured_motion measured(motion_record r, motion::fourier_plans* plans = nullptr);
 measured_spectra measured(spectra_record r);
 
 // The band of a record whose text header lines are these: line 12 is its filtering line.
