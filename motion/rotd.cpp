@@ -444,8 +444,7 @@ class extremes {
     for (std::size_t r = from; r < rows;) {
       const std::size_t j = first + r, next = (j / window + 1) * window;
       const std::size_t stop = std::min(rows, r + (next - j));
-      for (std::size_t q = r + (stride - j % stride) % stride; q < stop; q += stride)
-        take(kept1 + 2 * q * chain_width, kept2 + 2 * q * chain_width);
+      take(kept1, kept2, r + (stride - j % stride) % stride, stop);
       if (first + stop == next) give(f);
       r = stop;
     }
@@ -457,16 +456,25 @@ class extremes {
   }
 
  private:
-  void take(const double* u1, const double* u2) {
+  // Rows from, from + stride, ... below stop: a lane at a time, its extremes held in registers.
+  void take(const double* kept1, const double* kept2, std::size_t from, std::size_t stop) {
+    if (from >= stop) return;
     for (std::size_t k = 0; k < chain_width; ++k) {
-      const double x = u1[k], y = u2[k];
-      const double along[4] = {std::fabs(x), std::fabs(y), std::fabs(x + y), std::fabs(x - y)};
-      for (std::size_t d = 0; d < 4; ++d) {
-        const bool further = along[d] > best_[d][k];
-        best_[d][k] = further ? along[d] : best_[d][k];
-        xs_[d][k] = further ? x : xs_[d][k];
-        ys_[d][k] = further ? y : ys_[d][k];
+      double best[4], xs[4], ys[4];
+      for (std::size_t d = 0; d < 4; ++d)
+        best[d] = best_[d][k], xs[d] = xs_[d][k], ys[d] = ys_[d][k];
+      for (std::size_t q = from; q < stop; q += stride) {
+        const double x = kept1[2 * q * chain_width + k], y = kept2[2 * q * chain_width + k];
+        const double along[4] = {std::fabs(x), std::fabs(y), std::fabs(x + y), std::fabs(x - y)};
+        for (std::size_t d = 0; d < 4; ++d) {
+          const bool further = along[d] > best[d];
+          best[d] = further ? along[d] : best[d];
+          xs[d] = further ? x : xs[d];
+          ys[d] = further ? y : ys[d];
+        }
       }
+      for (std::size_t d = 0; d < 4; ++d)
+        best_[d][k] = best[d], xs_[d][k] = xs[d], ys_[d][k] = ys[d];
     }
   }
   template <class F>
