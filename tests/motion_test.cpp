@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -520,6 +521,42 @@ TEST(rotd, series_peaks_of_an_extreme_size_scale_exactly) {
     for (std::size_t i = 0; i < percentiles.size(); ++i)
       EXPECT_EQ(big[i], std::ldexp(plain[i], power)) << power << " " << percentiles[i];
   }
+}
+
+// A long record quiet but for a burst: where only Sd is sought, the second sweep runs again only
+// the blocks that may hold a peak, and the closed form sets intervals aside; the parts may run in
+// any order. None of it moves a bit of Sd, PSA or RotD.
+TEST(measure, blocks_set_aside_and_parts_in_any_order_move_no_bit) {
+  const double dt = 0.005;
+  const std::size_t n = 8000;
+  std::vector<std::vector<double>> comps;
+  for (unsigned seed : {91u, 92u, 93u}) {
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> quiet(0.0, 1.0);
+    std::vector<double> a(n);
+    const std::vector<double> burst = shaking(600, dt, seed);
+    for (std::size_t j = 0; j < n; ++j)
+      a[j] = quiet(rng) + (j >= 3000 && j < 3600 ? burst[j - 3000] : 0.0);
+    comps.push_back(a);
+  }
+  motion::measure_request q;
+  for (const std::vector<double>& c : comps) q.components.push_back(c);
+  q.dt = dt;
+  q.horizontals = std::make_pair(std::size_t{0}, std::size_t{1});
+  q.fourier = false;
+  const motion::measured all = motion::measure(q);
+  q.displacement_only = true;
+  q.run_parts = [](std::size_t count, const std::function<void(std::size_t)>& task) {
+    for (std::size_t i = count; i-- > 0;) task(i);
+  };
+  const motion::measured some = motion::measure(q);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(some.spectra[k].sd, all.spectra[k].sd) << k;
+    EXPECT_EQ(some.spectra[k].psa, all.spectra[k].psa) << k;
+  }
+  EXPECT_EQ(some.rotd->psa, all.rotd->psa);
+  EXPECT_EQ(some.rotd->rotd100_angle, all.rotd->rotd100_angle);
+  ASSERT_GT(all.spectra[2].sd.back(), 0.0);
 }
 
 TEST(rotd, percentile_rule) {
