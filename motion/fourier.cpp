@@ -19,7 +19,8 @@ namespace motion {
 
 void far_sums_avx2(std::size_t from, std::size_t to, double b, const double* logs,
                    const double* sines, const double* cosines, double lc, double sc, double cc,
-                   const double* amplitude, double* weights, double* weighted);
+                   const double* const* amplitudes, std::size_t count, double* weights,
+                   double* weighted);
 
 namespace {
 
@@ -249,83 +250,82 @@ std::vector<cplx> real_dft(const std::vector<double>& x, const std::vector<cplx>
 // Where |b log10(f / fc)| is below this, the window's sine is taken directly.
 constexpr double near_centre = 1e-3;
 
-// The window's sums over the frequencies, term k into accumulator k mod 4: a fixed order of
-// additions (the same bits on every build), and four chains the processor can run side by side.
+// The window's sums over the frequencies for up to `most` series at once (their weights are the
+// same): term k into accumulator k mod 4, a fixed order of additions (the same bits on every
+// build, and for a series alone or beside others), and four chains the processor can run side
+// by side.
 class window_sums {
  public:
+  static constexpr std::size_t most = 3;
+  window_sums(const double* const* amplitudes, std::size_t count)
+      : amplitudes_(amplitudes), count_(count) {}
   // Adds (s^2)^2 and (s^2)^2 amplitude[k] for k in [from, to), s = sinc(k).
   template <class F>
-  void add(std::size_t from, std::size_t to, F&& sinc, const double* amplitude) {
-    std::size_t k = from;
-    for (; k < to && k % 4 != 0; ++k) one(k, sinc(k), amplitude[k]);
-    for (; k + 4 <= to; k += 4) {
-      double w[4];
-      for (std::size_t i = 0; i < 4; ++i) {
-        const double s = sinc(k + i), s2 = s * s;
-        w[i] = s2 * s2;
-      }
-      for (std::size_t i = 0; i < 4; ++i) {
-        weights_[i] += w[i];
-        weighted_[i] += w[i] * amplitude[k + i];
-      }
-    }
-    for (; k < to; ++k) one(k, sinc(k), amplitude[k]);
+  void add(std::size_t from, std::size_t to, F&& sinc) {
+    for (std::size_t k = from; k < to; ++k) one(k, sinc(k));
   }
   // As add() with the sinc from the angle addition: (sin(b L_k) cos_c - cos(b L_k) sin_c) / z,
   // z = b (L_k - L_c). Four terms at a time in two vectors of two where the processor has them,
   // each lane doing the scalar operations in their order: the same bits either way.
   void add_far(std::size_t from, std::size_t to, double b, const double* logs, const double* sines,
-               const double* cosines, double lc, double sc, double cc, const double* amplitude) {
+               const double* cosines, double lc, double sc, double cc) {
     auto sinc = [&](std::size_t k) {
       const double z = b * (logs[k] - lc);
       return (sines[k] * cc - cosines[k] * sc) / z;
     };
 #if defined(__SSE2__)
     std::size_t k = from;
-    for (; k < to && k % 4 != 0; ++k) one(k, sinc(k), amplitude[k]);
+    for (; k < to && k % 4 != 0; ++k) one(k, sinc(k));
 #ifdef MOTION_AVX2_PATH
     if (k + 4 <= to && chain_best() == chain_path::avx2) {
       const std::size_t end = k + (to - k) / 4 * 4;
-      far_sums_avx2(k, end, b, logs, sines, cosines, lc, sc, cc, amplitude, weights_, weighted_);
+      far_sums_avx2(k, end, b, logs, sines, cosines, lc, sc, cc, amplitudes_, count_, weights_,
+                    &weighted_[0][0]);
       k = end;
     }
 #endif
     if (k + 4 <= to) {
       const __m128d vb = _mm_set1_pd(b), vlc = _mm_set1_pd(lc), vsc = _mm_set1_pd(sc),
                     vcc = _mm_set1_pd(cc);
-      __m128d w01 = _mm_loadu_pd(weights_), w23 = _mm_loadu_pd(weights_ + 2);
-      __m128d a01 = _mm_loadu_pd(weighted_), a23 = _mm_loadu_pd(weighted_ + 2);
-      auto term = [&](std::size_t at, __m128d* w, __m128d* a) {
-        const __m128d z = _mm_mul_pd(vb, _mm_sub_pd(_mm_loadu_pd(logs + at), vlc));
-        const __m128d s = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(sines + at), vcc),
-                                                _mm_mul_pd(_mm_loadu_pd(cosines + at), vsc)),
-                                     z);
-        const __m128d s2 = _mm_mul_pd(s, s), s4 = _mm_mul_pd(s2, s2);
-        *w = _mm_add_pd(*w, s4);
-        *a = _mm_add_pd(*a, _mm_mul_pd(s4, _mm_loadu_pd(amplitude + at)));
-      };
-      for (; k + 4 <= to; k += 4) {
-        term(k, &w01, &a01);
-        term(k + 2, &w23, &a23);
-      }
-      _mm_storeu_pd(weights_, w01), _mm_storeu_pd(weights_ + 2, w23);
-      _mm_storeu_pd(weighted_, a01), _mm_storeu_pd(weighted_ + 2, a23);
+      __m128d w[2] = {_mm_loadu_pd(weights_), _mm_loadu_pd(weights_ + 2)};
+      __m128d a[most][2];
+      for (std::size_t m = 0; m < count_; ++m)
+        a[m][0] = _mm_loadu_pd(weighted_[m]), a[m][1] = _mm_loadu_pd(weighted_[m] + 2);
+      for (; k + 4 <= to; k += 4)
+        for (std::size_t h = 0; h < 2; ++h) {
+          const std::size_t at = k + 2 * h;
+          const __m128d z = _mm_mul_pd(vb, _mm_sub_pd(_mm_loadu_pd(logs + at), vlc));
+          const __m128d sn = _mm_div_pd(_mm_sub_pd(_mm_mul_pd(_mm_loadu_pd(sines + at), vcc),
+                                                   _mm_mul_pd(_mm_loadu_pd(cosines + at), vsc)),
+                                        z);
+          const __m128d s2 = _mm_mul_pd(sn, sn), s4 = _mm_mul_pd(s2, s2);
+          w[h] = _mm_add_pd(w[h], s4);
+          for (std::size_t m = 0; m < count_; ++m)
+            a[m][h] = _mm_add_pd(a[m][h], _mm_mul_pd(s4, _mm_loadu_pd(amplitudes_[m] + at)));
+        }
+      _mm_storeu_pd(weights_, w[0]), _mm_storeu_pd(weights_ + 2, w[1]);
+      for (std::size_t m = 0; m < count_; ++m)
+        _mm_storeu_pd(weighted_[m], a[m][0]), _mm_storeu_pd(weighted_[m] + 2, a[m][1]);
     }
-    for (; k < to; ++k) one(k, sinc(k), amplitude[k]);
+    for (; k < to; ++k) one(k, sinc(k));
 #else
-    add(from, to, sinc, amplitude);
+    add(from, to, sinc);
 #endif
   }
   double weights() const { return (weights_[0] + weights_[1]) + (weights_[2] + weights_[3]); }
-  double weighted() const { return (weighted_[0] + weighted_[1]) + (weighted_[2] + weighted_[3]); }
+  double weighted(std::size_t m) const {
+    return (weighted_[m][0] + weighted_[m][1]) + (weighted_[m][2] + weighted_[m][3]);
+  }
 
  private:
-  void one(std::size_t k, double s, double a) {
+  void one(std::size_t k, double s) {
     const double s2 = s * s, w = s2 * s2;
     weights_[k % 4] += w;
-    weighted_[k % 4] += w * a;
+    for (std::size_t m = 0; m < count_; ++m) weighted_[m][k % 4] += w * amplitudes_[m][k];
   }
-  double weights_[4] = {}, weighted_[4] = {};
+  const double* const* amplitudes_;
+  std::size_t count_;
+  double weights_[4] = {}, weighted_[most][4] = {};
 };
 
 }  // namespace
@@ -397,7 +397,8 @@ fourier_plan plan_of(std::size_t n, double dt, double b) {
   return p;
 }
 
-fourier_values fourier_with(const fourier_plan& p, samples series) {
+// The amplitude spectrum of a series, not yet smoothed.
+fourier_values amplitude_of(const fourier_plan& p, samples series) {
   const std::size_t n = p.n;
   fourier_values out;
   if (n == 0) return out;
@@ -410,25 +411,35 @@ fourier_values fourier_with(const fourier_plan& p, samples series) {
   for (std::size_t k = 0; k < half; ++k)
     out.amplitude[k] = p.dt * std::sqrt(spectrum[k].real() * spectrum[k].real() +
                                         spectrum[k].imag() * spectrum[k].imag());
-  const double b = p.b;
-  for (const fourier_plan::centre& c : p.centres) {
-    window_sums sums;
-    sums.add_far(1, c.from, b, p.logs.data(), p.sines.data(), p.cosines.data(), c.lc, c.sc, c.cc,
-                 out.amplitude.data());
-    sums.add(
-        c.from, c.to,
-        [&](std::size_t k) {
-          const double z = b * (p.logs[k] - c.lc);
-          return z == 0.0 ? 1.0 : elementary::sin(z) / z;
-        },
-        out.amplitude.data());
-    sums.add_far(c.to, half, b, p.logs.data(), p.sines.data(), p.cosines.data(), c.lc, c.sc, c.cc,
-                 out.amplitude.data());
-    const double weighted = sums.weighted(), weights = sums.weights();
-    out.smoothed_frequencies.push_back(c.fc);
-    out.smoothed.push_back(weights > 0.0 ? weighted / weights : 0.0);
-  }
   return out;
+}
+
+// The smoothed spectra of series of the plan's length, up to window_sums::most at a time: the
+// window's weights at each centre are made once for them all.
+void smooth(const fourier_plan& p, const std::vector<fourier_values*>& outs) {
+  const double b = p.b;
+  const std::size_t half = p.n / 2 + 1;
+  for (std::size_t first = 0; first < outs.size(); first += window_sums::most) {
+    const std::size_t count = std::min(window_sums::most, outs.size() - first);
+    const double* amplitudes[window_sums::most];
+    for (std::size_t m = 0; m < count; ++m) amplitudes[m] = outs[first + m]->amplitude.data();
+    for (const fourier_plan::centre& c : p.centres) {
+      window_sums sums(amplitudes, count);
+      sums.add_far(1, c.from, b, p.logs.data(), p.sines.data(), p.cosines.data(), c.lc, c.sc, c.cc);
+      sums.add(c.from, c.to, [&](std::size_t k) {
+        const double z = b * (p.logs[k] - c.lc);
+        return z == 0.0 ? 1.0 : elementary::sin(z) / z;
+      });
+      sums.add_far(c.to, half, b, p.logs.data(), p.sines.data(), p.cosines.data(), c.lc, c.sc,
+                   c.cc);
+      const double weights = sums.weights();
+      for (std::size_t m = 0; m < count; ++m) {
+        fourier_values& out = *outs[first + m];
+        out.smoothed_frequencies.push_back(c.fc);
+        out.smoothed.push_back(weights > 0.0 ? sums.weighted(m) / weights : 0.0);
+      }
+    }
+  }
 }
 
 void require_fourier(double dt, double b) {
@@ -441,7 +452,10 @@ void require_fourier(double dt, double b) {
 
 fourier_values fourier(samples series, double dt, double b) {
   require_fourier(dt, b);
-  return fourier_with(plan_of(series.size(), dt, b), series);
+  const fourier_plan plan = plan_of(series.size(), dt, b);
+  fourier_values out = amplitude_of(plan, series);
+  if (!out.amplitude.empty()) smooth(plan, {&out});
+  return out;
 }
 
 fourier_plans::fourier_plans() = default;
@@ -459,7 +473,17 @@ std::vector<fourier_values> fourier_each(const std::vector<samples>& series, dou
   fourier_plans own;
   fourier_plans& kept = plans != nullptr ? *plans : own;
   std::vector<fourier_values> out;
-  for (const samples& s : series) out.push_back(fourier_with(kept.plan_for(s.size(), dt, b), s));
+  for (const samples& s : series) out.push_back(amplitude_of(kept.plan_for(s.size(), dt, b), s));
+  // Those of one length smoothed together, a length at a time.
+  std::vector<bool> done(series.size(), false);
+  for (std::size_t i = 0; i < series.size(); ++i) {
+    if (done[i] || out[i].amplitude.empty()) continue;
+    std::vector<fourier_values*> alike;
+    for (std::size_t j = i; j < series.size(); ++j)
+      if (!done[j] && series[j].size() == series[i].size())
+        alike.push_back(&out[j]), done[j] = true;
+    smooth(kept.plan_for(series[i].size(), dt, b), alike);
+  }
   return out;
 }
 
