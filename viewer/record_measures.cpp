@@ -103,11 +103,24 @@ void run_on_two_threads(std::size_t count, const std::function<void(std::size_t)
 
 // motion::measure() of the components `which`, sampled alike, over the dense periods, its parts
 // on two threads. False where a response is beyond double precision.
+// Work done beside the spectra's parts, on the same two threads (no more threads than two at
+// once), each once; emptied when done.
+using side_work = std::vector<std::function<void()>>;
+
 bool measure_group(const motion_record& r, const std::vector<std::size_t>& which, bool rotate,
-                   corrected_measures& m, motion::fourier_plans* plans) {
+                   corrected_measures& m, motion::fourier_plans* plans, side_work* side) {
   try {
     motion::measure_request q = request_of(r, which, m, rotate, m.periods, true);
-    q.run_parts = run_on_two_threads;
+    q.run_parts = [side](std::size_t count, const std::function<void(std::size_t)>& task) {
+      const std::size_t more = side ? side->size() : 0;
+      run_on_two_threads(count + more, [&](std::size_t i) {
+        if (i < more)
+          (*side)[i]();
+        else
+          task(i - more);
+      });
+      if (side) side->clear();
+    };
     q.plans = plans;
     take(motion::measure(q), which, m);
     return true;
@@ -187,7 +200,8 @@ strong_motion strong_motion_of(const motion_record& r,
 }
 
 // The dense spectra, RotD and Fourier spectra of a corrected record, and its summary's values.
-corrected_measures measure_corrected(const motion_record& r, motion::fourier_plans* plans) {
+corrected_measures measure_corrected(const motion_record& r, motion::fourier_plans* plans,
+                                     side_work* side) {
   corrected_measures m;
   std::array<std::string, components> names;
   for (std::size_t i = 0; i < components; ++i) names[i] = r.comp[i].name;
@@ -208,17 +222,13 @@ corrected_measures measure_corrected(const motion_record& r, motion::fourier_pla
     (together.empty() || r.comp[i].dt == r.comp[together.front()].dt ? together : alone)
         .push_back(i);
   }
-  // The series' own RotD50 beside the spectra, on a thread of its own where one can be had.
-  std::future<std::optional<rotd_peak_values>> peaks_later;
-  if (rotate) {
-    const auto peaks_of = [&r, pair = m.pair] { return rotd_peaks(r, pair); };
-    try {
-      peaks_later = std::async(std::launch::async, peaks_of);
-    } catch (const std::system_error&) {
-      peaks_later = std::async(std::launch::deferred, peaks_of);
-    }
-  }
-  bool whole = together.empty() || measure_group(r, together, rotate, m, plans);
+  // The series' own RotD50 beside the spectra, with their parts.
+  std::optional<rotd_peak_values> peaks;
+  if (rotate) side->push_back([&peaks, &r, pair = m.pair] { peaks = rotd_peaks(r, pair); });
+  bool whole = together.empty() || measure_group(r, together, rotate, m, plans, side);
+  // What the spectra did not take beside them (none to measure, or refused before their parts).
+  for (const std::function<void()>& work : *side) work();
+  side->clear();
   if (!whole) {
     // A response beyond double precision (samples of an extreme size, or not finite): each
     // component's own spectra as far as they can be had, and no RotD.
@@ -228,9 +238,7 @@ corrected_measures measure_corrected(const motion_record& r, motion::fourier_pla
     m = std::move(fresh);
     alone = together;
   }
-  for (std::size_t i : alone) measure_group(r, {i}, false, m, plans);
-  const std::optional<rotd_peak_values> peaks =
-      rotate ? peaks_later.get() : std::optional<rotd_peak_values>();
+  for (std::size_t i : alone) measure_group(r, {i}, false, m, plans, nullptr);
   if (peaks && whole) m.rotd50_pga = peaks->pga, m.rotd50_pgv = peaks->pgv;
   if (rotate && !(whole && peaks)) {
     m.rotd50_pga.reset();
@@ -256,20 +264,14 @@ motion_record_measures measure_record(const motion_record& r, motion::fourier_pl
       m.comp[i] = measure_motion(c.acc, c.vel, c.dsp, c.dt, r.kind.how);
     }
   };
-  // A corrected record's components take their own measures on a thread of their own while its
-  // spectra are computed, where a thread can be had.
-  const bool corrected = r.kind.shape == shape::corrected_motion;
-  std::future<void> beside;
-  if (corrected) {
-    try {
-      beside = std::async(std::launch::async, own);
-    } catch (const std::system_error&) {
-    }
-  }
-  if (!beside.valid()) own();
+  // A corrected record's components take their own measures beside its spectra, with their parts.
   m.band = band_of(r.header);
-  if (corrected) m.corrected = measure_corrected(r, plans);
-  if (beside.valid()) beside.get();
+  if (r.kind.shape == shape::corrected_motion) {
+    side_work side{own};
+    m.corrected = measure_corrected(r, plans, &side);
+  } else {
+    own();
+  }
   m.strong = strong_motion_of(r, m.comp);
   return m;
 }
