@@ -671,6 +671,11 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
       if (at2 >= first && at2 < first + rows) there2[k] = state_at(c1, c2, at2 - first, k);
     }
   };
+  constexpr std::size_t short_record = 4 * extremes::window;
+  const auto seed_all = [](auto&& f, const double* kept1, const double* kept2, std::size_t r) {
+    for (std::size_t k = 0; k < chain_width; ++k)
+      f(k, point{run::u_at(kept1, r, k), run::u_at(kept2, r, k)});
+  };
   std::vector<run::block_note> notes1, notes2;
   // Each lane's points near the extremes of each window of the record along four directions
   // (Akl & Toussaint).
@@ -685,6 +690,13 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
     e1.sampled(first, rows, c1.kept(), notes1.back().most_u);
     e2.sampled(first, rows, c2.kept(), notes2.back().most_u);
     locate(first, rows);
+    // A short record's samples are few and all seed the hull: its floor is then the samples'
+    // own, not that of a handful of points along a line.
+    if (count <= short_record) {
+      for (std::size_t r = first == 0 ? 0 : 1; r < rows; ++r)
+        seed_all([&](std::size_t k, point q) { seed(k, q); }, c1.kept(), c2.kept(), r);
+      return;
+    }
     near_extremes.see(c1.kept(), c2.kept(), first, first == 0 ? 0 : 1, rows, seed);
   });
   near_extremes.end(seed);
