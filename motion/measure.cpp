@@ -36,8 +36,9 @@ measured measure(const measure_request& r) {
   measured out;
   out.spectra.resize(n);
   // The parts, the costliest first so that the runner's threads finish together: the Fourier
-  // spectra (one part, what they share made once), RotD's groups, the other components' groups. Each carries its place in the order of a
-  // run one after another, so that the failure reported is the one that run would meet first.
+  // spectra (one part, what they share made once), RotD's groups, the other components' groups.
+  // Each carries its place in the order of a run one after another, so that the failure reported
+  // is the one that run would meet first.
   struct part {
     std::size_t order;
     std::function<void()> work;

@@ -102,8 +102,9 @@ std::vector<point> symmetric_hull(std::vector<point> given, std::size_t symmetri
 
 // A symmetric convex polygon about the origin (a symmetric hull's vertices), for telling at
 // little cost that a point lies inside it: the point's direction picks the one edge it faces (from
-// a table of sectors of direction), and one cross product tells which side of that edge it is on. Most of a trajectory lies inside the hull of its extremes, so nearly every
-// point is set aside here rather than sorted into a hull again.
+// a table of sectors of direction), and one cross product tells which side of that edge it is
+// on. Most of a trajectory lies inside the hull of its extremes, so nearly every point is set
+// aside here rather than sorted into a hull again.
 class polygon {
  public:
   // Made again for another hull, in place (its tables are kept from one fold to the next).
@@ -185,7 +186,7 @@ class polygon {
   }
 
   static constexpr std::size_t max_sectors = 256;
-  std::size_t sectors_ = 64;
+  std::size_t sectors_ = 8;
   std::vector<point> v_;
   std::vector<double> turns_;
   std::size_t first_[max_sectors] = {};
@@ -242,10 +243,6 @@ class kept_hull {
   }
   // Kept whatever it is (the hull holds it at the next fold).
   void add(point q) { pts_.push_back(q); }
-  // The points kept so far folded into the hull now.
-  void settle() {
-    if (pts_.size() > hull_size_) fold();
-  }
   // Folded often while the hull is small (the trajectory grows with the shaking), so that the
   // polygon soon sets most points aside; then each time the points pending reach twice the hull,
   // and no more than a block's and a look's worth.
@@ -289,19 +286,20 @@ pair_state state_at(const run::series& c1, const run::series& c2, std::size_t ro
 // One period's trajectory of the pair and the convex hull of the points that may bear on its
 // peaks (see rotd_values). It is built in sweeps of the chain over the series, the hull's
 // vertices standing for every point already seen, so that it holds no more than a block's points
-// at a time. The samples' hull gives the floor under every angle's peak that the intervals are
-// held to; each component's exact peak joins the points after.
+// at a time. The hull of the record's extremes gives the floor under every angle's peak that the
+// intervals are held to; the samples outside it, the points inside intervals, each component's
+// exact peak and the free motion after the end join it after.
 class pair_hull {
  public:
   pair_hull(const oscillator& o, const angle_table& table) : o_(o), table_(table) {}
 
-  // The first sweep: the samples' points; then each component's exact peak, a point between
-  // samples as often as not.
+  // A point of the trajectory; a point kept whatever it is (each component's exact peak, a point
+  // between samples as often as not).
   void sample(point q) { hull_.keep(q); }
   void add(point q) { hull_.add(q); }
-  // The points kept so far folded into the hull now.
-  void settle() { hull_.settle(); }
   double floor() const { return floor_; }
+  // How far a chord may stray from the curve.
+  double tolerated() const { return rotd_tolerance * precision(); }
   // A point no longer than this is set aside by sample() whatever its direction.
   double reject_sq() const { return hull_.reject_sq(); }
   // The hull of the record's extremes: the least of its peaks over the angles is a floor under
@@ -414,11 +412,6 @@ class pair_hull {
   // chords to that cut every interval into thousands of parts (minutes for a 400-sample pair).
   double precision() const { return std::max(floor_, rotd_least_share * largest_); }
 
- public:
-  // How far a chord may stray from the curve.
-  double tolerated() const { return rotd_tolerance * precision(); }
-
- private:
   const oscillator& o_;
   const angle_table& table_;
   kept_hull hull_;
@@ -642,9 +635,10 @@ unsigned pair_reach(const run::group& made, const run::block_note& b1, const run
 
 // The 180 angles' peaks of each period of a group: see rotd_values. Two sweeps of the chain over
 // the pair, each block's states dropped before the next block's: the first finds the samples'
-// peaks, their hull and the state at the end, and notes each block; the second, in the blocks
-// where its notes let a peak rise or the pair's curve leave the hull by more than the tolerance,
-// each component's exact peaks and the points inside the intervals.
+// peaks, the points near the record's extremes and the state at the end, and notes each block;
+// the second, in the blocks where its notes let a peak rise, leave a sample outside the hull or
+// let the pair's curve stray from it by more than the tolerance, each component's exact peaks,
+// the samples outside the hull and the points inside the intervals.
 struct group_peaks {
   std::vector<run::peaks> p1, p2;
   std::vector<std::vector<double>> at_angles;
@@ -672,10 +666,6 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
     }
   };
   constexpr std::size_t short_record = 4 * extremes::window;
-  const auto seed_all = [](auto&& f, const double* kept1, const double* kept2, std::size_t r) {
-    for (std::size_t k = 0; k < chain_width; ++k)
-      f(k, point{run::u_at(kept1, r, k), run::u_at(kept2, r, k)});
-  };
   std::vector<run::block_note> notes1, notes2;
   // Each lane's points near the extremes of each window of the record along four directions
   // (Akl & Toussaint).
@@ -694,7 +684,8 @@ group_peaks pair_peaks(const run::group& made, const std::vector<double>& g1,
     // own, not that of a handful of points along a line.
     if (count <= short_record) {
       for (std::size_t r = first == 0 ? 0 : 1; r < rows; ++r)
-        seed_all([&](std::size_t k, point q) { seed(k, q); }, c1.kept(), c2.kept(), r);
+        for (std::size_t k = 0; k < size; ++k)
+          seed(k, {run::u_at(c1.kept(), r, k), run::u_at(c2.kept(), r, k)});
       return;
     }
     near_extremes.see(c1.kept(), c2.kept(), first, first == 0 ? 0 : 1, rows, seed);

@@ -101,12 +101,12 @@ void run_on_two_threads(std::size_t count, const std::function<void(std::size_t)
   if (other.valid()) other.get();
 }
 
-// motion::measure() of the components `which`, sampled alike, over the dense periods, its parts
-// on two threads. False where a response is beyond double precision.
 // Work done beside the spectra's parts, on the same two threads (no more threads than two at
 // once), each once; emptied when done.
 using side_work = std::vector<std::function<void()>>;
 
+// motion::measure() of the components `which`, sampled alike, over the dense periods, its parts
+// and the side work (if any) on two threads. False where a response is beyond double precision.
 bool measure_group(const motion_record& r, const std::vector<std::size_t>& which, bool rotate,
                    corrected_measures& m, motion::fourier_plans* plans, side_work* side) {
   try {
